@@ -1,0 +1,21 @@
+#pragma once
+// The game and its archives speak Windows-1252; the CD's description files
+// are DOS text in CP850. Rules stated in ASCII stay byte-wise.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace jk {
+
+QString fromWindows1252(QByteArrayView bytes);
+QByteArray toWindows1252(const QString &text);
+QString fromCp850(QByteArrayView bytes);
+
+// Only the letters a..z / A..Z change; every other byte stays as it is.
+QByteArray asciiUpper(QByteArrayView bytes);
+QByteArray asciiLower(QByteArrayView bytes);
+QString asciiUpper(const QString &text);
+QString asciiLower(const QString &text);
+
+} // namespace jk

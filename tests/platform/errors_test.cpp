@@ -1,0 +1,62 @@
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ErrorText, PeriodAppendedOnlyAfterCharactersAboveDot)
+{
+    struct Case { QString message, shown; };
+    const Case cases[] = {
+        {"Cannot open file x", "Cannot open file x."},
+        {"Already ends.", "Already ends."},
+        {"Ends in a comma,", "Ends in a comma,"},   // ',' is below '.'
+        {"Ends in a hyphen-", "Ends in a hyphen-"}, // '-' is below '.'
+        {"Ends in a slash/", "Ends in a slash/."},  // '/' is above '.'
+        {"Question?", "Question?."},
+        {"Blank ", "Blank "},
+        {"", ""},
+        {QString::fromUtf8("Umlaut \xc3\xa4"), QString::fromUtf8("Umlaut \xc3\xa4.")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(jk::errorText(c.message), c.shown) << c.message.toStdString();
+}
+
+TEST(InOutError, TextsFollowTheSystemCode)
+{
+    EXPECT_EQ(jk::InOutError(2).message(), "File not found");
+    EXPECT_EQ(jk::InOutError(3).message(), "Invalid filename");
+    EXPECT_EQ(jk::InOutError(4).message(), "Too many open files");
+    EXPECT_EQ(jk::InOutError(5).message(), "File access denied");
+    EXPECT_EQ(jk::InOutError(112).message(), "I/O error 112");
+    EXPECT_EQ(jk::InOutError(112).code(), 112);
+}
+
+TEST(ErrorBox, CarriesTitleIconAndPeriodRule)
+{
+    jk::setApplicationTitle("Tavrin");
+    const jk::MessageBox box = jk::errorBox("Cannot move file a.gob");
+    EXPECT_EQ(box.caption, "Tavrin");
+    EXPECT_EQ(box.icon, jk::BoxIcon::Error);
+    EXPECT_EQ(box.text, "Cannot move file a.gob.");
+    EXPECT_EQ(box.buttons, QList<jk::BoxButton>{jk::BoxButton::Ok});
+}
+
+TEST(CodePages, DecodeWindows1252AndCp850)
+{
+    EXPECT_EQ(jk::fromWindows1252("\x80\xe4\x9f"), QString::fromUtf8("\xe2\x82\xac\xc3\xa4\xc5\xb8"));
+    // CP850: 0x84 is a-umlaut, 0x8e A-umlaut, 0xe1 sharp s.
+    EXPECT_EQ(jk::fromCp850("\x84\x8e\xe1"), QString::fromUtf8("\xc3\xa4\xc3\x84\xc3\x9f"));
+    EXPECT_EQ(jk::toWindows1252(QString::fromUtf8("\xc3\xa4")), QByteArray("\xe4"));
+}
+
+TEST(CodePages, AsciiCasingLeavesOtherBytesAlone)
+{
+    EXPECT_EQ(jk::asciiUpper(QByteArrayView("abz\xe4{")), QByteArray("ABZ\xe4{"));
+    EXPECT_EQ(jk::asciiLower(QByteArrayView("PATCHINFO.TXT\xc4")), QByteArray("patchinfo.txt\xc4"));
+    EXPECT_EQ(jk::asciiUpper(QString::fromUtf8("m\xc3\xa4x")), QString::fromUtf8("M\xc3\xa4X"));
+}
+
+} // namespace
