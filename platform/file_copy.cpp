@@ -1,0 +1,192 @@
+// The copy writes a hidden temporary file beside the target and renames it
+// into place only when every byte is on disk, so a failure part-way leaves
+// an old file of that name whole and no partial file behind.
+
+#include "errors.h"
+#include "file_faults.h"
+#include "file_sys.h"
+#include "files.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace jk::files {
+
+namespace {
+
+using sys::encode;
+using sys::Fd;
+using sys::retry;
+
+std::atomic<qint64> writeLimit_{-1};
+std::atomic<qint64> readLimit_{-1};
+
+constexpr qsizetype BufferSize = 8192;
+
+[[noreturn]] void fail(const char *what, const QString &path)
+{
+    throw Error(QString::fromLatin1(what).arg(path));
+}
+
+QString folderOf(const QString &absolutePath)
+{
+    const qsizetype slash = absolutePath.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// Reads what is there, short of a fault set by the test seam.
+ssize_t readSome(int fd, char *buffer, qint64 alreadyRead)
+{
+    qint64 wanted = BufferSize;
+    const qint64 limit = readLimit_.load();
+    if (limit >= 0) {
+        if (alreadyRead >= limit) {
+            errno = EIO;
+            return -1;
+        }
+        wanted = std::min(wanted, limit - alreadyRead);
+    }
+    return retry([&] { return ::read(fd, buffer, size_t(wanted)); });
+}
+
+// Writes all of `size` bytes, going on after partial writes.
+bool writeAll(int fd, const char *data, qint64 size, qint64 &written)
+{
+    while (size > 0) {
+        qint64 chunk = size;
+        const qint64 limit = writeLimit_.load();
+        if (limit >= 0) {
+            if (written >= limit) {
+                errno = ENOSPC;
+                return false;
+            }
+            chunk = std::min(chunk, limit - written);
+        }
+        const ssize_t n = retry([&] { return ::write(fd, data, size_t(chunk)); });
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+        written += n;
+    }
+    return true;
+}
+
+// A hidden file beside the target, removed unless it was renamed into place.
+class TempFile {
+public:
+    explicit TempFile(const QString &folder)
+    {
+        for (int attempt = 0; attempt < 100 && !fd_.valid(); ++attempt) {
+            path_ = joinPath(folder, QStringLiteral(".~copy-%1.tmp")
+                                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            // 0666 lets the umask decide, as for any newly created file.
+            fd_.reset(retry([&] {
+                return ::open(encode(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            }));
+            if (!fd_.valid() && errno != EEXIST)
+                break;
+        }
+        if (!fd_.valid())
+            path_.clear(); // nothing of ours to remove
+    }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+    ~TempFile()
+    {
+        if (!committed_ && !path_.isEmpty()) {
+            fd_.close();
+            ::unlink(encode(path_).constData());
+        }
+    }
+    bool valid() const { return fd_.valid(); }
+    int fd() const { return fd_.get(); }
+    // Flushes and closes; false when the data may not all have reached the disk.
+    bool finish() { return ::fsync(fd_.get()) == 0 && fd_.close(); }
+    bool moveTo(const QString &target)
+    {
+        committed_ = ::rename(encode(path_).constData(), encode(target).constData()) == 0;
+        return committed_;
+    }
+
+private:
+    QString path_;
+    Fd fd_;
+    bool committed_ = false;
+};
+
+// Windows refuses to create over a folder or a read-only file; a rename
+// would replace the file silently, so check first.
+bool targetReplaceable(const QString &target)
+{
+    struct stat st;
+    if (::stat(encode(target).constData(), &st) != 0)
+        return true;
+    return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
+}
+
+Fd openSource(const QString &source)
+{
+    Fd in(retry([&] { return ::open(encode(source).constData(), O_RDONLY | O_CLOEXEC); }));
+    struct stat st;
+    if (!in.valid() || ::fstat(in.get(), &st) != 0 || S_ISDIR(st.st_mode))
+        fail("Cannot open file %1", source);
+    return in;
+}
+
+} // namespace
+
+void copyFile(const QString &source, const QString &destination)
+{
+    QString target = expandFileName(destination);
+    if (directoryExists(target))
+        target = joinPath(target, extractFileName(source));
+
+    const Fd in = openSource(source);
+    if (!targetReplaceable(target))
+        fail("Cannot create file %1", target);
+    TempFile out(folderOf(target));
+    if (!out.valid())
+        fail("Cannot create file %1", target);
+
+    std::array<char, BufferSize> buffer;
+    qint64 read = 0, written = 0;
+    for (;;) {
+        const ssize_t n = readSome(in.get(), buffer.data(), read);
+        if (n < 0)
+            fail("Cannot read file %1", source);
+        if (n == 0)
+            break;
+        read += n;
+        if (!writeAll(out.fd(), buffer.data(), n, written))
+            fail("Cannot write file %1", target);
+    }
+    if (!out.finish())
+        fail("Cannot write file %1", target);
+    if (!out.moveTo(target))
+        fail("Cannot create file %1", target);
+}
+
+namespace testing {
+
+void failWritesAfter(qint64 bytes) { writeLimit_ = bytes; }
+void failReadsAfter(qint64 bytes) { readLimit_ = bytes; }
+void clearFaults()
+{
+    writeLimit_ = -1;
+    readLimit_ = -1;
+}
+
+} // namespace testing
+
+} // namespace jk::files

@@ -1,0 +1,16 @@
+#pragma once
+// Test seam: makes the copy's reads or writes fail part-way, standing in for
+// a failing disk where permissions cannot (tests run as root).
+
+#include <QtGlobal>
+
+namespace jk::files::testing {
+
+// Each copy may write `bytes` bytes; the write that would pass that point is
+// cut short there and the next one fails as on a full disk.
+void failWritesAfter(qint64 bytes);
+// Each copy may read `bytes` bytes; the read after that fails as on a bad sector.
+void failReadsAfter(qint64 bytes);
+void clearFaults();
+
+} // namespace jk::files::testing

@@ -1,0 +1,120 @@
+// Folder search and letter-case-blind name lookup, the Windows way, over a
+// case-sensitive file system.
+
+#include "file_pattern.h"
+#include "file_sys.h"
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace jk::files {
+
+namespace {
+
+using sys::encode;
+
+bool isDotOrDotDot(const QString &name) { return name == u"." || name == u".."; }
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+quint32 attributesOf(const QString &name, const struct stat &st)
+{
+    quint32 bits = S_ISDIR(st.st_mode) ? Directory : Archive;
+    // Root may write anything, so the owner's write bit is the honest
+    // counterpart of the Windows flag, not access().
+    if ((st.st_mode & S_IWUSR) == 0)
+        bits |= ReadOnly;
+    if (name.startsWith(u'.') && !isDotOrDotDot(name))
+        bits |= Hidden;
+    return bits;
+}
+
+QDateTime localTime(const struct stat &st)
+{
+    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+}
+
+// Follows links; a dangling link still shows, as the link itself.
+bool statEntry(int dirFd, const char *name, struct stat &st)
+{
+    return ::fstatat(dirFd, name, &st, 0) == 0 || ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+} // namespace
+
+QList<SearchRec> findFiles(const QString &folder, const QString &pattern, quint32 attributeMask)
+{
+    QList<SearchRec> found;
+    sys::Dir dir(folder);
+    if (!dir.valid() || pattern.isEmpty())
+        return found;
+    // Only these bits hide an entry whose bit the caller did not ask for.
+    const quint32 excluded = (Hidden | SysFile | Directory) & ~attributeMask;
+    while (const char *raw = dir.next()) {
+        const QString name = QFile::decodeName(raw);
+        if (!fitsPattern(name, pattern))
+            continue;
+        struct stat st;
+        if (!statEntry(dir.fd(), raw, st))
+            continue; // vanished between the listing and the look
+        SearchRec rec;
+        rec.name = name;
+        rec.attributes = attributesOf(name, st);
+        if (rec.attributes & excluded)
+            continue;
+        rec.size = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
+        rec.lastWrite = localTime(st);
+        found.append(rec);
+    }
+    return found;
+}
+
+QString findNameNoCase(const QString &folder, const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    struct stat st;
+    if (::lstat(encode(joinPath(folder.isEmpty() ? QStringLiteral(".") : folder, name)).constData(), &st) == 0)
+        return name;
+    sys::Dir dir(folder);
+    if (!dir.valid())
+        return {};
+    // Several case variants and no exact one: take the first in binary order
+    // so the answer does not depend on the file system's listing order.
+    QString best;
+    while (const char *raw = dir.next()) {
+        const QString entry = QFile::decodeName(raw);
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (best.isEmpty() || entry < best))
+            best = entry;
+    }
+    return best;
+}
+
+QString resolvePathNoCase(const QString &path)
+{
+    QStringList parts = path.split(u'/');
+    QString base = path.startsWith(u'/') ? QStringLiteral("/") : QStringLiteral(".");
+    for (QString &part : parts) {
+        if (part.isEmpty() || part == u".")
+            continue;
+        if (part == u"..") {
+            base = joinPath(base, part);
+            continue;
+        }
+        const QString real = findNameNoCase(base, part);
+        if (real.isEmpty())
+            break; // nothing below a missing component can exist
+        part = real;
+        base = joinPath(base, real);
+    }
+    return parts.join(u'/');
+}
+
+} // namespace jk::files

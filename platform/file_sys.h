@@ -1,0 +1,82 @@
+#pragma once
+// Small POSIX helpers shared by the file services: path encoding, retries on
+// interrupted calls, and handles that close themselves.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <cerrno>
+#include <dirent.h>
+#include <unistd.h>
+#include <utility>
+
+namespace jk::files::sys {
+
+inline QByteArray encode(const QString &path) { return QFile::encodeName(path); }
+
+// Repeats a system call while a signal interrupts it.
+template <typename Call>
+auto retry(Call call)
+{
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result == -1 && errno == EINTR);
+    return result;
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(Fd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd() { close(); }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Takes over `fd`, closing the one held before.
+    void reset(int fd)
+    {
+        close();
+        fd_ = fd;
+    }
+    // Closes now; false when the close reported an error (a late write failure).
+    bool close()
+    {
+        if (fd_ < 0)
+            return true;
+        // Linux releases the descriptor even when close() is interrupted,
+        // so it must not be retried.
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc == 0 || errno == EINTR;
+    }
+
+private:
+    int fd_;
+};
+
+class Dir {
+public:
+    explicit Dir(const QString &folder) : dir_(::opendir(encode(folder.isEmpty() ? QStringLiteral(".") : folder).constData())) {}
+    Dir(const Dir &) = delete;
+    Dir &operator=(const Dir &) = delete;
+    ~Dir()
+    {
+        if (dir_)
+            ::closedir(dir_);
+    }
+    bool valid() const { return dir_ != nullptr; }
+    int fd() const { return ::dirfd(dir_); }
+    // The next entry's name, or nullptr at the end.
+    const char *next()
+    {
+        const dirent *entry = ::readdir(dir_);
+        return entry ? entry->d_name : nullptr;
+    }
+
+private:
+    DIR *dir_;
+};
+
+} // namespace jk::files::sys

@@ -1,0 +1,225 @@
+#include "file_test_util.h"
+#include "platform/file_faults.h"
+#include "platform/files.h"
+#include "support/temp_tree.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+namespace {
+
+using jk::test::errorOf;
+using jk::test::TempTree;
+namespace files = jk::files;
+
+QByteArray pattern(qsizetype size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        data[i] = char((i * 131 + i / 251) & 0xff);
+    return data;
+}
+
+TEST(MoveFile, RenamesWhenTheDestinationIsFree)
+{
+    TempTree tree;
+    const QString source = tree.write("Tavrin/Pack.gob", "pack");
+    tree.mkdir("Tavrin/active");
+    files::moveFile(source, tree.path("Tavrin/active/Pack.gob"));
+    EXPECT_FALSE(tree.exists("Tavrin/Pack.gob"));
+    EXPECT_EQ(tree.read("Tavrin/active/Pack.gob"), "pack");
+}
+
+TEST(MoveFile, ExistingDestinationIsOverwrittenByACopyAndTheSourceStays)
+{
+    TempTree tree;
+    const QString source = tree.write("Tavrin/Pack.gob", "new content");
+    tree.write("Tavrin/active/Pack.gob", "old, and longer than the new content");
+    files::moveFile(source, tree.path("Tavrin/active/Pack.gob"));
+    EXPECT_EQ(tree.read("Tavrin/Pack.gob"), "new content");
+    EXPECT_EQ(tree.read("Tavrin/active/Pack.gob"), "new content");
+    EXPECT_EQ(tree.list("Tavrin/active"), QStringList{"Pack.gob"});
+}
+
+TEST(MoveFile, MissingOrReadOnlySourceThatCannotBeRenamedIsRefused)
+{
+    TempTree tree;
+    const QString missing = tree.path("Tavrin/Gone.gob");
+    EXPECT_EQ(errorOf([&] { files::moveFile(missing, tree.path("x.gob")); }), "Cannot move file " + missing);
+
+    const QString readOnly = tree.write("Tavrin/Ro.gob", "ro");
+    jk::test::setMode(readOnly, 0444);
+    tree.write("active/Ro.gob", "old");
+    EXPECT_EQ(errorOf([&] { files::moveFile(readOnly, tree.path("active/Ro.gob")); }),
+              "Cannot move file " + readOnly);
+    EXPECT_EQ(tree.read("active/Ro.gob"), "old");
+
+    // A read-only file still moves when the rename itself works.
+    files::moveFile(readOnly, tree.path("active/Free.gob"));
+    EXPECT_EQ(tree.read("active/Free.gob"), "ro");
+}
+
+TEST(MoveFile, RelativeDestinationIsTakenFromTheCurrentFolder)
+{
+    TempTree tree;
+    const QString source = tree.write("Pack.gob", "p");
+    tree.mkdir("Tavrin/active");
+    jk::test::CurrentDir cwd(tree.root());
+    files::moveFile(source, "Tavrin/active/Pack.gob");
+    EXPECT_EQ(tree.read("Tavrin/active/Pack.gob"), "p");
+}
+
+TEST(CopyFile, ContentSurvivesAroundTheBufferSize)
+{
+    TempTree tree;
+    for (qsizetype size : {0, 1, 8191, 8192, 8193, 3 * 8192, 100000}) {
+        const QByteArray data = pattern(size);
+        const QString source = tree.write("in.bin", data);
+        tree.write("out.bin", pattern(50000)); // an old, longer file is replaced whole
+        files::copyFile(source, tree.path("out.bin"));
+        EXPECT_EQ(tree.read("out.bin"), data) << size;
+    }
+    EXPECT_EQ(tree.list(), (QStringList{"in.bin", "out.bin"}));
+}
+
+TEST(CopyFile, IntoAnExistingFolderKeepsTheSourceName)
+{
+    TempTree tree;
+    const QString source = tree.write("cd/LEVEL.GOB", "level");
+    tree.mkdir("game/episode");
+    files::copyFile(source, tree.path("game/episode"));
+    files::copyFile(source, tree.path("game/episode/")); // a trailing '/' changes nothing
+    EXPECT_EQ(tree.list("game/episode"), QStringList{"LEVEL.GOB"});
+    EXPECT_EQ(tree.read("game/episode/LEVEL.GOB"), "level");
+    EXPECT_EQ(tree.read("cd/LEVEL.GOB"), "level");
+}
+
+TEST(CopyFile, SourceThatCannotBeOpenedIsNamedAsPassed)
+{
+    TempTree tree;
+    tree.mkdir("folder.gob");
+    jk::test::CurrentDir cwd(tree.root());
+    EXPECT_EQ(errorOf([] { files::copyFile("missing.gob", "out.gob"); }), "Cannot open file missing.gob");
+    EXPECT_EQ(errorOf([] { files::copyFile("folder.gob", "out.gob"); }), "Cannot open file folder.gob");
+    EXPECT_FALSE(tree.exists("out.gob"));
+}
+
+TEST(CopyFile, TargetThatCannotBeCreatedIsNamedByItsFullPath)
+{
+    TempTree tree;
+    const QString source = tree.write("Pack.gob", "new");
+    {
+        jk::test::CurrentDir cwd(tree.root());
+        EXPECT_EQ(errorOf([] { files::copyFile("Pack.gob", "nowhere/./Pack.gob"); }),
+                  "Cannot create file " + tree.path("nowhere/Pack.gob"));
+    }
+    // Windows will not create over a read-only file; the old one stays.
+    const QString readOnly = tree.write("dest/Pack.gob", "old");
+    jk::test::setMode(readOnly, 0444);
+    EXPECT_EQ(errorOf([&] { files::copyFile(source, readOnly); }), "Cannot create file " + readOnly);
+    EXPECT_EQ(tree.read("dest/Pack.gob"), "old");
+    // A folder of the source's name inside the destination folder.
+    tree.mkdir("into/Pack.gob");
+    EXPECT_EQ(errorOf([&] { files::copyFile(source, tree.path("into")); }),
+              "Cannot create file " + tree.path("into/Pack.gob"));
+    EXPECT_EQ(tree.list("dest"), QStringList{"Pack.gob"});
+    EXPECT_EQ(tree.list("into"), QStringList{"Pack.gob"});
+}
+
+TEST(CopyFile, CopyIsANewFileWithItsOwnTimeAndPlainAttributes)
+{
+    TempTree tree;
+    const QString source = tree.write("Pack.gob", "p");
+    jk::test::setLastWrite(source, QDateTime(QDate(2001, 5, 4), QTime(3, 2, 1)));
+    jk::test::setMode(source, 0444);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    files::copyFile(source, tree.path("copy.gob"));
+    EXPECT_GE(QFileInfo(tree.path("copy.gob")).lastModified(), before);
+    EXPECT_TRUE(jk::test::modeOf(tree.path("copy.gob")) & S_IWUSR);
+}
+
+class CopyFault : public ::testing::Test {
+protected:
+    void TearDown() override { files::testing::clearFaults(); }
+    TempTree tree;
+};
+
+TEST_F(CopyFault, FailedWriteLeavesTheOldTargetWholeAndNoTemporaryFile)
+{
+    const QByteArray data = pattern(30000);
+    const QString source = tree.write("in/Pack.gob", data);
+    const QString target = tree.write("out/Pack.gob", "old target");
+    for (qint64 limit : {0, 100, 8192, 20000}) {
+        files::testing::failWritesAfter(limit);
+        EXPECT_EQ(errorOf([&] { files::copyFile(source, target); }), "Cannot write file " + target) << limit;
+        EXPECT_EQ(tree.read("out/Pack.gob"), "old target") << limit;
+        EXPECT_EQ(tree.list("out"), QStringList{"Pack.gob"}) << limit;
+    }
+    // The limit counts bytes per copy: a copy that fits goes through.
+    files::testing::failWritesAfter(data.size());
+    files::copyFile(source, target);
+    EXPECT_EQ(tree.read("out/Pack.gob"), data);
+}
+
+TEST_F(CopyFault, FailedReadLeavesNoTarget)
+{
+    const QString source = tree.write("in/Pack.gob", pattern(20000));
+    tree.mkdir("out");
+    for (qint64 limit : {0, 8192, 9000}) {
+        files::testing::failReadsAfter(limit);
+        EXPECT_EQ(errorOf([&] { files::copyFile(source, tree.path("out")); }), "Cannot read file " + source);
+        EXPECT_TRUE(tree.list("out").isEmpty()) << limit;
+    }
+}
+
+TEST_F(CopyFault, MoveThatHadToCopyReportsTheFailureAndKeepsBothFiles)
+{
+    const QString source = tree.write("Tavrin/Pack.gob", pattern(10000));
+    const QString target = tree.write("Tavrin/active/Pack.gob", "old");
+    files::testing::failWritesAfter(5000);
+    EXPECT_EQ(errorOf([&] { files::moveFile(source, target); }), "Cannot write file " + target);
+    EXPECT_EQ(tree.read("Tavrin/Pack.gob"), pattern(10000));
+    EXPECT_EQ(tree.read("Tavrin/active/Pack.gob"), "old");
+}
+
+// A real, small file system: full-disk and cross-device cases as the
+// system produces them. Needs the right to mount (CI runs as root).
+class SmallDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        disk_ = tree.mkdir("disk");
+        if (::mount("tmpfs", QFile::encodeName(disk_).constData(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here";
+        mounted_ = true;
+    }
+    void TearDown() override
+    {
+        if (mounted_)
+            ::umount2(QFile::encodeName(disk_).constData(), MNT_DETACH);
+    }
+    TempTree tree;
+    QString disk_;
+    bool mounted_ = false;
+};
+
+TEST_F(SmallDisk, FullDiskFailsTheCopyAndKeepsTheOldFile)
+{
+    const QString source = tree.write("big.gob", pattern(256 * 1024));
+    const QString target = tree.write("disk/big.gob", "old target");
+    EXPECT_EQ(errorOf([&] { files::copyFile(source, target); }), "Cannot write file " + target);
+    EXPECT_EQ(tree.read("disk/big.gob"), "old target");
+    EXPECT_EQ(tree.list("disk"), QStringList{"big.gob"});
+}
+
+TEST_F(SmallDisk, MoveAcrossFileSystemsCopiesAndKeepsTheSource)
+{
+    const QString source = tree.write("Pack.gob", pattern(10000));
+    files::moveFile(source, disk_ + "/Pack.gob");
+    EXPECT_EQ(tree.read("disk/Pack.gob"), pattern(10000));
+    EXPECT_TRUE(tree.exists("Pack.gob"));
+}
+
+} // namespace
