@@ -1,0 +1,97 @@
+#include "platform/errors.h"
+#include "platform/reg_file.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using jk::RegDataType;
+using jk::RegHive;
+using jk::RegValue;
+
+const QString kRoot = QStringLiteral("HKEY_CURRENT_USER");
+
+RegValue typed(const QString &name, RegDataType type)
+{
+    RegValue v;
+    v.name = name;
+    v.type = type;
+    return v;
+}
+
+RegValue binary(const QString &name, const QByteArray &bytes)
+{
+    RegValue v = typed(name, RegDataType::Binary);
+    v.bytes = bytes;
+    return v;
+}
+
+TEST(RegText, AwkwardNamesAndDataReadBackEqual)
+{
+    RegHive hive;
+    hive.ensureKey({});   // values on the hive root itself
+    hive.ensureKey({" spaced ", "br]ack[et", "semi;colon"});
+    RegValue text = typed(QString::fromUtf8("na\"me\\ with = and \xe2\x82\xac"), RegDataType::String);
+    text.text = QString::fromUtf8("\xef\xbb\xbf" "starts with a BOM,\nhas\ttabs\r\n", -1) + QChar(0);
+    hive.ensureKey({" spaced ", "br]ack[et", "semi;colon"}).setValue(text);
+    RegValue number = typed("@", RegDataType::Integer);   // a value really named "@"
+    number.number = 0xdeadbeef;
+    hive.ensureKey({}).setValue(number);
+    RegValue foreign = typed("multi", RegDataType::Unknown);
+    foreign.rawType = 0x7;
+    foreign.bytes = QByteArray("a\0b\0\0\0", 6);
+    hive.ensureKey({}).setValue(foreign);
+    QByteArray big(1000, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
+    hive.ensureKey({"Big"}).setValue(binary("", big));
+
+    const QByteArray text1 = jk::formatRegText(hive, kRoot);
+    EXPECT_EQ(jk::parseRegText(text1, kRoot, "test.reg"), hive) << text1.toStdString();
+    for (const QByteArray &line : text1.split('\n'))
+        EXPECT_LE(line.size(), 80) << "long binaries wrap: " << line.toStdString();
+}
+
+TEST(RegText, RepeatedKeysMergeAndLaterValuesWin)
+{
+    const RegHive hive = jk::parseRegText("Windows Registry Editor Version 5.00\n\n"
+                                          "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:1\n\"y\"=\"keep\"\n"
+                                          "[hkey_current_user\\a\\B]\n"
+                                          "[HKEY_CURRENT_USER\\a]\n\"X\"=hex:02\n",
+                                          kRoot, "test.reg");
+    ASSERT_EQ(hive.keys().size(), 2);
+    const jk::RegKey &a = hive.keys()[0];
+    EXPECT_EQ(a.path, "A");
+    ASSERT_EQ(a.values.size(), 2);
+    EXPECT_EQ(a.values[0], binary("x", QByteArray(1, '\x02'))) << "the first spelling stays";
+    EXPECT_EQ(a.values[1].text, "keep");
+    EXPECT_EQ(hive.keys()[1].path, "A\\B") << "a deeper key takes its parent's spelling";
+}
+
+TEST(RegText, HexListsContinueOverLines)
+{
+    const RegHive hive = jk::parseRegText("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n"
+                                          "\"b\"=hex:01, 02 ,\\\n"
+                                          "    \\\n"
+                                          "  0A,f\n"
+                                          "\"after\"=\"x\"\n",
+                                          kRoot, "test.reg");
+    const jk::RegValue *b = hive.keys()[0].value("B");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->bytes, QByteArray("\x01\x02\x0a\x0f", 4));
+    EXPECT_TRUE(hive.keys()[0].value("after"));
+}
+
+TEST(RegText, DamageLineCountsFromTheStartOfAContinuedValue)
+{
+    try {
+        jk::parseRegText("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n"
+                         "\"b\"=hex:01,\\\n  02,\\\n  xx\n",
+                         kRoot, "f.reg");
+        FAIL() << "no error raised";
+    } catch (const jk::Error &e) {
+        EXPECT_EQ(e.message(), "Damaged registry file f.reg, line 3: bad hex data");
+    }
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// Points the registry at a fresh temporary folder for each test, so nothing
+// touches the user's own registry.
+
+#include "platform/errors.h"
+#include "support/temp_tree.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace jk::test {
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const QByteArray &value)
+        : name_(name), wasSet_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (wasSet_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    bool wasSet_;
+    QByteArray old_;
+};
+
+class RegistryTest : public ::testing::Test {
+protected:
+    QString folder() const { return tree.path("registry"); }
+    QString hivePath(const char *root = "HKEY_CURRENT_USER") const { return folder() + '/' + root + ".reg"; }
+    QByteArray hiveText(const char *root = "HKEY_CURRENT_USER") const
+    {
+        return tree.read(QStringLiteral("registry/%1.reg").arg(root));
+    }
+    void writeHive(const QByteArray &text, const char *root = "HKEY_CURRENT_USER")
+    {
+        tree.write(QStringLiteral("registry/%1.reg").arg(root), text);
+    }
+
+    TempTree tree;
+    ScopedEnv env{"JK_ADDONS_REGISTRY", tree.path("registry").toLocal8Bit()};
+};
+
+// The message of the jk::Error that action raises; fails the test when none comes.
+inline QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Error &e) {
+        return e.message();
+    }
+    ADD_FAILURE() << "no error raised";
+    return {};
+}
+
+} // namespace jk::test
