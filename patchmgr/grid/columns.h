@@ -1,0 +1,197 @@
+#pragma once
+// Column and title settings that fall back to the grid's own. Every setting
+// is either assigned (fixed, one bit in AssignedValues) or follows the grid
+// live; the same bits decide what a form description stores.
+
+#include "patchmgr/grid/grid_types.h"
+#include "patchmgr/grid/persistent.h"
+#include "patchmgr/grid/tcolor.h"
+#include "patchmgr/grid/tfont.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace jk::grid {
+
+class TadStringGrid;
+class TadColumns;
+class TadColumn;
+
+// The number a width text stands for: optional leading blanks, an optional
+// sign, then decimal digits or "$" and hexadecimal digits, nothing after,
+// and not negative. Anything else is no number.
+std::optional<int> widthNumber(const QString &text);
+
+class TadColumnTitle : public TPersistent {
+public:
+    explicit TadColumnTitle(TadColumn *column);
+    ~TadColumnTitle() override;
+
+    QString ClassName() const override { return QStringLiteral("TadColumnTitle"); }
+    void Assign(const TPersistent &source) override;
+    virtual void RestoreDefaults();
+    void RefreshDefaultFont();
+
+    TadColumn *Column() const { return column_; }
+    TadStringGrid *Grid() const;
+
+    TadCellAlignment Alignment() const;
+    void SetAlignment(TadCellAlignment value);
+    bool AllowClick() const;
+    void SetAllowClick(bool value);
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString &value) { caption_ = value; }
+    TColor Color() const;
+    void SetColor(TColor value);
+    TadDrawStyle DrawStyle() const;
+    void SetDrawStyle(TadDrawStyle value);
+    // The private font, brought in line with the default while unassigned.
+    // Changing it in place assigns it.
+    TFont &Font() const;
+    void SetFont(const TFont &value);
+
+    TadCellAlignment DefaultAlignment() const { return caMiddleLeft; }
+    bool DefaultAllowClick() const { return false; }
+    TColor DefaultColor() const;
+    TadDrawStyle DefaultDrawStyle() const { return dsAutoDraw; }
+    TFont DefaultFont() const;
+
+private:
+    bool assigned(TadColumnValue member) const;
+    void FontChanged();
+    template <class T>
+    void setValue(TadColumnValue member, T &stored, const T &value);
+
+    TadColumn *column_;
+    TadCellAlignment alignment_ = caMiddleLeft;
+    bool allowClick_ = false;
+    QString caption_;
+    TColor color_ = clBtnFace;
+    mutable TFont font_;
+    TadDrawStyle drawStyle_ = dsAutoDraw;
+};
+
+class TadColumn : public TPersistent {
+public:
+    explicit TadColumn(TadColumns *collection);
+    ~TadColumn() override;
+    TadColumn(const TadColumn &) = delete;
+    TadColumn &operator=(const TadColumn &) = delete;
+
+    QString ClassName() const override { return QStringLiteral("TadColumn"); }
+    void Assign(const TPersistent &source) override;
+    virtual TadColumnTitle *CreateTitle();
+    virtual void RestoreDefaults();
+    QString GetDisplayName() const;
+
+    TadColumns *Collection() const { return collection_; }
+    int Index() const;
+    void SetIndex(int value);
+    int ID() const { return id_; }
+    TadStringGrid *Grid() const;
+
+    TadCellAlignment Alignment() const;
+    void SetAlignment(TadCellAlignment value);
+    bool AutoExpand() const;
+    void SetAutoExpand(bool value);
+    TColor Color() const;
+    void SetColor(TColor value);
+    bool Ellipsis() const;
+    void SetEllipsis(bool value);
+    TFont &Font() const;
+    void SetFont(const TFont &value);
+    bool ReadOnly() const;
+    void SetReadOnly(bool value);
+    TadDrawStyle DrawStyle() const;
+    void SetDrawStyle(TadDrawStyle value);
+    TadColumnTitle *Title() const { return title_.get(); }
+    void SetTitle(const TadColumnTitle &value) { title_->Assign(value); }
+    QString Width() const;
+    void SetWidth(const QString &value);
+
+    TadCellAlignment DefaultAlignment() const { return caMiddleLeft; }
+    bool DefaultAutoExpand() const { return false; }
+    TColor DefaultColor() const;
+    bool DefaultEllipsis() const { return false; }
+    TFont DefaultFont() const;
+    bool DefaultReadOnly() const { return false; }
+    TadDrawStyle DefaultDrawStyle() const { return dsAutoDraw; }
+    QString DefaultWidth() const;
+
+    TadColumnValues AssignedValues() const { return assigned_; }
+    // Pixels for the Width text: its number, or the width of the text as a
+    // sample (a leading backslash escapes sample texts that look numeric).
+    int NaturalWidth() const;
+    void RefreshDefaultFont();
+    bool UserSized() const { return userSized_; }
+    // Set when the user starts sizing the column; it stays set.
+    void MarkUserSized() { userSized_ = true; }
+
+private:
+    friend class TadColumnTitle;
+    friend class TadColumns;
+    void FontChanged();
+    // Item notice (this column) or collection notice (allItems).
+    void Changed(bool allItems);
+    template <class T>
+    void setValue(TadColumnValue member, T &stored, const T &value, bool allItems);
+
+    TadColumns *collection_;
+    int id_ = -1;
+    TadCellAlignment alignment_ = caMiddleLeft;
+    TadColumnValues assigned_;
+    bool autoExpand_ = false;
+    TColor color_ = clWindow;
+    bool ellipsis_ = false;
+    mutable TFont font_;
+    bool readOnly_ = false;
+    bool userSized_ = false;
+    TadDrawStyle drawStyle_ = dsAutoDraw;
+    std::unique_ptr<TadColumnTitle> title_;
+    QString width_;
+};
+
+class TadColumns : public TPersistent {
+public:
+    explicit TadColumns(TadStringGrid *grid, bool notifyGrid = true);
+    ~TadColumns() override;
+    TadColumns(const TadColumns &) = delete;
+    TadColumns &operator=(const TadColumns &) = delete;
+
+    QString ClassName() const override { return QStringLiteral("TadColumns"); }
+    void Assign(const TPersistent &source) override;
+
+    TadColumn *Add();
+    // Fails with "List index out of bounds (%d)" outside 0..Count()-1.
+    TadColumn *Items(int index) const;
+    int Count() const { return int(items_.size()); }
+    void Delete(int index);
+    void Clear();
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
+    int UpdateCount() const { return updateCount_; }
+
+    TadStringGrid *Grid() const { return grid_; }
+    bool NotifyGrid() const { return notifyGrid_; }
+    void SetNotifyGrid(bool value) { notifyGrid_ = value; }
+
+protected:
+    // Change hook: tells the grid about one column (item) or all of them.
+    virtual void Update(TadColumn *item);
+
+private:
+    friend class TadColumn;
+    void insertItem(TadColumn *item);
+    void removeItem(TadColumn *item);
+    void Changed(TadColumn *item);
+
+    TadStringGrid *grid_;
+    bool notifyGrid_;
+    QList<TadColumn *> items_;
+    int updateCount_ = 0;
+    int nextId_ = 0;
+};
+
+} // namespace jk::grid

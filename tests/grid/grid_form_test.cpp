@@ -1,0 +1,154 @@
+#include "grid_fixture.h"
+#include "patchmgr/grid/grid_form.h"
+#include "platform/errors.h"
+
+#include <gtest/gtest.h>
+
+using namespace jk::grid;
+
+namespace {
+
+const char *PropertyGridForm = R"(object PropertyGrid: TadStringGrid
+  Color = clBtnFace
+  ColCount = 2
+  DefaultColWidth = 64
+  DefaultRowHeight = 17
+  FixedCols = 0
+  RowCount = 6
+  Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing]
+  Columns = <
+    item
+      Ellipsis = True
+      Title.Caption = 'Property'
+    end
+    item
+      AutoExpand = True
+      Ellipsis = True
+      Title.Caption = 'Value'
+      Width = '248'
+    end>
+  Highlight = clHighlight
+  HighlightText = clHighlightText
+  TitleFont.Name = 'MS Sans Serif'
+  TitleFont.Height = -11
+  ColWidths = (
+    64
+    267)
+  RowHeights = (
+    18
+    17
+    17
+    17
+    17
+    17)
+end
+)";
+
+TEST(GridForm, ReadsThePropertiesDialogGrid)
+{
+    TadStringGrid grid;
+    readGridForm(grid, PropertyGridForm);
+    EXPECT_FALSE(grid.Loading());
+    EXPECT_EQ(grid.objectName(), "PropertyGrid");
+    EXPECT_EQ(grid.Color(), clBtnFace);
+    EXPECT_EQ(grid.ColCount(), 2);
+    ASSERT_EQ(grid.Columns()->Count(), 2);
+    EXPECT_EQ(grid.FixedCols(), 0);
+    EXPECT_EQ(grid.FixedRows(), 1);
+    EXPECT_EQ(grid.RowCount(), 6);
+    EXPECT_EQ(grid.Options(), goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goColSizing);
+    EXPECT_EQ(grid.ColWidths(0), 64);
+    EXPECT_EQ(grid.ColWidths(1), 267);
+    EXPECT_EQ(grid.RowHeights(0), 18);
+    EXPECT_EQ(grid.RowHeights(5), 17);
+    EXPECT_EQ(grid.DefaultRowHeight(), 17);
+    EXPECT_EQ(grid.TitleFont().Name(), "MS Sans Serif");
+    EXPECT_EQ(grid.TitleFont().Height(), -11);
+    EXPECT_TRUE(grid.ParentFont()); // set while loading: still following
+    const TadColumn *value = grid.Columns()->Items(1);
+    EXPECT_EQ(value->Title()->Caption(), "Value");
+    EXPECT_TRUE(value->AutoExpand());
+    EXPECT_TRUE(value->Ellipsis());
+    EXPECT_EQ(value->Width(), "248");
+    EXPECT_FALSE(grid.Columns()->Items(0)->AssignedValues().contains(cvWidth));
+}
+
+TEST(GridForm, RoundTripKeepsEverything)
+{
+    TadStringGrid first;
+    readGridForm(first, PropertyGridForm);
+    first.Columns()->Items(0)->SetAlignment(caBottomCenter);
+    first.Columns()->Items(0)->Font().SetStyle(fsBold | fsItalic);
+    first.Columns()->Items(0)->Title()->SetCaption("It's\tnamed");
+    first.Columns()->Items(1)->Title()->SetColor(TColor::rgb(1, 2, 3));
+    first.SetAutoHighlight(false);
+    const QString written = writeGridForm(first);
+
+    TadStringGrid second;
+    readGridForm(second, written);
+    EXPECT_EQ(writeGridForm(second), written);
+    const TadColumn *column = second.Columns()->Items(0);
+    EXPECT_EQ(column->Alignment(), caBottomCenter);
+    EXPECT_EQ(column->Font().Style(), fsBold | fsItalic);
+    EXPECT_EQ(column->Title()->Caption(), "It's\tnamed");
+    EXPECT_EQ(second.Columns()->Items(1)->Title()->Color(), TColor::rgb(1, 2, 3));
+    EXPECT_FALSE(second.AutoHighlight());
+    EXPECT_EQ(second.ColWidths(1), 267);
+}
+
+TEST(GridForm, ValueEqualToTheDefaultIsNotWrittenAndComesBackUnassigned)
+{
+    TadStringGrid grid;
+    TadColumn *column = grid.Columns()->Items(1);
+    column->SetColor(column->Color());
+    column->SetWidth("64");
+    column->SetEllipsis(false);
+    EXPECT_TRUE(column->AssignedValues().contains(cvColor));
+    const QString written = writeGridForm(grid);
+    EXPECT_FALSE(written.contains("      Color ="));
+    EXPECT_FALSE(written.contains("      Width ="));
+    EXPECT_FALSE(written.contains("Ellipsis"));
+
+    TadStringGrid copy;
+    readGridForm(copy, written);
+    const TadColumnValues values = copy.Columns()->Items(1)->AssignedValues();
+    EXPECT_FALSE(values.contains(cvColor));
+    EXPECT_FALSE(values.contains(cvWidth));
+    EXPECT_FALSE(values.contains(cvEllipsis));
+    copy.SetColor(clRed);
+    EXPECT_EQ(copy.Columns()->Items(1)->Color(), clRed);
+}
+
+TEST(GridForm, MalformedDescriptionsFail)
+{
+    const char *texts[] = {
+        "",
+        "object G: TStringGrid\nend\n",
+        "object G: TadStringGrid\n  ColCount = 'two'\nend\n",
+        "object G: TadStringGrid\n  Unknown = 1\nend\n",
+        "object G: TadStringGrid\n  Options = [goNothing]\nend\n",
+        "object G: TadStringGrid\n  Columns = <\n    item\n      Alignment = caSideways\n    end>\nend\n",
+        "object G: TadStringGrid\n  Columns = <\n    item\n      Title.Caption = 'open\n    end>\nend\n",
+        "object G: TadStringGrid\n  ColWidths = (\n    64\n    64)\n  ColCount = 1\nend\nend\n",
+        "object G: TadStringGrid\n  ColCount = 1\n  ColWidths = (\n    64\n    64)\nend\n",
+        "object G: TadStringGrid\n  Color = clNoSuchColour\nend\n",
+    };
+    for (const char *text : texts) {
+        TadStringGrid grid;
+        EXPECT_THROW(readGridForm(grid, QString::fromUtf8(text)), jk::Error) << text;
+        EXPECT_FALSE(grid.Loading()) << text;
+    }
+}
+
+TEST(GridForm, ErrorNamesTheLine)
+{
+    TadStringGrid grid;
+    try {
+        readGridForm(grid, "object G: TadStringGrid\n  ColCount = 2\n  Bogus = 1\nend\n");
+        FAIL() << "no error";
+    } catch (const jk::Error &e) {
+        EXPECT_EQ(e.message(), "Invalid grid description in line 3: unknown property Bogus");
+    }
+}
+
+} // namespace
