@@ -1,0 +1,203 @@
+// The patch library on a large world: 1,000 patches of 1,000 entries each,
+// about 1% of the entry names shared between patches.
+//   scan      reading every archive's index       goal: within 1.5x of the raw read
+//   conflicts the conflict pass through the index  goal: 100x faster than pairwise
+// The pairwise reference is far too slow for the whole world; it runs on a
+// subset and is extrapolated to every pair.
+
+#include "patchmgr/core/gob_writer.h"
+#include "patchmgr/core/patch_library.h"
+#include "platform/files.h"
+#include "platform/sound.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace jk::patch;
+using Clock = std::chrono::steady_clock;
+
+constexpr int PatchCount = 1000;
+constexpr int EntryCount = 1000;
+constexpr int SharedPerPatch = 10;   // 1% of each patch's entries
+constexpr int SharedPool = 500;
+constexpr int PairwiseSubset = 12;
+
+struct World {
+    QTemporaryDir dir;
+    QString gameDir;
+    QStringList paths;
+    jk::RecordingSoundPlayer sound;
+    std::unique_ptr<PatchLibrary> library;
+
+    World()
+    {
+        gameDir = dir.path() + u'/';
+        QDir().mkpath(gameDir + ActiveDir);
+        std::mt19937 random(1997);
+        std::uniform_int_distribution<int> shared(0, SharedPool - 1);
+        for (int p = 0; p < PatchCount; ++p) {
+            QList<GobItem> items;
+            for (int e = 0; e < EntryCount - SharedPerPatch; ++e)
+                items.append({QStringLiteral("mat\\p%1_e%2.mat").arg(p, 4, 10, QLatin1Char('0')).arg(e, 4, 10, QLatin1Char('0')), {}});
+            for (int s = 0; s < SharedPerPatch; ++s)
+                items.append({QStringLiteral("COG\\Shared%1.cog").arg(shared(random)), {}});
+            items.append({QStringLiteral("patchinfo.txt"),
+                          QStringLiteral("Name=Patch %1\r\nType=Level\r\n").arg(p).toLatin1()});
+            const QString path = gameDir + InactiveDir + QStringLiteral("p%1.gob").arg(p, 4, 10, QLatin1Char('0'));
+            writeGob(path, items);
+            paths.append(path);
+        }
+        library = std::make_unique<PatchLibrary>(sound);
+        library->GameDir = gameDir;
+        library->RefreshPatchList();
+    }
+};
+
+World &world()
+{
+    static World instance;
+    return instance;
+}
+
+// Nanoseconds per iteration, measured inside each benchmark for the summary.
+struct Timing {
+    double total = 0;
+    qint64 runs = 0;
+    void add(Clock::duration d)
+    {
+        total += double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
+        ++runs;
+    }
+    double perRun() const { return runs ? total / double(runs) : 0; }
+};
+Timing scanTiming, rawTiming, conflictTiming, pairTiming;
+
+// The records live on after the scan (the rows own them), so freeing them
+// is left out of the time, as the next scan pays for it.
+void BM_Scan(benchmark::State &state)
+{
+    const QStringList &paths = world().paths;
+    for (auto _ : state) {
+        std::vector<TPatch> records(size_t(paths.size()));
+        const auto start = Clock::now();
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            records[size_t(i)].LoadFromFile(paths[i]);
+        scanTiming.add(Clock::now() - start);
+        state.PauseTiming();
+        records.clear();
+        state.ResumeTiming();
+    }
+}
+
+// The same index bytes read with plain system calls: header, then the index.
+void BM_RawIndexRead(benchmark::State &state)
+{
+    std::vector<QByteArray> encoded;
+    for (const QString &path : world().paths)
+        encoded.push_back(QFile::encodeName(path));
+    std::vector<char> buffer;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (const QByteArray &path : encoded) {
+            const int fd = ::open(path.constData(), O_RDONLY);
+            char header[16];
+            if (fd < 0 || ::read(fd, header, 16) != 16)
+                state.SkipWithError("cannot read");
+            qint32 count;
+            std::memcpy(&count, header + 12, 4);
+            buffer.resize(size_t(count) * 136);
+            benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
+            ::close(fd);
+        }
+        rawTiming.add(Clock::now() - start);
+    }
+}
+
+void BM_ConflictPass(benchmark::State &state)
+{
+    PatchLibrary &library = *world().library;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(library.FindConflicts());
+        conflictTiming.add(Clock::now() - start);
+    }
+}
+
+// The pairwise reference: every pair, each entry searched linearly in the
+// other's list, texts built as the pairs are found.
+bool shareLinear(const TPatch &a, const TPatch &b)
+{
+    for (const QString &name : a.Files)
+        for (const QString &other : b.Files)
+            if (name.compare(other, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
+void BM_PairwiseReference(benchmark::State &state)
+{
+    const auto &rows = world().library->rows();
+    const int n = PairwiseSubset;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        std::vector<QString> texts(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (shareLinear(*rows[size_t(i)].patch, *rows[size_t(j)].patch)) {
+                    texts[size_t(i)] += rows[size_t(j)].caption;
+                    texts[size_t(j)] += rows[size_t(i)].caption;
+                }
+        benchmark::DoNotOptimize(texts.data());
+        pairTiming.add(Clock::now() - start);
+    }
+}
+
+BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RawIndexRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ConflictPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PairwiseReference)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void printSummary()
+{
+    const double pairsSubset = PairwiseSubset * (PairwiseSubset - 1) / 2.0;
+    const double pairsAll = PatchCount * (PatchCount - 1) / 2.0;
+    const double pairwise = pairTiming.perRun() / pairsSubset * pairsAll;
+    const double scanRatio = scanTiming.perRun() / rawTiming.perRun();
+    const double speedup = pairwise / conflictTiming.perRun();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("\nworld: %d patches x %d entries, %d shared names per patch\n", PatchCount, EntryCount,
+                SharedPerPatch);
+    std::printf("scan %.1f ms vs raw index read %.1f ms: %.2fx (goal <= 1.5x) %s\n", scanTiming.perRun() / 1e6,
+                rawTiming.perRun() / 1e6, scanRatio, scanRatio <= 1.5 ? "met" : "MISSED");
+    std::printf("conflict pass %.1f ms vs pairwise %.0f ms (extrapolated from %d patches, %.0f of %.0f pairs): "
+                "%.0fx faster (goal >= 100x) %s\n",
+                conflictTiming.perRun() / 1e6, pairwise / 1e6, PairwiseSubset, pairsSubset, pairsAll, speedup,
+                speedup >= 100 ? "met" : "MISSED");
+    std::printf("peak memory: %ld MiB\n", usage.ru_maxrss / 1024);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    world();  // built once, before any timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (scanTiming.runs && rawTiming.runs && conflictTiming.runs && pairTiming.runs)
+        printSummary();
+    return 0;
+}

@@ -1,0 +1,188 @@
+#include "patchmgr/core/patch.h"
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+namespace jk::patch {
+
+namespace {
+
+constexpr qint64 CountOffset = 12;
+constexpr qint64 IndexOffset = 16;
+constexpr qint64 EntrySize = 136;
+constexpr qint64 NameSize = 128;
+
+// Thrown inside the reader, turned into the user's message with the path.
+struct Damaged {};
+
+qint32 int32At(const char *bytes) { return qFromLittleEndian<qint32>(bytes); }
+
+// Most entry names are plain ASCII, where Windows-1252 and Latin-1 agree;
+// the fast path keeps the scan close to the cost of reading the index.
+QString decodeText(const char *bytes, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return fromWindows1252(QByteArrayView(bytes, size));
+    return QString::fromLatin1(bytes, size);
+}
+
+bool isInfoName(const char *bytes, qsizetype size)
+{
+    static constexpr char info[] = "patchinfo.txt";
+    if (size != qsizetype(sizeof(info) - 1))
+        return false;
+    return asciiLower(QByteArrayView(bytes, size)) == info;
+}
+
+QByteArray readExactly(QFile &file, qint64 position, qint64 length)
+{
+    if (!file.seek(position))
+        throw Damaged{};
+    QByteArray bytes = file.read(length);
+    if (bytes.size() != length)
+        throw Damaged{};
+    return bytes;
+}
+
+// Lines end at CR LF, a lone CR or a lone LF; a break at the very end adds no line.
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QStringList readProperties(QFile &file, const char *entry, qint64 fileSize)
+{
+    const qint64 position = int32At(entry);
+    const qint64 length = int32At(entry + 4);
+    if (position < 0 || length < 0 || position + length > fileSize)
+        throw Damaged{};
+    QByteArray bytes = readExactly(file, position, length);
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return splitLines(decodeText(bytes.constData(), bytes.size()));
+}
+
+QString fileNameOf(const QString &path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+void sortLines(QStringList &lines)
+{
+    // Opening a collator is costly next to sorting a handful of lines.
+    thread_local QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+}
+
+} // namespace
+
+bool lineHasKey(const QString &line, const QString &key)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    return eq >= 0 && QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0;
+}
+
+QString TPatch::value(const QString &key) const
+{
+    for (const QString &line : Properties)
+        if (lineHasKey(line, key))
+            return line.mid(line.indexOf(u'=') + 1);
+    return {};
+}
+
+bool TPatch::hasKey(const QString &key) const
+{
+    return std::any_of(Properties.cbegin(), Properties.cend(),
+                       [&](const QString &line) { return lineHasKey(line, key); });
+}
+
+void TPatch::setValue(const QString &key, const QString &value)
+{
+    for (QString &line : Properties) {
+        if (lineHasKey(line, key)) {
+            line = key + u'=' + value;
+            return;
+        }
+    }
+    Properties.append(key + u'=' + value);
+}
+
+void TPatch::LoadFromFile(const QString &path)
+{
+    QFile file(path);
+    // Each read below is one large block: Qt's own buffer would only copy it twice.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw Error(QStringLiteral("Cannot open file %1").arg(path));
+
+    // Every count, position and length is checked against the file's size
+    // before it is used, so a damaged index cannot loop, over-read or
+    // over-allocate.
+    QStringList files;
+    QStringList properties;
+    bool haveInfo = false;
+    try {
+        const qint64 size = file.size();
+        if (size < IndexOffset)
+            throw Damaged{};
+        const qint64 count = int32At(readExactly(file, CountOffset, 4).constData());
+        if (count < 0 || count > (size - IndexOffset) / EntrySize)
+            throw Damaged{};
+        const QByteArray index = readExactly(file, IndexOffset, count * EntrySize);
+        files.reserve(count);
+        for (qint64 i = 0; i < count; ++i) {
+            const char *entry = index.constData() + i * EntrySize;
+            const char *name = entry + 8;
+            const void *zero = std::memchr(name, 0, NameSize);
+            const qsizetype nameSize = zero ? static_cast<const char *>(zero) - name : NameSize;
+            if (isInfoName(name, nameSize)) {
+                properties = readProperties(file, entry, size);
+                haveInfo = true;
+            } else {
+                files.append(decodeText(name, nameSize));
+            }
+        }
+    } catch (const Damaged &) {
+        throw Error(QStringLiteral("Cannot read file %1: the archive is damaged").arg(path));
+    }
+
+    Files = std::move(files);
+    if (haveInfo) {
+        Properties = std::move(properties);
+        Name = value(QStringLiteral("Name"));
+    }
+    const qsizetype empty = Properties.indexOf(QString());
+    if (empty >= 0)
+        Properties.removeAt(empty);
+    if (!hasKey(QStringLiteral("Type")))
+        setValue(QStringLiteral("Type"), QStringLiteral("Unknown"));
+    const QString fileName = fileNameOf(path);
+    setValue(QStringLiteral("File Name"), fileName);
+    if (Name.isEmpty())
+        Name = fileName.left(qMax<qsizetype>(0, fileName.size() - 4));
+    sortLines(Properties);
+}
+
+} // namespace jk::patch

@@ -1,0 +1,31 @@
+#pragma once
+// One patch archive as the manager knows it: its display name, its entry
+// names and the lines of its patchinfo.txt.
+
+#include <QString>
+#include <QStringList>
+
+namespace jk::patch {
+
+class TPatch {
+public:
+    QString Name;
+    QStringList Files;        // entry names in index order, patchinfo.txt left out
+    quint8 Active = 0;        // 0 inactive store, 1 active store; also the store index
+    QStringList Properties;   // "key=value" lines, sorted
+
+    // Fills the record from the GOB archive at `path`. Raises jk::Error
+    // "Cannot open file %1" or "Cannot read file %1: the archive is damaged".
+    void LoadFromFile(const QString &path);
+
+    // Value of the first line whose key matches without regard to case; "" if none.
+    QString value(const QString &key) const;
+    bool hasKey(const QString &key) const;
+    // Replaces the first line with that key in place, or appends one.
+    void setValue(const QString &key, const QString &value);
+};
+
+// Text before the first "=", untrimmed; a line without "=" has no key.
+bool lineHasKey(const QString &line, const QString &key);
+
+} // namespace jk::patch

@@ -1,0 +1,294 @@
+#include "patchmgr/core/patch_library.h"
+
+#include "patchmgr/core/conflict_index.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/sound.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace jk::patch {
+
+namespace {
+
+const QString InstallPath = QStringLiteral("Install Path");
+const QString Click = QStringLiteral("CLICK");
+
+// The list sorts on texts upper-cased in ASCII and compared byte by byte.
+QByteArray sortKey(const QString &text) { return asciiUpper(QByteArrayView(toWindows1252(text))); }
+
+int compareBytes(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const int d = int(static_cast<unsigned char>(a[i])) - int(static_cast<unsigned char>(b[i]));
+        if (d != 0)
+            return d;
+    }
+    return int(a.size() - b.size());
+}
+
+const QString &columnText(const PatchRow &row, int column)
+{
+    return column == 1 ? row.type : row.conflicts;
+}
+
+struct RowKey {
+    QByteArray text;     // the sort column's text; empty for column 0
+    QByteArray caption;
+};
+
+RowKey rowKey(const PatchRow &row, int column)
+{
+    return {column == 0 ? QByteArray() : sortKey(columnText(row, column)), sortKey(row.caption)};
+}
+
+int compareKeys(const RowKey &a, const RowKey &b, int column, bool descending)
+{
+    int result = column == 0 ? 0 : compareBytes(a.text, b.text);
+    if (result == 0)
+        result = compareBytes(a.caption, b.caption);
+    return descending ? -result : result;
+}
+
+} // namespace
+
+PatchLibrary::PatchLibrary(SoundPlayer &sound) : sound_(sound) {}
+
+PatchLibrary::~PatchLibrary() = default;
+
+void PatchLibrary::ReadGameDir()
+{
+    Registry reg(RootKey::LocalMachine);
+    struct Closer {
+        Registry &reg;
+        ~Closer() { reg.closeKey(); }
+    } closer{reg};
+    if (!reg.openKey(GameRegistryKey, false))
+        return;
+    GameDir = reg.valueExists(InstallPath) ? reg.readString(InstallPath) : QString();
+    if (!GameDir.isEmpty() && !GameDir.endsWith(u'/'))
+        GameDir += u'/';
+}
+
+QString PatchLibrary::storePath(int store) const
+{
+    QString path = files::resolvePathNoCase(GameDir + (store == 0 ? InactiveDir : ActiveDir));
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return path;
+}
+
+QString PatchLibrary::patchPath(const TPatch &patch) const
+{
+    return storePath(patch.Active) + patch.value(QStringLiteral("File Name"));
+}
+
+void PatchLibrary::CreateStores()
+{
+    // The active store lies inside the inactive one, so that comes first.
+    for (int store = 0; store < 2; ++store) {
+        const QString path = storePath(store);
+        if (!files::directoryExists(path))
+            files::createDir(path);
+    }
+}
+
+QStringList PatchLibrary::RefreshPatchList()
+{
+    rows_.clear();
+    clashes_.clear();
+    QStringList failures;
+    for (int store = 0; store < 2; ++store) {
+        const QString folder = storePath(store);
+        for (const files::SearchRec &found : files::findFiles(folder, QStringLiteral("*.gob"))) {
+            auto patch = std::make_unique<TPatch>();
+            try {
+                patch->LoadFromFile(folder + found.name);
+            } catch (const Error &error) {
+                failures.append(error.message());
+                continue;
+            }
+            patch->Active = quint8(store);
+            PatchRow row;
+            row.stateImage = store;
+            row.caption = patch->Name;
+            row.type = patch->value(QStringLiteral("Type"));
+            row.patch = std::move(patch);
+            rows_.push_back(std::move(row));
+        }
+    }
+    clashes_.resize(rows_.size());
+    sortRows();
+    failures += FindConflicts();
+    if (rowsReset)
+        rowsReset();
+    return failures;
+}
+
+QStringList PatchLibrary::FindConflicts()
+{
+    std::vector<const QStringList *> entryLists;
+    entryLists.reserve(rows_.size());
+    for (const PatchRow &row : rows_)
+        entryLists.push_back(&row.patch->Files);
+    clashes_ = findClashes(entryLists);
+
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        QStringList captions;
+        for (int j : clashes_[i])
+            captions.append(rows_[size_t(j)].caption);
+        rows_[i].conflicts = captions.join(QStringLiteral("; "));
+    }
+
+    // Pairs in list order: of two active rows that clash, the later one goes off.
+    QStringList failures;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        for (int j : clashes_[i]) {
+            if (size_t(j) <= i || !rows_[i].patch->Active || !rows_[size_t(j)].patch->Active)
+                continue;
+            try {
+                toggleRow(j);
+            } catch (const Error &error) {
+                // The file stayed in the active store; the row says so.
+                rows_[size_t(j)].patch->Active = 1;
+                failures.append(error.message());
+            }
+        }
+    }
+    for (size_t i = 0; i < rows_.size(); ++i)
+        rows_[i].stateImage = stateImageFor(int(i));
+    return failures;
+}
+
+bool PatchLibrary::PatchesShareEntry(const TPatch &a, const TPatch &b)
+{
+    for (const QString &name : a.Files)
+        for (const QString &other : b.Files)
+            if (name.compare(other, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
+void PatchLibrary::ColumnClick(int column)
+{
+    if (column == SortColumn) {
+        SortDescending = !SortDescending;
+    } else {
+        SortColumn = column;
+        SortDescending = false;
+    }
+    Sort();
+}
+
+void PatchLibrary::Sort()
+{
+    sortRows();
+    if (rowsReset)
+        rowsReset();
+}
+
+int PatchLibrary::PatchListCompare(const PatchRow &a, const PatchRow &b, int sortColumn, bool descending)
+{
+    return compareKeys(rowKey(a, sortColumn), rowKey(b, sortColumn), sortColumn, descending);
+}
+
+void PatchLibrary::sortRows()
+{
+    std::vector<RowKey> keys;
+    keys.reserve(rows_.size());
+    for (const PatchRow &row : rows_)
+        keys.push_back(rowKey(row, SortColumn));
+    std::vector<int> order(rows_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return compareKeys(keys[size_t(a)], keys[size_t(b)], SortColumn, SortDescending) < 0;
+    });
+
+    // The clash lists name rows by position: carry them over to the new order.
+    std::vector<int> newPosition(rows_.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        newPosition[size_t(order[k])] = int(k);
+    std::vector<PatchRow> sorted;
+    std::vector<std::vector<int>> clashes(rows_.size());
+    sorted.reserve(rows_.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t old = size_t(order[k]);
+        sorted.push_back(std::move(rows_[old]));
+        if (old < clashes_.size()) {
+            for (int j : clashes_[old])
+                clashes[k].push_back(newPosition[size_t(j)]);
+            std::sort(clashes[k].begin(), clashes[k].end());
+        }
+    }
+    rows_ = std::move(sorted);
+    clashes_ = std::move(clashes);
+}
+
+void PatchLibrary::TogglePatch(int row)
+{
+    if (row < 0 || size_t(row) >= rows_.size())
+        return;
+    try {
+        toggleRow(row);
+    } catch (const Error &error) {
+        // Part of the toggle may have happened: show the disk as it is now.
+        const QStringList failures = RefreshPatchList();
+        throw Error(failures.isEmpty() ? error.message()
+                                       : error.message() + u'\n' + failures.join(u'\n'));
+    }
+    updateStateImages(row);
+}
+
+void PatchLibrary::toggleRow(int row)
+{
+    TPatch &patch = *rows_[size_t(row)].patch;
+    const int oldStore = patch.Active;
+    patch.Active = quint8(1 - oldStore);
+    if (patch.Active) {
+        for (int other : clashes_[size_t(row)])
+            if (rows_[size_t(other)].patch->Active)
+                toggleRow(other);
+    }
+    movePatch(patch, oldStore, patch.Active);
+    sound_.play(Click);
+}
+
+void PatchLibrary::movePatch(TPatch &patch, int fromStore, int toStore)
+{
+    const QString name = patch.value(QStringLiteral("File Name"));
+    files::moveFile(storePath(fromStore) + name, storePath(toStore) + name);
+}
+
+int PatchLibrary::stateImageFor(int row) const
+{
+    if (rows_[size_t(row)].patch->Active)
+        return 1;
+    for (int other : clashes_[size_t(row)])
+        if (rows_[size_t(other)].patch->Active)
+            return 2;
+    return 0;
+}
+
+void PatchLibrary::updateStateImages(int lastRow)
+{
+    std::vector<int> changed;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const int image = stateImageFor(int(i));
+        if (image != rows_[i].stateImage) {
+            rows_[i].stateImage = image;
+            if (int(i) != lastRow)
+                changed.push_back(int(i));
+        }
+    }
+    if (!rowChanged)
+        return;
+    for (int i : changed)
+        rowChanged(i);
+    rowChanged(lastRow);
+}
+
+} // namespace jk::patch

@@ -1,0 +1,82 @@
+#include "patchmgr/core/patch_library.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/sound.h"
+#include "support/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+using jk::patch::GameRegistryKey;
+using jk::patch::PatchLibrary;
+
+namespace {
+
+// A registry of the test's own, and no Wine prefix to fall back on.
+class GameDirTest : public ::testing::Test {
+protected:
+    GameDirTest() : library(sound)
+    {
+        savedRegistry = qgetenv("JK_ADDONS_REGISTRY");
+        savedPrefix = qgetenv("WINEPREFIX");
+        qputenv("JK_ADDONS_REGISTRY", tree.mkdir("registry").toUtf8());
+        qputenv("WINEPREFIX", tree.mkdir("wine").toUtf8());
+    }
+    ~GameDirTest() override
+    {
+        qputenv("JK_ADDONS_REGISTRY", savedRegistry);
+        qputenv("WINEPREFIX", savedPrefix);
+    }
+
+    void setInstallPath(const std::function<void(jk::Registry &)> &write)
+    {
+        jk::Registry reg(jk::RootKey::LocalMachine);
+        ASSERT_TRUE(reg.openKey(GameRegistryKey, true));
+        write(reg);
+    }
+
+    jk::test::TempTree tree;
+    jk::RecordingSoundPlayer sound;
+    PatchLibrary library;
+    QByteArray savedRegistry, savedPrefix;
+};
+
+TEST_F(GameDirTest, InstallPathGetsOneTrailingSlash)
+{
+    const struct {
+        QString value;
+        QString gameDir;
+    } cases[] = {
+        {"/games/jk", "/games/jk/"},
+        {"/games/jk/", "/games/jk/"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        setInstallPath([&](jk::Registry &reg) { reg.writeString("Install Path", c.value); });
+        library.GameDir = "stale/";
+        library.ReadGameDir();
+        EXPECT_EQ(library.GameDir, c.gameDir) << c.value.toStdString();
+    }
+}
+
+TEST_F(GameDirTest, MissingKeyOrValueLeavesTheCurrentFolder)
+{
+    library.ReadGameDir();
+    EXPECT_EQ(library.GameDir, "");
+    setInstallPath([](jk::Registry &reg) { reg.writeString("Executable", "jk.exe"); });
+    library.ReadGameDir();
+    EXPECT_EQ(library.GameDir, "");
+    EXPECT_EQ(library.storePath(1), "Tavrin/active/");
+}
+
+TEST_F(GameDirTest, InstallPathOfAnotherTypeIsAnError)
+{
+    setInstallPath([](jk::Registry &reg) { reg.writeInteger("Install Path", 7); });
+    try {
+        library.ReadGameDir();
+        ADD_FAILURE() << "no error";
+    } catch (const jk::Error &error) {
+        EXPECT_EQ(error.message(), "Invalid data type for 'Install Path'");
+    }
+}
+
+} // namespace
