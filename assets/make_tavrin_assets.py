@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Draws Tavrin's pictures and sounds. Everything here is made from code:
+the seven 16x16 list and toolbar pictures, the program icon and the two
+WAVE sounds. Run it again to regenerate the files in tavrin/."""
+
+import math
+import os
+import random
+import struct
+import wave
+import zlib
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tavrin")
+
+
+class Canvas:
+    def __init__(self, size):
+        self.size = size
+        self.px = [[(0, 0, 0, 0)] * size for _ in range(size)]
+
+    def set(self, x, y, colour):
+        if 0 <= x < self.size and 0 <= y < self.size:
+            self.px[y][x] = colour
+
+    def disc(self, cx, cy, r, colour):
+        for y in range(self.size):
+            for x in range(self.size):
+                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                    self.set(x, y, colour)
+
+    def ring(self, cx, cy, r_out, r_in, colour, keep=None):
+        for y in range(self.size):
+            for x in range(self.size):
+                d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+                if r_in <= d <= r_out and (keep is None or keep(x + 0.5 - cx, y + 0.5 - cy)):
+                    self.set(x, y, colour)
+
+    def rect(self, x0, y0, x1, y1, colour):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.set(x, y, colour)
+
+    def line(self, x0, y0, x1, y1, colour, width=1.0):
+        for y in range(self.size):
+            for x in range(self.size):
+                px, py = x + 0.5, y + 0.5
+                dx, dy = x1 - x0, y1 - y0
+                t = max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy)))
+                if math.hypot(px - (x0 + t * dx), py - (y0 + t * dy)) <= width / 2:
+                    self.set(x, y, colour)
+
+    def scaled(self, factor):
+        big = Canvas(self.size * factor)
+        for y in range(big.size):
+            for x in range(big.size):
+                big.px[y][x] = self.px[y // factor][x // factor]
+        return big
+
+    def png(self, path):
+        raw = b"".join(b"\0" + b"".join(struct.pack("BBBB", *p) for p in row) for row in self.px)
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        header = struct.pack(">IIBBBBB", self.size, self.size, 8, 6, 0, 0, 0)
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                    chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+BLACK = (0, 0, 0, 255)
+GREY = (128, 128, 128, 255)
+DARK = (64, 64, 64, 255)
+LIGHT = (200, 200, 200, 255)
+WHITE = (255, 255, 255, 255)
+YELLOW = (255, 230, 40, 255)
+PALE = (255, 250, 190, 255)
+RED = (210, 20, 20, 255)
+BLUE = (20, 60, 220, 255)
+GREEN = (20, 160, 40, 255)
+STONE = (150, 150, 140, 255)
+STONE_DARK = (90, 90, 85, 255)
+
+
+def bulb(lit):
+    c = Canvas(16)
+    if lit:
+        for a in range(0, 360, 45):
+            if 200 < a < 340:
+                continue
+            r = math.radians(a)
+            c.line(8 + 5.5 * math.cos(r), 7 - 5.5 * math.sin(r), 8 + 7.5 * math.cos(r), 7 - 7.5 * math.sin(r), YELLOW, 1.2)
+    c.disc(8, 7, 4.6, DARK)
+    c.disc(8, 7, 3.6, YELLOW if lit else LIGHT)
+    if lit:
+        c.disc(7, 6, 1.5, PALE)
+    else:
+        c.set(6, 5, WHITE)
+    c.rect(6, 11, 9, 11, DARK)
+    c.rect(6, 12, 9, 13, GREY)
+    c.rect(7, 14, 8, 14, DARK)
+    return c
+
+
+def conflict():
+    c = Canvas(16)
+    c.rect(7, 3, 8, 9, BLACK)
+    c.rect(7, 11, 8, 12, BLACK)
+    c.ring(8, 8, 7.5, 5.8, RED)
+    c.line(3.5, 3.5, 12.5, 12.5, RED, 1.8)
+    return c
+
+
+def plus():
+    c = Canvas(16)
+    c.rect(6, 2, 9, 13, BLUE)
+    c.rect(2, 6, 13, 9, BLUE)
+    return c
+
+
+def minus():
+    c = Canvas(16)
+    c.rect(2, 6, 13, 9, RED)
+    return c
+
+
+def stone_face():
+    c = Canvas(16)
+    c.disc(8, 8, 7.2, STONE_DARK)
+    c.disc(8, 8, 6.2, STONE)
+    c.rect(4, 5, 6, 6, BLACK)       # eyes
+    c.rect(9, 5, 11, 6, BLACK)
+    c.rect(3, 4, 7, 4, STONE_DARK)  # brow
+    c.rect(8, 4, 12, 4, STONE_DARK)
+    c.rect(7, 7, 8, 9, STONE_DARK)  # nose
+    c.rect(5, 11, 10, 11, BLACK)    # mouth
+    c.set(4, 10, BLACK)
+    c.set(11, 10, BLACK)
+    return c
+
+
+def arrows():
+    c = Canvas(16)
+    c.ring(8, 8, 6.5, 4.5, GREEN, keep=lambda x, y: not (abs(y) < 1.6))
+    # heads, pointing round the circle
+    for (tx, ty, dx) in ((14, 6, -1), (2, 10, 1)):
+        for i in range(4):
+            c.line(tx - 3 + i * 0, ty, tx, ty + dx * 3, GREEN, 1.4)
+        c.line(tx - 3, ty, tx + 3, ty, GREEN, 1.6)
+    return c
+
+
+def icon():
+    c = Canvas(32)
+    c.rect(3, 18, 28, 29, STONE_DARK)       # the archive box
+    c.rect(4, 19, 27, 28, STONE)
+    c.rect(4, 22, 27, 23, STONE_DARK)
+    small = bulb(True).scaled(2)
+    for y in range(32):
+        for x in range(32):
+            p = small.px[y][x]
+            if p[3] and y < 22:
+                c.set(x, y - 2, p)
+    return c
+
+
+def write_wave(path, samples, rate=22050):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b"".join(struct.pack("<h", max(-32767, min(32767, int(s * 32767)))) for s in samples))
+
+
+def click(rate=22050):
+    n = int(0.17 * rate)
+    rng = random.Random(7)
+    out = []
+    for i in range(n):
+        t = i / rate
+        env = math.exp(-t * 40)
+        out.append(0.6 * env * (0.6 * math.sin(2 * math.pi * 1800 * t) + 0.4 * (rng.random() * 2 - 1)))
+    return out
+
+
+def launch(rate=22050):
+    n = int(0.32 * rate)
+    out = []
+    phase = 0.0
+    for i in range(n):
+        t = i / rate
+        freq = 220 + 1400 * (t / 0.32) ** 2
+        phase += 2 * math.pi * freq / rate
+        env = min(1.0, t / 0.02) * min(1.0, (0.32 - t) / 0.08)
+        out.append(0.5 * env * math.sin(phase))
+    return out
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    pictures = [bulb(False), bulb(True), conflict(), plus(), minus(), stone_face(), arrows()]
+    for index, picture in enumerate(pictures):
+        picture.png(os.path.join(OUT, "image%d.png" % index))
+    icon().png(os.path.join(OUT, "tavrin.png"))
+    write_wave(os.path.join(OUT, "CLICK.wav"), click())
+    write_wave(os.path.join(OUT, "LAUNCH.wav"), launch())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,44 @@
+#pragma once
+// The about box: program icon, name, version, the maker's line with a
+// clickable address, and the game's rights notice.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace jk {
+class Shell;
+}
+
+namespace jk::tavrin {
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(Shell &shell, QWidget *parent = nullptr);
+
+    QLabel *ProgramIcon;
+    QLabel *ProductName;
+    QLabel *Version;
+    QLabel *Copyright;
+    QLabel *Address;
+    QLabel *Paren;
+    QLabel *Comments;
+    QPushButton *OKButton;
+
+    // The maker's contact address (the text of Address).
+    static QString contactAddress();
+
+public slots:
+    void FormCreate();
+    void AddressClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Shell &shell_;
+};
+
+} // namespace jk::tavrin

@@ -1,0 +1,319 @@
+#include "main_window.h"
+
+#include "about_box.h"
+#include "resources.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+#include "platform/sound.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace jk::tavrin {
+
+namespace {
+
+constexpr int PatchPointerRole = Qt::UserRole + 1;
+
+QWidget *spacer(int width)
+{
+    auto *w = new QWidget;
+    w->setFixedWidth(width);
+    return w;
+}
+
+const patch::TPatch *itemPatch(const QTreeWidgetItem *item)
+{
+    return item ? reinterpret_cast<const patch::TPatch *>(item->data(0, PatchPointerRole).value<quintptr>()) : nullptr;
+}
+
+} // namespace
+
+QIcon imageListIcon(int index)
+{
+    initResources();
+    return QIcon(QStringLiteral(":/images/image%1.png").arg(index));
+}
+
+void PatchListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    emit listDoubleClicked();
+}
+
+TForm1::TForm1(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *parent)
+    : QMainWindow(parent), prompter_(prompter), sound_(sound), shell_(shell), library_(sound)
+{
+    initResources();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tavrin"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/tavrin.png")));
+    QFont dialogFont(QStringLiteral("MS Sans Serif"));
+    dialogFont.setPixelSize(11);
+    setFont(dialogFont);
+    resize(363, 379);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    createActions();
+    createMenus();
+    createToolBar();
+    createPatchList();
+
+    library_.rowsReset = [this] { rebuildItems(); };
+    library_.rowChanged = [this](int row) {
+        updateItem(row);
+        UpdateActivateCommands(row);
+    };
+
+    runReported(prompter_, [this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    // Withdraw the drop registration before the options are stored.
+    setAcceptDrops(false);
+    library_.rowsReset = nullptr;
+    library_.rowChanged = nullptr;
+}
+
+void TForm1::createActions()
+{
+    auto action = [this](const QString &name, const QString &text, const QKeySequence &key = {}) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(name);
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        return a;
+    };
+    AddPatch2 = action(QStringLiteral("AddPatch2"), QStringLiteral("&Add Patch..."), Qt::Key_Insert);
+    RemovePatch1 = action(QStringLiteral("RemovePatch1"), QStringLiteral("&Remove Patch..."), Qt::Key_Delete);
+    LaunchJediKnight1 = action(QStringLiteral("LaunchJediKnight1"), QStringLiteral("&Launch Jedi Knight"), Qt::Key_F9);
+    Properties1 = action(QStringLiteral("Properties1"), QStringLiteral("&Properties"), QKeySequence(Qt::ALT | Qt::Key_Return));
+    Exit1 = action(QStringLiteral("Exit1"), QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    Activate1 = action(QStringLiteral("Activate1"), QStringLiteral("&Activate"), Qt::Key_F2);
+    Refresh1 = action(QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), Qt::Key_F5);
+    About1 = action(QStringLiteral("About1"), QStringLiteral("&About..."));
+    Activate2 = action(QStringLiteral("Activate2"), QStringLiteral("&Activate"));
+    Delete1 = action(QStringLiteral("Delete1"), QStringLiteral("&Delete"));
+    Properties2 = action(QStringLiteral("Properties2"), QStringLiteral("&Properties"));
+
+    connect(Activate1, &QAction::triggered, this, &TForm1::Activate1Click);
+    connect(Activate2, &QAction::triggered, this, &TForm1::Activate1Click);
+    connect(Refresh1, &QAction::triggered, this, &TForm1::Refresh1Click);
+    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+}
+
+void TForm1::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    file->addAction(AddPatch2);
+    file->addAction(RemovePatch1);
+    file->addSeparator();
+    file->addAction(LaunchJediKnight1);
+    file->addSeparator();
+    file->addAction(Properties1);
+    file->addAction(Exit1);
+    QMenu *patchMenu = bar->addMenu(QStringLiteral("&Patch"));
+    patchMenu->addAction(Activate1);
+    patchMenu->addAction(Refresh1);
+    Options1 = bar->addMenu(QStringLiteral("&Options"));
+    Options1->setObjectName(QStringLiteral("Options1"));
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(About1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(Activate2);
+    PopupMenu1->addAction(Delete1);
+    PopupMenu1->addAction(Properties2);
+}
+
+void TForm1::createToolBar()
+{
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setIconSize(QSize(16, 16));
+    auto button = [this](const QString &name, int image, const QString &hint) {
+        auto *b = new QToolButton(ToolBar1);
+        b->setObjectName(name);
+        b->setIcon(imageListIcon(image));
+        b->setToolTip(hint);
+        b->setStatusTip(hint);
+        b->setFixedSize(23, 22);
+        b->setAutoRaise(true);
+        return b;
+    };
+    AddButton = button(QStringLiteral("AddButton"), 3, QStringLiteral("Add New Patch"));
+    DeleteButton = button(QStringLiteral("DeleteButton"), 4, QStringLiteral("Remove Selected Patch"));
+    ActivateButton = button(QStringLiteral("ActivateButton"), 1, QStringLiteral("Toggle Patch Activation"));
+    ActivateButton->setCheckable(true);
+    LaunchButton = button(QStringLiteral("LaunchButton"), 5, QStringLiteral("Launch Jedi Knight"));
+    RefreshButton = button(QStringLiteral("RefreshButton"), 6, QStringLiteral("Refresh Patch List"));
+
+    ToolBar1->addWidget(spacer(4));
+    ToolBar1->addWidget(AddButton);
+    ToolBar1->addWidget(DeleteButton);
+    ToolBar1->addWidget(spacer(8));
+    ToolBar1->addWidget(ActivateButton);
+    ToolBar1->addWidget(LaunchButton);
+    ToolBar1->addWidget(spacer(8));
+    ToolBar1->addWidget(RefreshButton);
+
+    connect(ActivateButton, &QToolButton::clicked, this, [this] {
+        Activate1Click();
+        restoreActivateButton();
+    });
+    connect(RefreshButton, &QToolButton::clicked, this, &TForm1::Refresh1Click);
+}
+
+void TForm1::createPatchList()
+{
+    PatchList = new PatchListView(this);
+    PatchList->setObjectName(QStringLiteral("PatchList"));
+    PatchList->setRootIsDecorated(false);
+    PatchList->setSelectionMode(QAbstractItemView::SingleSelection);
+    PatchList->setSortingEnabled(false);
+    PatchList->setHeaderLabels({QStringLiteral("Patch"), QStringLiteral("Type"), QStringLiteral("Conflicts With")});
+    PatchList->setColumnWidth(0, 105);
+    PatchList->setColumnWidth(1, 65);
+    PatchList->setColumnWidth(2, 180);
+    PatchList->setIconSize(QSize(16, 16));
+    PatchList->header()->setStretchLastSection(false);
+    PatchList->header()->setSectionsClickable(true);
+    PatchList->header()->setSortIndicatorShown(false);
+    PatchList->setContextMenuPolicy(Qt::CustomContextMenu);
+    setCentralWidget(PatchList);
+
+    connect(PatchList->header(), &QHeaderView::sectionClicked, this, &TForm1::PatchListColumnClick);
+    connect(PatchList, &PatchListView::listDoubleClicked, this, &TForm1::PatchListDblClick);
+    connect(PatchList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
+        if (current)
+            UpdateActivateCommands(PatchList->indexOfTopLevelItem(current));
+    });
+    connect(PatchList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(PatchList->viewport()->mapToGlobal(pos)); });
+}
+
+void TForm1::FormCreate()
+{
+    library_.SortColumn = 0;
+    ReadSettings();
+    library_.CreateStores();
+    refreshAndReport();
+    setAcceptDrops(true);
+}
+
+void TForm1::ReadSettings()
+{
+    library_.ReadGameDir();
+}
+
+// One scan; archives that could not be read are named together in one box.
+void TForm1::refreshAndReport()
+{
+    const QStringList failures = library_.RefreshPatchList();
+    if (!failures.isEmpty())
+        reportError(prompter_, failures.join(u'\n'));
+}
+
+int TForm1::selectedRow() const
+{
+    const QList<QTreeWidgetItem *> selected = PatchList->selectedItems();
+    return selected.isEmpty() ? -1 : PatchList->indexOfTopLevelItem(selected.first());
+}
+
+void TForm1::rebuildItems()
+{
+    // A sort keeps the selected patch selected; a scan creates new records, so
+    // nothing is selected afterwards.
+    const patch::TPatch *selected = selectedRow() >= 0 ? itemPatch(PatchList->selectedItems().first()) : nullptr;
+    const QSignalBlocker block(PatchList);
+    PatchList->clear();
+    const auto &rows = library_.rows();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(rows.size()));
+    for (const patch::PatchRow &row : rows) {
+        auto *item = new QTreeWidgetItem;
+        item->setData(0, PatchPointerRole, QVariant::fromValue(reinterpret_cast<quintptr>(row.patch.get())));
+        items.append(item);
+    }
+    PatchList->addTopLevelItems(items);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        updateItem(i);
+        if (selected && rows[size_t(i)].patch.get() == selected) {
+            PatchList->setCurrentItem(items[i]);
+            items[i]->setSelected(true);
+        }
+    }
+}
+
+void TForm1::updateItem(int row)
+{
+    QTreeWidgetItem *item = PatchList->topLevelItem(row);
+    if (!item || row >= int(library_.rows().size()))
+        return;
+    const patch::PatchRow &r = library_.rows()[size_t(row)];
+    item->setText(0, r.caption);
+    item->setIcon(0, imageListIcon(r.stateImage));
+    item->setText(1, r.type);
+    item->setText(2, r.conflicts);
+}
+
+void TForm1::UpdateActivateCommands(int row)
+{
+    if (row < 0 || row >= int(library_.rows().size()) || !library_.rows()[size_t(row)].patch)
+        return;
+    const bool active = library_.rows()[size_t(row)].patch->Active == 1;
+    const QString caption = active ? QStringLiteral("De&activate") : QStringLiteral("&Activate");
+    Activate1->setText(caption);
+    Activate2->setText(caption);
+    activateDown_ = active;
+    ActivateButton->setChecked(active);
+}
+
+// The toolbar button shows the state, not the click: put it back after a
+// click that toggled nothing.
+void TForm1::restoreActivateButton() { ActivateButton->setChecked(activateDown_); }
+
+void TForm1::PlayResourceSound(const QString &name) { sound_.play(name); }
+
+void TForm1::Activate1Click()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    runReported(prompter_, [&] { library_.TogglePatch(row); });
+}
+
+void TForm1::PatchListDblClick() { Activate1Click(); }
+
+void TForm1::Refresh1Click()
+{
+    runReported(prompter_, [this] { refreshAndReport(); });
+}
+
+void TForm1::PatchListColumnClick(int column)
+{
+    library_.ColumnClick(column);
+}
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::About1Click()
+{
+    if (aboutBox_)
+        aboutBox_->exec();
+}
+
+} // namespace jk::tavrin

@@ -1,0 +1,105 @@
+#pragma once
+// Tavrin's main window: the patch list with its toolbar and menus. The window
+// only wires controls to the patch library and shows what it reports.
+
+#include "patchmgr/core/patch_library.h"
+
+#include <QMainWindow>
+#include <QTreeWidget>
+#include <array>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace jk {
+class Prompter;
+class Shell;
+class SoundPlayer;
+}
+
+namespace jk::tavrin {
+
+class TAboutBox;
+
+// The list view: a double click anywhere in it reaches the window, after the
+// click itself has moved the selection.
+class PatchListView : public QTreeWidget {
+    Q_OBJECT
+public:
+    using QTreeWidget::QTreeWidget;
+signals:
+    void listDoubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+// The seven pictures shared by the list's state images and the toolbar.
+QIcon imageListIcon(int index);
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    patch::PatchLibrary &library() { return library_; }
+    void setAboutBox(TAboutBox *box) { aboutBox_ = box; }
+    // Index of the selected row, -1 when none.
+    int selectedRow() const;
+
+    QToolBar *ToolBar1;
+    QToolButton *AddButton;
+    QToolButton *DeleteButton;
+    QToolButton *ActivateButton;
+    QToolButton *LaunchButton;
+    QToolButton *RefreshButton;
+    PatchListView *PatchList;
+
+    QAction *AddPatch2;
+    QAction *RemovePatch1;
+    QAction *LaunchJediKnight1;
+    QAction *Properties1;
+    QAction *Exit1;
+    QAction *Activate1;
+    QAction *Refresh1;
+    QMenu *Options1;
+    QAction *About1;
+    QMenu *PopupMenu1;
+    QAction *Activate2;
+    QAction *Delete1;
+    QAction *Properties2;
+
+public slots:
+    void FormCreate();
+    void Activate1Click();
+    void PatchListDblClick();
+    void Refresh1Click();
+    void PatchListColumnClick(int column);
+    void Exit1Click();
+    void About1Click();
+    void UpdateActivateCommands(int row);
+    void PlayResourceSound(const QString &name);
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createPatchList();
+    void ReadSettings();
+    void refreshAndReport();
+    void rebuildItems();
+    void updateItem(int row);
+    void restoreActivateButton();
+
+    Prompter &prompter_;
+    SoundPlayer &sound_;
+    Shell &shell_;
+    patch::PatchLibrary library_;
+    TAboutBox *aboutBox_ = nullptr;
+    bool activateDown_ = false;
+};
+
+} // namespace jk::tavrin

@@ -1,0 +1,46 @@
+#pragma once
+// A game folder with both stores and a registry of its own, for driving the
+// real windows.
+
+#include "support/gob_builder.h"
+#include "support/temp_tree.h"
+
+#include "platform/registry.h"
+#include "patchmgr/core/patch_library.h"
+
+namespace jk::test {
+
+class TavrinWorld {
+public:
+    TavrinWorld()
+    {
+        qputenv("JK_ADDONS_REGISTRY", tree.path(QStringLiteral("registry")).toUtf8());
+        tree.mkdir(QStringLiteral("game/Tavrin/active"));
+        Registry reg(RootKey::LocalMachine);
+        reg.openKey(patch::GameRegistryKey, true);
+        reg.writeString(QStringLiteral("Install Path"), game());
+    }
+    ~TavrinWorld() { qunsetenv("JK_ADDONS_REGISTRY"); }
+
+    QString game() const { return tree.path(QStringLiteral("game/")); }
+    // A patch file in a store (0 inactive, 1 active) with the given entries.
+    QString patch(int store, const QString &file, const QByteArray &name, const QByteArray &type,
+                  const QList<QByteArray> &entries)
+    {
+        GobBuilder gob;
+        if (!name.isEmpty())
+            gob.info("Name=" + name + "\r\nType=" + type + "\r\n");
+        for (const QByteArray &entry : entries)
+            gob.add(entry, "x");
+        return gob.writeTo(storeFile(store, file));
+    }
+    QString storeFile(int store, const QString &file) const
+    {
+        return tree.path((store ? QStringLiteral("game/Tavrin/active/") : QStringLiteral("game/Tavrin/")) + file);
+    }
+    bool inStore(int store, const QString &file) const { return QFileInfo::exists(storeFile(store, file)); }
+
+    TempTree tree;
+};
+
+} // namespace jk::test
