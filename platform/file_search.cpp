@@ -41,29 +41,35 @@ QDateTime localTime(const struct stat &st)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
 }
 
-// Follows links; a dangling link still shows, as the link itself.
-bool statEntry(int dirFd, const char *name, struct stat &st)
-{
-    return ::fstatat(dirFd, name, &st, 0) == 0 || ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
+// Follows links: an entry is what it points at.
+bool statEntry(int dirFd, const char *name, struct stat &st) { return ::fstatat(dirFd, name, &st, 0) == 0; }
 
 } // namespace
 
 QList<SearchRec> findFiles(const QString &folder, const QString &pattern, quint32 attributeMask)
 {
+    if (pattern.isEmpty())
+        return {};
+    return findFilesWhere(
+        folder, [&](const QString &name) { return fitsPattern(name, pattern); }, attributeMask);
+}
+
+QList<SearchRec> findFilesWhere(const QString &folder, const std::function<bool(const QString &name)> &wanted,
+                                quint32 attributeMask)
+{
     QList<SearchRec> found;
     sys::Dir dir(folder);
-    if (!dir.valid() || pattern.isEmpty())
+    if (!dir.valid())
         return found;
     // Only these bits hide an entry whose bit the caller did not ask for.
     const quint32 excluded = (Hidden | SysFile | Directory) & ~attributeMask;
     while (const char *raw = dir.next()) {
         const QString name = QFile::decodeName(raw);
-        if (!fitsPattern(name, pattern))
+        if (!wanted(name))
             continue;
         struct stat st;
         if (!statEntry(dir.fd(), raw, st))
-            continue; // vanished between the listing and the look
+            continue; // dangling, or vanished between the listing and the look
         SearchRec rec;
         rec.name = name;
         rec.attributes = attributesOf(name, st);

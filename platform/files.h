@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace jk::files {
 
 // Windows attribute bits as the game's tools know them.
@@ -61,6 +63,13 @@ void createDir(const QString &path);
 // unreadable folder gives an empty list. An empty folder means the current one.
 QList<SearchRec> findFiles(const QString &folder, const QString &pattern,
                            quint32 attributeMask = AnyFile);
+
+// The same search with the caller deciding by name. Only the names it wants
+// are looked at further, which keeps large folders cheap. "." and ".." are
+// offered too; an entry whose status cannot be read (a dangling link, one
+// removed meanwhile) is left out.
+QList<SearchRec> findFilesWhere(const QString &folder, const std::function<bool(const QString &name)> &wanted,
+                                quint32 attributeMask = AnyFile);
 
 // The real name of the entry in `folder` that equals `name` without regard
 // to case; empty when none. An exact match wins over other case variants.

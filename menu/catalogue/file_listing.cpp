@@ -1,6 +1,6 @@
 #include "menu/catalogue/file_listing.h"
 
-#include "menu/catalogue/folder_scan.h"
+#include "platform/files.h"
 #include "menu/catalogue/mask_search.h"
 #include "menu/catalogue/quick_sort.h"
 #include "platform/errors.h"
@@ -83,20 +83,20 @@ int TFileListing::ReadFolder(const QString &folder, const QString &mask)
     BuildMaskList(mask, masks, true);
     quint32 total = 0; // unsigned so that the 32-bit sum wraps without fault
     tzset();
-    scanFolder(
-        folder,
-        [&](const QString &name) { return !name.startsWith(u'.') && MatchMaskList(name, &masks, true); },
-        [&](FolderEntry &&entry) {
-            if (entry.attributes & faDirectory)
-                return;
-            auto *item = new TFileObject;
-            item->FileName = std::move(entry.name);
-            item->FileSize = qint32(quint32(quint64(entry.size)));
-            item->FileDate = FileDateFromTime(entry.lastWrite);
-            item->Attributes = entry.attributes;
-            items_.append(item);
-            total += quint32(item->FileSize);
-        });
+    const auto wanted = [&](const QString &name) {
+        return !name.startsWith(u'.') && MatchMaskList(name, &masks, true);
+    };
+    for (files::SearchRec &entry : files::findFilesWhere(folder, wanted)) {
+        if (entry.attributes & files::Directory)
+            continue;
+        auto *item = new TFileObject;
+        item->FileName = std::move(entry.name);
+        item->FileSize = qint32(quint32(quint64(entry.size)));
+        item->FileDate = FileDateFromTime(entry.lastWrite.toSecsSinceEpoch());
+        item->Attributes = entry.attributes;
+        items_.append(item);
+        total += quint32(item->FileSize);
+    }
     TotalSize = qint32(total);
     return Count();
 }

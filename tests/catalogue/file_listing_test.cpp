@@ -1,5 +1,5 @@
 #include "menu/catalogue/file_listing.h"
-#include "menu/catalogue/folder_scan.h"
+#include "platform/files.h"
 #include "platform/errors.h"
 #include "support/temp_tree.h"
 
@@ -62,7 +62,7 @@ TEST(FileListing, MixedFolderListsOnlyMatchingFiles)
         const jk::TFileObject *item = listing.Items(i);
         EXPECT_TRUE(item->FullPath.isEmpty());
         EXPECT_EQ(item->ImageIndex, 0);
-        const quint32 expected = item->FileName == "h.zip" ? jk::faArchive | jk::faReadOnly : jk::faArchive;
+        const quint32 expected = item->FileName == "h.zip" ? jk::files::Archive | jk::files::ReadOnly : jk::files::Archive;
         EXPECT_EQ(item->Attributes, expected) << item->FileName.toStdString();
     }
 }
