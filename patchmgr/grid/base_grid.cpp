@@ -84,7 +84,9 @@ void TBaseGrid::SetFixedCols(int value)
         indexOutOfRange();
     if (value >= colCount_)
         throw Error(QStringLiteral("Fixed column count must be less than column count"));
+    // A new fixed area puts the current cell on its first scrollable column.
     fixedCols_ = value;
+    col_ = leftCol_ = value;
     clampCurrent();
     updateScrollBars();
     InvalidateGrid();
@@ -97,6 +99,7 @@ void TBaseGrid::SetFixedRows(int value)
     if (value >= rowCount_)
         throw Error(QStringLiteral("Fixed row count must be less than row count"));
     fixedRows_ = value;
+    row_ = topRow_ = value;
     clampCurrent();
     updateScrollBars();
     InvalidateGrid();

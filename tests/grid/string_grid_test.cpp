@@ -50,6 +50,16 @@ TEST(StringGrid, ColCountKeepsTheCollectionInStep)
     EXPECT_EQ(grid->LayoutLock(), 0);
 }
 
+TEST(StringGrid, ChangingTheFixedAreaMovesTheCurrentCellToItsFirstFreeCell)
+{
+    TadStringGrid grid; // one fixed column and row by default
+    ASSERT_EQ(grid.Col(), 1);
+    grid.SetFixedCols(0);
+    EXPECT_EQ(grid.Col(), 0);
+    grid.SetFixedRows(2);
+    EXPECT_EQ(grid.Row(), 2);
+}
+
 TEST(StringGrid, SizesOutsideTheCountsFail)
 {
     TadStringGrid grid;
