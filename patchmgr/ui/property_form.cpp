@@ -1,0 +1,238 @@
+#include "property_form.h"
+
+#include "patchmgr/core/patch.h"
+#include "patchmgr/grid/grid_form.h"
+#include "patchmgr/grid/string_grid.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace jk::tavrin {
+
+namespace {
+
+// The grid as the form designer left it: a title row, "Property" at its
+// natural width and "Value" stretching over the rest.
+const char *const PropertyGridForm = R"(object PropertyGrid: TadStringGrid
+  Color = clBtnFace
+  ColCount = 2
+  DefaultColWidth = 64
+  DefaultRowHeight = 17
+  FixedCols = 0
+  RowCount = 6
+  Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing]
+  Columns = <
+    item
+      Ellipsis = True
+      Title.Caption = 'Property'
+    end
+    item
+      AutoExpand = True
+      Ellipsis = True
+      Title.Caption = 'Value'
+      Width = '248'
+    end>
+  Highlight = clHighlight
+  HighlightText = clHighlightText
+  TitleFont.Name = 'MS Sans Serif'
+  TitleFont.Height = -11
+  ColWidths = (
+    64
+    267)
+  RowHeights = (
+    18
+    17
+    17
+    17
+    17
+    17)
+end
+)";
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text, const QRect &geometry)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+// The two-pixel sunken border of the designed controls; the grid's free
+// width and the list's column width are measured inside it.
+void sunkenBorder(QFrame *frame)
+{
+    frame->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+}
+
+void useButtonFace(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    widget->setPalette(palette);
+}
+
+// Text before the first "="; a line without one has an empty key.
+QString keyOf(const QString &line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    return eq < 0 ? QString() : line.left(eq);
+}
+
+bool isEnter(const QKeyEvent &key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+// A key that types a character: printable text without Ctrl or Meta
+// (AltGr characters count), or Backspace.
+bool typesCharacter(const QKeyEvent &key)
+{
+    if (key.key() == Qt::Key_Backspace)
+        return true;
+    const QString text = key.text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    return !(key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+}
+
+// Keys that change the memo's text by editing shortcuts.
+bool editsText(const QKeyEvent &key)
+{
+    return key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Cut) || key.matches(QKeySequence::Undo)
+           || key.matches(QKeySequence::Redo);
+}
+
+} // namespace
+
+TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PropertyForm"));
+    setWindowTitle(QStringLiteral("Patch Properties"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(354, 377);
+    QFont dialogFont(QStringLiteral("MS Sans Serif"));
+    dialogFont.setPixelSize(11);
+    setFont(dialogFont);
+
+    NameLabel = label(this, QStringLiteral("NameLabel"), QStringLiteral("NameLabel"), QRect(8, 8, 337, 33));
+    QFont nameFont(QStringLiteral("Arial"));
+    nameFont.setPixelSize(27);
+    nameFont.setBold(true);
+    NameLabel->setFont(nameFont);
+    QPalette maroon = NameLabel->palette();
+    maroon.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
+    NameLabel->setPalette(maroon);
+
+    PropertyGrid = new grid::TadStringGrid(this, true);
+    grid::readGridForm(*PropertyGrid, QString::fromUtf8(PropertyGridForm));
+    PropertyGrid->setGeometry(8, 52, 337, 112);
+    sunkenBorder(PropertyGrid);
+
+    Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Description:"), QRect(8, 169, 125, 13));
+
+    DescriptionMemo = new QPlainTextEdit(QStringLiteral("DescriptionMemo"), this);
+    DescriptionMemo->setObjectName(QStringLiteral("DescriptionMemo"));
+    DescriptionMemo->setGeometry(8, 185, 337, 65);
+    sunkenBorder(DescriptionMemo);
+    DescriptionMemo->setTabChangesFocus(true);
+    DescriptionMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useButtonFace(DescriptionMemo);
+    DescriptionMemo->installEventFilter(this);
+
+    Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("Files in GOB:"), QRect(8, 256, 125, 13));
+
+    // One column as wide as the box; further items wrap into more columns
+    // and the box scrolls sideways, a column at a time.
+    FileListBox = new QListWidget(this);
+    FileListBox->setObjectName(QStringLiteral("FileListBox"));
+    FileListBox->setGeometry(8, 272, 257, 97);
+    sunkenBorder(FileListBox);
+    FileListBox->setFlow(QListView::TopToBottom);
+    FileListBox->setWrapping(true);
+    FileListBox->setResizeMode(QListView::Adjust);
+    FileListBox->setUniformItemSizes(true);
+    FileListBox->setGridSize(QSize(FileListBox->contentsRect().width(), 13));
+    FileListBox->setTextElideMode(Qt::ElideNone);
+    FileListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FileListBox->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    useButtonFace(FileListBox);
+    FileListBox->installEventFilter(this);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(272, 345, 75, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TPropertyForm::showPatch(const patch::TPatch &patch)
+{
+    Patch = &patch;
+    exec();
+}
+
+void TPropertyForm::FormShow()
+{
+    if (!Patch)
+        return;
+    fillGrid();
+    DescriptionMemo->setPlainText(Patch->value(QStringLiteral("Description")));
+    NameLabel->setText(Patch->Name);
+    FileListBox->clear();
+    FileListBox->addItems(Patch->Files);
+}
+
+// One row per property line except "Name" and "Description", without gaps.
+// The grid keeps at least one row under its title: a shorter grid would give
+// up its title row for good.
+void TPropertyForm::fillGrid()
+{
+    const QStringList &lines = Patch->Properties;
+    PropertyGrid->SetRowCount(qMax(int(lines.size()) + 1, 2));
+    int offset = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString key = keyOf(lines[i]);
+        if (key == QLatin1String("Name") || key == QLatin1String("Description")) {
+            if (PropertyGrid->RowCount() > 2)
+                PropertyGrid->SetRowCount(PropertyGrid->RowCount() - 1);
+            --offset;
+            continue;
+        }
+        PropertyGrid->SetCells(0, i + offset, key);
+        PropertyGrid->SetCells(1, i + offset, Patch->value(key));
+    }
+    if (lines.size() + offset == 0) {
+        PropertyGrid->SetCells(0, 0, {});
+        PropertyGrid->SetCells(1, 0, {});
+    }
+}
+
+bool TPropertyForm::IgnoreKeyPress(QObject *sender, const QKeyEvent &key) const
+{
+    if (sender == DescriptionMemo)
+        return typesCharacter(key) || isEnter(key) || editsText(key);
+    // In the list Enter is no character: it goes on to the default button.
+    return sender == FileListBox && typesCharacter(key);
+}
+
+void TPropertyForm::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+bool TPropertyForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && IgnoreKeyPress(watched, *static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace jk::tavrin

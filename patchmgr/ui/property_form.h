@@ -1,0 +1,59 @@
+#pragma once
+// The patch properties dialog: one patch record shown read-only, its name in
+// large type, its properties in a grid, its description and the entries of
+// its archive.
+
+#include <QDialog>
+
+class QKeyEvent;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace jk::grid {
+class TadStringGrid;
+}
+
+namespace jk::patch {
+class TPatch;
+}
+
+namespace jk::tavrin {
+
+class TPropertyForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPropertyForm(QWidget *parent = nullptr);
+
+    // The record to show; set before every showing. Only read, never owned.
+    const patch::TPatch *Patch = nullptr;
+
+    QLabel *NameLabel;
+    grid::TadStringGrid *PropertyGrid;
+    QLabel *Label1;
+    QPlainTextEdit *DescriptionMemo;
+    QLabel *Label2;
+    QListWidget *FileListBox;
+    QPushButton *Button1;
+
+    // Shows the record modally.
+    void showPatch(const patch::TPatch &patch);
+
+    // Answers whether a key typed into the memo or the file list is dropped:
+    // typing, Backspace and Enter change nothing in the memo, and the list
+    // does no type-ahead search.
+    bool IgnoreKeyPress(QObject *sender, const QKeyEvent &key) const;
+
+public slots:
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fillGrid();
+};
+
+} // namespace jk::tavrin

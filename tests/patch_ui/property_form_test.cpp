@@ -1,0 +1,271 @@
+#include "patchmgr/core/patch.h"
+#include "patchmgr/grid/string_grid.h"
+#include "patchmgr/ui/property_form.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using jk::patch::TPatch;
+using jk::tavrin::TPropertyForm;
+using Row = std::pair<QString, QString>;
+
+TPatch record(const QString &name, const QStringList &properties, const QStringList &files = {})
+{
+    TPatch patch;
+    patch.Name = name;
+    patch.Properties = properties;
+    patch.Files = files;
+    return patch;
+}
+
+class PropertyFormTest : public ::testing::Test {
+protected:
+    void show(const TPatch &patch)
+    {
+        form.Patch = &patch;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    // The data rows the grid shows under its title row.
+    QList<Row> rows() const
+    {
+        QList<Row> shown;
+        for (int r = 0; r + 1 < form.PropertyGrid->RowCount(); ++r)
+            shown.append({form.PropertyGrid->Cells(0, r), form.PropertyGrid->Cells(1, r)});
+        return shown;
+    }
+
+    TPropertyForm form;
+};
+
+struct RecordCase {
+    const char *what;
+    QStringList properties;
+    QList<Row> rows;
+    QString memo;
+};
+
+TEST_F(PropertyFormTest, ShowsEachRecordAsItsLinesSay)
+{
+    const QList<RecordCase> cases = {
+        {"the example record",
+         {"Author=Jo", "Description=Big level", "File Name=big.gob", "Name=Big", "Type=Level"},
+         {{"Author", "Jo"}, {"File Name", "big.gob"}, {"Type", "Level"}},
+         "Big level"},
+        {"a repeated key shows the first value twice",
+         {"Author=A", "Author=B", "File Name=a.gob", "Type=Level"},
+         {{"Author", "A"}, {"Author", "A"}, {"File Name", "a.gob"}, {"Type", "Level"}},
+         ""},
+        {"lower-case name and description are rows; the memo still finds the description",
+         {"description=y", "File Name=f.gob", "name=x", "Type=Skin"},
+         {{"description", "y"}, {"File Name", "f.gob"}, {"name", "x"}, {"Type", "Skin"}},
+         "y"},
+        {"a line without '=' has an empty key and finds nothing",
+         {"File Name=f.gob", "junk", "Type=Skin"},
+         {{"File Name", "f.gob"}, {"", ""}, {"Type", "Skin"}},
+         ""},
+        {"the empty key finds a line that starts with '='",
+         {"=odd", "File Name=f.gob", "Type=Skin", "junk"},
+         {{"", "odd"}, {"File Name", "f.gob"}, {"Type", "Skin"}, {"", "odd"}},
+         ""},
+        {"only the first '=' splits; values keep theirs",
+         {"Description=a=b", "File Name=f.gob", "Type=x=y"},
+         {{"File Name", "f.gob"}, {"Type", "x=y"}},
+         "a=b"},
+    };
+    for (const RecordCase &c : cases) {
+        const TPatch patch = record(QStringLiteral("Big"), c.properties);
+        show(patch);
+        EXPECT_EQ(rows(), c.rows) << c.what;
+        EXPECT_EQ(form.PropertyGrid->RowCount(), c.rows.size() + 1) << c.what;
+        EXPECT_EQ(form.DescriptionMemo->toPlainText(), c.memo) << c.what;
+        EXPECT_EQ(form.NameLabel->text(), "Big") << c.what;
+        form.hide();
+    }
+}
+
+TEST_F(PropertyFormTest, EveryShowingReplacesThePreviousRecord)
+{
+    const TPatch small = record(QStringLiteral("Small"), {"Description=tiny", "File Name=s.gob", "Type=Cheat"},
+                                {"s.cog"});
+    const TPatch large = record(QStringLiteral("Large"),
+                                {"Author=Ann", "Date=1998", "E-Mail=ann@example.org", "File Name=l.gob", "Name=Large",
+                                 "Type=Level", "Version=2", "Web=none"},
+                                {"a.jkl", "b.mat", "c.3do"});
+    const QList<Row> smallRows = {{"File Name", "s.gob"}, {"Type", "Cheat"}};
+    const QList<Row> largeRows = {{"Author", "Ann"},     {"Date", "1998"},   {"E-Mail", "ann@example.org"},
+                                  {"File Name", "l.gob"}, {"Type", "Level"}, {"Version", "2"},
+                                  {"Web", "none"}};
+
+    show(large);
+    EXPECT_EQ(rows(), largeRows);
+    form.DescriptionMemo->setPlainText(QStringLiteral("changed behind the dialog's back"));
+    form.hide();
+
+    show(small);
+    EXPECT_EQ(rows(), smallRows);
+    EXPECT_EQ(form.PropertyGrid->RowCount(), 3);
+    EXPECT_EQ(form.DescriptionMemo->toPlainText(), "tiny");
+    EXPECT_EQ(form.NameLabel->text(), "Small");
+    ASSERT_EQ(form.FileListBox->count(), 1);
+    EXPECT_EQ(form.FileListBox->item(0)->text(), "s.cog");
+    form.hide();
+
+    show(large);
+    EXPECT_EQ(rows(), largeRows);
+    EXPECT_EQ(form.DescriptionMemo->toPlainText(), "");
+    EXPECT_EQ(form.NameLabel->text(), "Large");
+    QStringList listed;
+    for (int i = 0; i < form.FileListBox->count(); ++i)
+        listed << form.FileListBox->item(i)->text();
+    EXPECT_EQ(listed, large.Files);
+}
+
+// Records from disk always hold "Type" and "File Name"; one built without
+// them must not cost the grid its title row.
+TEST_F(PropertyFormTest, ARecordWithNoGridLinesKeepsTheTitleRow)
+{
+    const TPatch full = record(QStringLiteral("Full"), {"File Name=f.gob", "Type=Skin"});
+    show(full);
+    form.hide();
+    for (const QStringList &properties : {QStringList{"Description=d", "Name=n"}, QStringList{}}) {
+        const TPatch bare = record(QStringLiteral("Bare"), properties);
+        show(bare);
+        EXPECT_EQ(form.PropertyGrid->FixedRows(), 1);
+        EXPECT_EQ(form.PropertyGrid->RowCount(), 2);
+        EXPECT_EQ(rows(), (QList<Row>{{"", ""}}));
+        form.hide();
+    }
+}
+
+TEST_F(PropertyFormTest, GridComesFromItsFormDescription)
+{
+    const TPatch patch = record(QStringLiteral("P"), {"Author=Jo", "File Name=f.gob", "Type=Skin"});
+    show(patch);
+    jk::grid::TadStringGrid *grid = form.PropertyGrid;
+    EXPECT_EQ(grid->objectName(), "PropertyGrid");
+    ASSERT_EQ(grid->Columns()->Count(), 2);
+    EXPECT_EQ(grid->Columns()->Items(0)->Title()->Caption(), "Property");
+    EXPECT_EQ(grid->Columns()->Items(1)->Title()->Caption(), "Value");
+    EXPECT_EQ(grid->FixedCols(), 0);
+    EXPECT_FALSE(grid->Options() & jk::grid::goEditing);
+    EXPECT_EQ(grid->RowHeights(0), 18);
+    for (int row = 1; row < grid->RowCount(); ++row)
+        EXPECT_EQ(grid->RowHeights(row), 17) << row;
+}
+
+TEST_F(PropertyFormTest, ValueColumnFillsTheFreeWidth)
+{
+    const TPatch few = record(QStringLiteral("Few"), {"File Name=f.gob", "Type=Skin"});
+    show(few);
+    jk::grid::TadStringGrid *grid = form.PropertyGrid;
+    EXPECT_EQ(grid->ColWidths(0), 64);
+    EXPECT_EQ(grid->ColWidths(1), 267);
+    EXPECT_EQ(grid->ColWidths(0) + grid->ColWidths(1) + 2, grid->ClientWidth());
+    form.hide();
+
+    // Enough rows for a vertical scroll bar: the value column gives up its width.
+    QStringList lines;
+    for (int i = 0; i < 20; ++i)
+        lines << QStringLiteral("Key%1=v").arg(i, 2, 10, QLatin1Char('0'));
+    const TPatch many = record(QStringLiteral("Many"), lines);
+    show(many);
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->verticalScrollBar()->isVisible(); }));
+    EXPECT_LT(grid->ClientWidth(), 333);
+    EXPECT_EQ(grid->ColWidths(0), 64);
+    EXPECT_EQ(grid->ColWidths(0) + grid->ColWidths(1) + 2, grid->ClientWidth());
+}
+
+TEST_F(PropertyFormTest, FileListWrapsIntoColumnsAsWideAsTheBox)
+{
+    QStringList files;
+    for (int i = 0; i < 30; ++i)
+        files << QStringLiteral("entry%1.mat").arg(i);
+    const TPatch patch = record(QStringLiteral("P"), {"File Name=f.gob", "Type=Skin"}, files);
+    show(patch);
+    QListWidget *list = form.FileListBox;
+    ASSERT_EQ(list->count(), 30);
+    const QRect first = list->visualItemRect(list->item(0));
+    EXPECT_EQ(list->visualItemRect(list->item(1)).top() - first.top(), 13);
+    int wrap = 1;
+    while (wrap < list->count() && list->visualItemRect(list->item(wrap)).left() == first.left())
+        ++wrap;
+    ASSERT_LT(wrap, list->count()) << "all items in one column";
+    const QRect next = list->visualItemRect(list->item(wrap));
+    EXPECT_EQ(next.top(), first.top());
+    EXPECT_EQ(next.left() - first.left(), list->viewport()->width());
+    EXPECT_TRUE(QTest::qWaitFor([list] { return list->horizontalScrollBar()->isVisible(); }));
+}
+
+TEST_F(PropertyFormTest, TypingInTheMemoChangesNothing)
+{
+    const TPatch patch = record(QStringLiteral("P"), {"Description=keep me", "File Name=f.gob", "Type=Skin"});
+    show(patch);
+    QPlainTextEdit *memo = form.DescriptionMemo;
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+
+    QTest::keyClicks(memo, QStringLiteral("abc "));
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClick(memo, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(memo->toPlainText(), "keep me");
+    EXPECT_TRUE(form.isVisible()) << "Enter in the memo is not the default button";
+
+    // Moving the caret is no typing.
+    QTest::keyClick(memo, Qt::Key_Home);
+    EXPECT_EQ(memo->textCursor().position(), 0);
+}
+
+TEST_F(PropertyFormTest, FileListHasNoTypeAheadButEnterPressesOk)
+{
+    const TPatch patch = record(QStringLiteral("P"), {"File Name=f.gob", "Type=Skin"}, {"alpha.mat", "beta.mat"});
+    show(patch);
+    QListWidget *list = form.FileListBox;
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_B);
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1) << "arrow keys still move";
+
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(PropertyFormTest, ShowPatchRunsModallyUntilOk)
+{
+    const TPatch patch = record(QStringLiteral("Modal"), {"File Name=m.gob", "Type=Level"}, {"m.jkl"});
+    QString shownName;
+    bool wasModal = false;
+    QTimer::singleShot(0, &form, [&] {
+        shownName = form.NameLabel->text();
+        wasModal = form.isModal() && QApplication::activeModalWidget() == &form;
+        form.Button1->click();
+    });
+    form.showPatch(patch);
+    EXPECT_EQ(form.Patch, &patch);
+    EXPECT_EQ(shownName, "Modal");
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace
