@@ -2,6 +2,8 @@
 
 #include "errors.h"
 #include "reg_store.h"
+#include "wine_paths.h"
+#include "wine_registry.h"
 
 #include <QDir>
 #include <cstring>
@@ -12,9 +14,16 @@ namespace {
 
 RegHiveFile hiveFile(RootKey root) { return RegHiveFile(registryFolder(), rootKeyName(root)); }
 
-// Where the hive's content comes from. A read-only fallback for a hive (another
-// program's registry file) would be merged in here, below the hive file.
-RegHive loadHive(RootKey root) { return hiveFile(root).load(); }
+// The hive as the calls about the key at `segments` see it. A machine key our
+// file lacks comes, read only, from the Wine prefix, where a game installed
+// under Wine keeps its entry; writes go to our own file alone.
+RegHive loadHive(RootKey root, const QStringList &segments)
+{
+    RegHive hive = hiveFile(root).load();
+    if (root == RootKey::LocalMachine && !hive.hasKey(segments))
+        wine::addMachineKey(hive, segments, wine::prefixPath());
+    return hive;
+}
 
 RegValue typedValue(const QString &name, RegDataType type)
 {
@@ -70,7 +79,7 @@ bool Registry::openKey(const QString &key, bool canCreate)
     const std::optional<QStringList> segments = splitKeyPath(key);
     if (!segments)
         return false;
-    if (!loadHive(root_).hasKey(*segments)) {
+    if (!loadHive(root_, *segments).hasKey(*segments)) {
         if (!canCreate)
             return false;
         const bool stored = hiveFile(root_).update([&](RegHive &hive) {
@@ -109,14 +118,14 @@ QString Registry::currentPath() const { return path_; }
 bool Registry::keyExists(const QString &key) const
 {
     const std::optional<QStringList> segments = splitKeyPath(key);
-    return segments && loadHive(root_).hasKey(*segments);
+    return segments && loadHive(root_, *segments).hasKey(*segments);
 }
 
 std::optional<RegValue> Registry::currentValue(const QString &name) const
 {
     if (!open_)
         return std::nullopt;
-    const RegHive hive = loadHive(root_);
+    const RegHive hive = loadHive(root_, segments_);
     const RegKey *key = hive.findKey(segments_);
     const RegValue *value = key ? key->value(name) : nullptr;
     if (!value)

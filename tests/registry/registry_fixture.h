@@ -52,6 +52,8 @@ protected:
 
     TempTree tree;
     ScopedEnv env{"JK_ADDONS_REGISTRY", tree.path("registry").toLocal8Bit()};
+    // No Wine prefix for machine keys to fall back on.
+    ScopedEnv prefix{"WINEPREFIX", tree.path("no-wine-prefix").toLocal8Bit()};
 };
 
 // The message of the jk::Error that action raises; fails the test when none comes.

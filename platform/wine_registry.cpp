@@ -1,0 +1,278 @@
+#include "wine_registry.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <memory>
+#include <mutex>
+
+namespace jk::wine {
+
+namespace {
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+QChar simpleEscape(QChar c)
+{
+    switch (c.unicode()) {
+    case u'n': return u'\n';
+    case u'r': return u'\r';
+    case u't': return u'\t';
+    case u'a': return QChar(7);
+    case u'b': return QChar(8);
+    case u'e': return QChar(27);
+    case u'f': return QChar(12);
+    case u'v': return QChar(11);
+    default: return c;   // \\, \", \[, \] and anything unknown stand for themselves
+    }
+}
+
+// Decodes one escape starting after the backslash at text[i]; advances i.
+QChar escaped(const QString &text, qsizetype &i)
+{
+    const QChar c = text[i++];
+    if (c == u'x') {
+        int value = 0, digits = 0;
+        while (digits < 4 && i < text.size() && hexDigit(text[i]) >= 0) {
+            value = value * 16 + hexDigit(text[i++]);
+            ++digits;
+        }
+        return digits ? QChar(char16_t(value)) : c;
+    }
+    if (c >= u'0' && c <= u'7') {
+        int value = c.unicode() - u'0';
+        for (int digits = 1; digits < 3 && i < text.size() && text[i] >= u'0' && text[i] <= u'7'; ++digits)
+            value = value * 8 + (text[i++].unicode() - u'0');
+        return QChar(char16_t(value));
+    }
+    return simpleEscape(c);
+}
+
+QByteArray hexBytes(const QString &text, bool *ok)
+{
+    QByteArray bytes;
+    *ok = true;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        bool good = false;
+        const uint value = part.trimmed().toUInt(&good, 16);
+        if (!good || value > 0xff) {
+            *ok = false;
+            return {};
+        }
+        bytes.append(char(value));
+    }
+    return bytes;
+}
+
+QString utf16Text(const QByteArray &bytes)
+{
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    return text;
+}
+
+// "str(N):" or "hex(N):": the type code, and the data after the colon.
+bool typedPrefix(const QString &data, const QString &word, quint32 *type, QString *rest)
+{
+    if (!data.startsWith(word + u'('))
+        return false;
+    const qsizetype close = data.indexOf(QStringLiteral("):"));
+    if (close < 0)
+        return false;
+    bool ok = false;
+    *type = data.mid(word.size() + 1, close - word.size() - 1).toUInt(&ok, 16);
+    *rest = data.mid(close + 2);
+    return ok;
+}
+
+// Texts (1 plain, 2 with %VARIABLES%) read as strings: the game's tools read
+// either kind with the same call.
+RegValue textValue(const QString &name, const QString &text)
+{
+    RegValue v;
+    v.name = name;
+    v.type = RegDataType::String;
+    v.text = text;
+    return v;
+}
+
+std::optional<RegValue> parseData(const QString &name, const QString &data)
+{
+    RegValue v;
+    v.name = name;
+    quint32 type = 0;
+    QString rest;
+    if (data.startsWith(u'"')) {
+        qsizetype end = -1;
+        const QString text = unescape(data, 1, u'"', &end);
+        return end < 0 ? std::nullopt : std::optional(textValue(name, text));
+    }
+    if (typedPrefix(data, QStringLiteral("str"), &type, &rest) && rest.startsWith(u'"')) {
+        qsizetype end = -1;
+        const QString text = unescape(rest, 1, u'"', &end);
+        if (end < 0)
+            return std::nullopt;
+        if (type == 1 || type == 2)
+            return textValue(name, text);
+        v.type = RegDataType::Unknown;
+        v.rawType = type;
+        v.bytes = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        return v;
+    }
+    if (data.startsWith(QStringLiteral("dword:"))) {
+        bool ok = false;
+        v.type = RegDataType::Integer;
+        v.number = data.mid(6).trimmed().toUInt(&ok, 16);
+        return ok ? std::optional(v) : std::nullopt;
+    }
+    bool ok = false;
+    if (data.startsWith(QStringLiteral("hex:"))) {
+        v.type = RegDataType::Binary;
+        v.bytes = hexBytes(data.mid(4), &ok);
+        return ok ? std::optional(v) : std::nullopt;
+    }
+    if (typedPrefix(data, QStringLiteral("hex"), &type, &rest)) {
+        const QByteArray bytes = hexBytes(rest, &ok);
+        if (!ok)
+            return std::nullopt;
+        if (type == 1 || type == 2)
+            return textValue(name, utf16Text(bytes));
+        v.type = type == 3 ? RegDataType::Binary : RegDataType::Unknown;
+        v.rawType = v.type == RegDataType::Unknown ? type : 0;
+        v.bytes = bytes;
+        return v;
+    }
+    return std::nullopt;
+}
+
+// One `"name"=data` or `@=data` line; nullopt for anything else.
+std::optional<RegValue> parseValueLine(const QString &line)
+{
+    QString name;
+    qsizetype pos = 0;
+    if (line.startsWith(u'@')) {
+        pos = 1;
+    } else {
+        name = unescape(line, 1, u'"', &pos);
+        if (pos < 0)
+            return std::nullopt;
+    }
+    if (pos >= line.size() || line[pos] != u'=')
+        return std::nullopt;
+    return parseData(name, line.mid(pos + 1).trimmed());
+}
+
+struct CachedHive {
+    QString path;
+    QDateTime modified;
+    qint64 size = -1;
+    std::shared_ptr<const RegHive> hive;
+};
+
+// system.reg runs to megabytes and the registry reads per call: parse it
+// once per change of the file.
+std::shared_ptr<const RegHive> machineHive(const QString &prefix)
+{
+    static std::mutex mutex;
+    static CachedHive cache;
+    const QString path = prefix + QStringLiteral("/system.reg");
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return nullptr;
+    const std::lock_guard lock(mutex);
+    if (cache.hive && cache.path == path && cache.modified == info.lastModified() && cache.size == info.size())
+        return cache.hive;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    cache = {path, info.lastModified(), info.size(), std::make_shared<const RegHive>(parseSystemReg(file.readAll()))};
+    return cache.hive;
+}
+
+bool addKeyFrom(const RegHive &source, RegHive &hive, const QStringList &from, const QStringList &to)
+{
+    if (!source.hasKey(from))
+        return false;
+    RegKey &key = hive.ensureKey(to);
+    if (const RegKey *found = source.findKey(from))
+        for (const RegValue &value : found->values)
+            key.setValue(value);
+    return true;
+}
+
+} // namespace
+
+QString unescape(const QString &text, qsizetype from, QChar close, qsizetype *end)
+{
+    QString out;
+    qsizetype i = from;
+    while (i < text.size()) {
+        const QChar c = text[i++];
+        if (c == close) {
+            *end = i;
+            return out;
+        }
+        if (c == u'\\' && i < text.size())
+            out += escaped(text, i);
+        else
+            out += c;
+    }
+    *end = -1;
+    return out;
+}
+
+RegHive parseSystemReg(const QByteArray &text)
+{
+    RegHive hive;
+    const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    std::optional<QStringList> key;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QString line = lines[n].trimmed();
+        if (line.startsWith(u'[')) {
+            qsizetype end = -1;
+            const QString path = unescape(line, 1, u']', &end);
+            key = end < 0 ? std::nullopt : splitKeyPath(path);
+            if (key)
+                hive.ensureKey(*key);
+            continue;
+        }
+        if (!key || !(line.startsWith(u'"') || line.startsWith(u'@')))
+            continue;
+        // Long binary data goes on over lines ending in a backslash.
+        while (line.endsWith(u'\\') && line.contains(QStringLiteral("=hex")) && n + 1 < lines.size()) {
+            line.chop(1);
+            line += lines[++n].trimmed();
+        }
+        if (const std::optional<RegValue> value = parseValueLine(line))
+            hive.ensureKey(*key).setValue(*value);
+    }
+    return hive;
+}
+
+bool addMachineKey(RegHive &hive, const QStringList &segments, const QString &prefix)
+{
+    const std::shared_ptr<const RegHive> machine = machineHive(prefix);
+    if (!machine || segments.isEmpty())
+        return false;
+    if (addKeyFrom(*machine, hive, segments, segments))
+        return true;
+    if (segments.size() < 2 || segments[0].compare(QStringLiteral("Software"), Qt::CaseInsensitive) != 0)
+        return false;
+    QStringList redirected = segments;
+    redirected.insert(1, QStringLiteral("Wow6432Node"));
+    return addKeyFrom(*machine, hive, redirected, segments);
+}
+
+} // namespace jk::wine

@@ -1,0 +1,180 @@
+// The Wine prefix as a read-only source of machine keys, and its drive links.
+
+#include "platform/registry.h"
+#include "platform/wine_paths.h"
+#include "platform/wine_registry.h"
+#include "support/temp_tree.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using jk::RegDataType;
+using jk::Registry;
+using jk::RootKey;
+
+const QString GameKey = QStringLiteral("SOFTWARE\\LucasArts Entertainment Company\\JediKnight\\v1.0");
+
+// What a 32-bit prefix holds after the game's installer ran, with Wine's
+// time stamps, escapes and a binary value over two lines.
+const QByteArray SystemReg = R"(WINE REGISTRY Version 2
+;; All keys relative to \\Machine
+
+#arch=win32
+
+[Software\\LucasArts Entertainment Company\\JediKnight\\v1.0] 1602012345
+#time=1d6a0b1c2d3e4f5
+"Install Path"="C:\\Games\\Jedi Knight\\"
+"Executable"="jk.exe"
+"Quote"="say \"hi\"\ttab\x00e9\101"
+"Level"=dword:0000000a
+"Blob"=hex:01,02,\
+  ff
+"Home"=str(2):"%ProgramFiles%\\JK"
+@="default"
+
+[Software\\Other\\Deep\\Key] 1602012345
+"x"="y"
+)";
+
+class WinePrefixTest : public ::testing::Test {
+protected:
+    WinePrefixTest()
+    {
+        saved = qgetenv("WINEPREFIX");
+        savedRegistry = qgetenv("JK_ADDONS_REGISTRY");
+        qputenv("WINEPREFIX", tree.path("prefix").toUtf8());
+        qputenv("JK_ADDONS_REGISTRY", tree.path("registry").toUtf8());
+    }
+    ~WinePrefixTest() override
+    {
+        qputenv("WINEPREFIX", saved);
+        qputenv("JK_ADDONS_REGISTRY", savedRegistry);
+    }
+
+    jk::test::TempTree tree;
+    QByteArray saved, savedRegistry;
+};
+
+TEST(SystemReg, ParsesWineEscapesTypesAndContinuations)
+{
+    const jk::RegHive hive = jk::wine::parseSystemReg(SystemReg);
+    const jk::RegKey *key = hive.findKey({"software", "LUCASARTS ENTERTAINMENT COMPANY", "JediKnight", "v1.0"});
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->value("Install Path")->text, "C:\\Games\\Jedi Knight\\");
+    EXPECT_EQ(key->value("Quote")->text, QString::fromUtf8("say \"hi\"\ttab\xc3\xa9" "A"));
+    EXPECT_EQ(key->value("Level")->type, RegDataType::Integer);
+    EXPECT_EQ(key->value("Level")->number, 10u);
+    EXPECT_EQ(key->value("Blob")->bytes, QByteArray("\x01\x02\xff", 3));
+    // Expandable strings read as strings, unexpanded.
+    EXPECT_EQ(key->value("Home")->type, RegDataType::String);
+    EXPECT_EQ(key->value("Home")->text, "%ProgramFiles%\\JK");
+    EXPECT_EQ(key->value("")->text, "default");
+    EXPECT_TRUE(hive.hasKey({"Software", "Other"}));
+}
+
+TEST(SystemReg, PassesOverWhatItDoesNotUnderstand)
+{
+    const jk::RegHive hive = jk::wine::parseSystemReg("\"orphan\"=\"before any key\"\n"
+                                                      "[Software\\\\A] 1\n"
+                                                      "\"bad\"=dword:zz\n"
+                                                      "\"open\"=\"never closed\n"
+                                                      "\"good\"=\"kept\"\n"
+                                                      "garbage line\n"
+                                                      "[Software\\\\Unclosed\n"
+                                                      "\"lost\"=\"no key\"\n");
+    EXPECT_FALSE(hive.hasKey({"Software", "Unclosed"}));
+    const jk::RegKey *key = hive.findKey({"Software", "A"});
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(key->values.size(), 1);
+    EXPECT_EQ(key->values[0].name, "good");
+}
+
+TEST_F(WinePrefixTest, MachineKeysFallBackToThePrefixReadOnly)
+{
+    tree.write("prefix/system.reg", SystemReg);
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKey(GameKey, false));
+    EXPECT_EQ(reg.readString("Install Path"), "C:\\Games\\Jedi Knight\\");
+    EXPECT_EQ(reg.readString("Executable"), "jk.exe");
+    EXPECT_TRUE(reg.keyExists("Software\\Other\\Deep"));
+    // The user's own hive is never the place for a machine key.
+    EXPECT_FALSE(Registry(RootKey::CurrentUser).keyExists(GameKey));
+    // Nothing of the prefix is copied into our own hive file.
+    EXPECT_FALSE(QFile::exists(tree.path("registry/HKEY_LOCAL_MACHINE.reg")));
+    const QByteArray before = tree.read("prefix/system.reg");
+    reg.writeString("Executable", "JK.EXE");
+    EXPECT_EQ(tree.read("prefix/system.reg"), before);
+}
+
+TEST_F(WinePrefixTest, OurOwnKeyWinsOverThePrefix)
+{
+    tree.write("prefix/system.reg", SystemReg);
+    {
+        Registry reg(RootKey::LocalMachine);
+        ASSERT_TRUE(reg.openKey(GameKey, true)); // opens the prefix's key without storing one
+        reg.writeString("Install Path", "/native/jk/");
+    }
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKeyReadOnly(GameKey));
+    EXPECT_EQ(reg.readString("Install Path"), "/native/jk/");
+    EXPECT_FALSE(reg.valueExists("Executable"));
+}
+
+TEST_F(WinePrefixTest, ThirtyTwoBitEntriesOfASixtyFourBitPrefixAreFound)
+{
+    tree.write("prefix/system.reg", "WINE REGISTRY Version 2\n#arch=win64\n\n"
+                                    "[Software\\\\Wow6432Node\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 5\n"
+                                    "\"Install Path\"=\"D:\\\\JK\"\n");
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKeyReadOnly(GameKey));
+    EXPECT_EQ(reg.readString("Install Path"), "D:\\JK");
+}
+
+TEST_F(WinePrefixTest, MissingPrefixIsNoError)
+{
+    Registry reg(RootKey::LocalMachine);
+    EXPECT_FALSE(reg.openKey(GameKey, false));
+    EXPECT_FALSE(reg.keyExists("Software"));
+}
+
+TEST_F(WinePrefixTest, DriveLinksMapWindowsPathsToNativeFolders)
+{
+    tree.mkdir("prefix/drive_c/Games/Jedi Knight");
+    tree.mkdir("prefix/dosdevices");
+    ASSERT_TRUE(QFile::link("../drive_c", tree.path("prefix/dosdevices/c:")));
+    ASSERT_TRUE(QFile::link("/", tree.path("prefix/dosdevices/z:")));
+    const QString game = tree.path("prefix/drive_c/Games/Jedi Knight");
+    const QString prefix = tree.path("prefix");
+    const struct {
+        QString windows;
+        QString native;
+    } cases[] = {
+        {"C:\\Games\\Jedi Knight\\", game + "/"},
+        {"c:\\GAMES\\jedi knight", game},               // names ignore case
+        {"C:/Games/Jedi Knight/", game + "/"},
+        {"C:\\Games\\Missing\\", tree.path("prefix/drive_c/Games/Missing/")},
+        {"C:", tree.path("prefix/drive_c/")},
+        {"Z:\\tmp\\", "/tmp/"},
+        {"D:\\JK\\", ""},                                 // drive not linked
+        {"/already/native", ""},
+        {"C", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(jk::wine::nativePath(c.windows, prefix), c.native) << c.windows.toStdString();
+    EXPECT_EQ(jk::wine::nativePath("C:\\Games\\", tree.path("no-prefix")), "");
+}
+
+TEST(WinePaths, PrefixComesFromTheEnvironmentOrHome)
+{
+    const QByteArray saved = qgetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", "/some/prefix");
+    EXPECT_EQ(jk::wine::prefixPath(), "/some/prefix");
+    qunsetenv("WINEPREFIX");
+    EXPECT_TRUE(jk::wine::prefixPath().endsWith("/.wine"));
+    if (!saved.isNull())
+        qputenv("WINEPREFIX", saved);
+}
+
+} // namespace
