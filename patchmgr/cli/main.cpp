@@ -1,17 +1,27 @@
 // tavrin-cli: the patch manager's library from a terminal.
 //   tavrin-cli [--game DIR] scan
+//   tavrin-cli [--game DIR] toggle NAME
+//   tavrin-cli [--game DIR] import [--yes|--no] FILE...
+//   tavrin-cli [--game DIR] delete [--yes] NAME
+//   tavrin-cli [--game DIR] launch
 //   tavrin-cli show FILE
 //   tavrin-cli pack OUT FILE...
 
+#include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/gob_writer.h"
+#include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/prompt.h"
+#include "platform/shell.h"
 #include "platform/sound.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -35,35 +45,165 @@ void err(const QString &message)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
+// Questions answered by a flag, else asked on the terminal when there is
+// one; otherwise every answer is "&No".
+class TerminalPrompter : public Prompter {
+public:
+    explicit TerminalPrompter(std::optional<bool> answer) : answer_(answer) {}
+
+    BoxButton ask(const MessageBox &box) override
+    {
+        if (answer_)
+            return *answer_ ? BoxButton::Yes : BoxButton::No;
+        if (!::isatty(STDIN_FILENO))
+            return BoxButton::No;
+        const QByteArray question = (box.text + QStringLiteral(" [y/N] ")).toUtf8();
+        std::fwrite(question.constData(), 1, size_t(question.size()), stderr);
+        char line[64] = {};
+        if (!std::fgets(line, sizeof line, stdin))
+            return BoxButton::No;
+        const QString reply = QString::fromUtf8(line).trimmed().toLower();
+        return reply == u"y" || reply == u"yes" ? BoxButton::Yes : BoxButton::No;
+    }
+    std::optional<QStringList> chooseFiles(const OpenFileRequest &) override { return std::nullopt; }
+
+private:
+    std::optional<bool> answer_;
+};
+
 int usage()
 {
     std::fputs("usage: tavrin-cli [--game DIR] scan\n"
+               "       tavrin-cli [--game DIR] toggle NAME\n"
+               "       tavrin-cli [--game DIR] import [--yes|--no] FILE...\n"
+               "       tavrin-cli [--game DIR] delete [--yes] NAME\n"
+               "       tavrin-cli [--game DIR] launch\n"
                "       tavrin-cli show FILE\n"
                "       tavrin-cli pack OUT FILE...\n",
                stderr);
     return 2;
 }
 
-int scan(const QString &gameDir, bool haveGameDir)
+struct GameFolder {
+    QString dir;
+    bool given = false;
+};
+
+// The game folder as start-up finds it, unless --game named one.
+void readGameDir(PatchLibrary &library, const GameFolder &game)
 {
-    SilentSound sound;
-    PatchLibrary library(sound);
-    if (haveGameDir) {
-        library.GameDir = gameDir;
-        if (!gameDir.isEmpty() && !gameDir.endsWith(u'/'))
-            library.GameDir += u'/';
-    } else {
+    if (!game.given) {
         library.ReadGameDir();
+        return;
     }
+    library.GameDir = game.dir;
+    if (!game.dir.isEmpty() && !game.dir.endsWith(u'/'))
+        library.GameDir += u'/';
+}
+
+// Scans as start-up does; damaged archives go to standard error. Answers
+// whether every archive could be read.
+bool startUp(PatchLibrary &library, const GameFolder &game)
+{
+    readGameDir(library, game);
     library.CreateStores();
     const QStringList failures = library.RefreshPatchList();
     for (const QString &failure : failures)
         err(failure);
+    return failures.isEmpty();
+}
+
+// One line per row: state image, caption, type, conflicts.
+void printCurrentRows(const PatchLibrary &library)
+{
     for (const PatchRow &row : library.rows())
         out(QStringLiteral("%1\t%2\t%3\t%4")
                 .arg(row.stateImage)
                 .arg(row.caption, row.type, row.conflicts));
-    return failures.isEmpty() ? 0 : 1;
+}
+
+// Rescans and prints the rows; 1 when an archive could not be read.
+int printRows(PatchLibrary &library, bool clean = true)
+{
+    const QStringList failures = library.RefreshPatchList();
+    for (const QString &failure : failures)
+        err(failure);
+    printCurrentRows(library);
+    return clean && failures.isEmpty() ? 0 : 1;
+}
+
+int findRow(const PatchLibrary &library, const QString &caption)
+{
+    for (size_t i = 0; i < library.rows().size(); ++i)
+        if (library.rows()[i].caption == caption)
+            return int(i);
+    throw Error(QStringLiteral("No patch named %1").arg(caption));
+}
+
+int scan(const GameFolder &game)
+{
+    SilentSound sound;
+    PatchLibrary library(sound);
+    readGameDir(library, game);
+    library.CreateStores();
+    return printRows(library);
+}
+
+int toggle(const GameFolder &game, const QString &caption)
+{
+    SilentSound sound;
+    PatchLibrary library(sound);
+    const bool clean = startUp(library, game);
+    library.TogglePatch(findRow(library, caption));
+    // A toggle does not rescan: the rows as it left them.
+    printCurrentRows(library);
+    return clean ? 0 : 1;
+}
+
+int import(const GameFolder &game, QStringList args)
+{
+    std::optional<bool> answer;
+    if (!args.isEmpty() && (args[0] == u"--yes" || args[0] == u"--no"))
+        answer = args.takeFirst() == u"--yes";
+    if (args.isEmpty())
+        return usage();
+    SilentSound sound;
+    PatchLibrary library(sound);
+    readGameDir(library, game);
+    library.CreateStores();
+    TerminalPrompter prompter(answer);
+    for (const QString &path : args)
+        ImportPatch(library, prompter, path);
+    return printRows(library);
+}
+
+int remove(const GameFolder &game, QStringList args)
+{
+    std::optional<bool> answer;
+    if (!args.isEmpty() && args[0] == u"--yes") {
+        answer = true;
+        args.removeFirst();
+    }
+    if (args.size() != 1)
+        return usage();
+    SilentSound sound;
+    PatchLibrary library(sound);
+    const bool clean = startUp(library, game);
+    TerminalPrompter prompter(answer);
+    DeletePatch(library, prompter, findRow(library, args[0]));
+    return printRows(library, clean);
+}
+
+int launch(const GameFolder &game)
+{
+    SilentSound sound;
+    PatchLibrary library(sound);
+    readGameDir(library, game);
+    LaunchOptionSet options{};
+    ReadLaunchOptions(options);
+    SystemShell shell;
+    StartGame(shell, library.GameDir, options);
+    return 0;
 }
 
 int show(const QString &path)
@@ -93,19 +233,25 @@ int pack(const QString &target, const QStringList &sources)
 
 int run(QStringList args)
 {
-    QString gameDir;
-    bool haveGameDir = false;
+    GameFolder game;
     if (args.size() >= 2 && args[0] == u"--game") {
-        gameDir = args[1];
-        haveGameDir = true;
+        game = {args[1], true};
         args = args.mid(2);
     }
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
     if (command == u"scan" && args.isEmpty())
-        return scan(gameDir, haveGameDir);
-    if (haveGameDir)
+        return scan(game);
+    if (command == u"toggle" && args.size() == 1)
+        return toggle(game, args[0]);
+    if (command == u"import")
+        return import(game, args);
+    if (command == u"delete")
+        return remove(game, args);
+    if (command == u"launch" && args.isEmpty())
+        return launch(game);
+    if (game.given)
         return usage();
     if (command == u"show" && args.size() == 1)
         return show(args[0]);

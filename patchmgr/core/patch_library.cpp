@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
+#include "platform/wine_paths.h"
 
 #include <algorithm>
 #include <numeric>
@@ -70,6 +71,11 @@ void PatchLibrary::ReadGameDir()
     if (!reg.openKey(GameRegistryKey, false))
         return;
     GameDir = reg.valueExists(InstallPath) ? reg.readString(InstallPath) : QString();
+    // An entry from a Wine prefix names a Windows folder ("C:\Games\JK\").
+    if (wine::isWindowsPath(GameDir)) {
+        const QString native = wine::nativePath(GameDir);
+        GameDir = native.isEmpty() ? QString(GameDir).replace(u'\\', u'/') : native;
+    }
     if (!GameDir.isEmpty() && !GameDir.endsWith(u'/'))
         GameDir += u'/';
 }

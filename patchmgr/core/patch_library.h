@@ -44,7 +44,8 @@ public:
     int SortColumn = 0;              // 0 "Patch", 1 "Type", 2 "Conflicts With"
     bool SortDescending = false;
 
-    // "Install Path" of the game's key under HKEY_LOCAL_MACHINE; GameDir stays
+    // "Install Path" of the game's key under HKEY_LOCAL_MACHINE (a Wine path
+    // mapped to its native folder); GameDir stays
     // empty without the key. Raises jk::Error for a value that is not a string.
     void ReadGameDir();
     // InactiveDir, then ActiveDir, one level each; raises jk::InOutError.

@@ -1,5 +1,7 @@
 // Runs the built tavrin-cli on small worlds.
 
+#include "platform/registry.h"
+#include "stub_wine.h"
 #include "support/gob_builder.h"
 #include "support/temp_tree.h"
 #include "world.h"
@@ -18,12 +20,14 @@ struct CliRun {
     QString err;
 };
 
-CliRun runCli(const TempTree &tree, const QStringList &args)
+CliRun runCli(const TempTree &tree, const QStringList &args, const QString &wine = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("JK_ADDONS_REGISTRY", tree.path("registry"));
     env.insert("WINEPREFIX", tree.path("wine"));
+    if (!wine.isEmpty())
+        env.insert("WINE", wine);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(tree.root());
     process.start(TAVRIN_CLI, args);
@@ -110,6 +114,66 @@ TEST(TavrinCli, ErrorsGoToStandardErrorWithExitOne)
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(runCli(tree, {"frobnicate"}).status, 2);
+}
+
+TEST(TavrinCli, ToggleImportAndDeleteWorkOnTheStores)
+{
+    TempTree tree;
+    const QString game = tree.path("game");
+    for (const PatchSpec &spec : {named(1, "Alpha", {"a.mat"}), named(0, "Beta", {"A.MAT"})})
+        writePatch(tree, spec, "game/");
+
+    CliRun toggle = runCli(tree, {"--game", game, "toggle", "Beta"});
+    EXPECT_EQ(toggle.status, 0) << toggle.err.toStdString();
+    EXPECT_EQ(toggle.out, "2\tAlpha\tLevel\tBeta\n1\tBeta\tLevel\tAlpha\n");
+    EXPECT_TRUE(tree.exists("game/Tavrin/active/Beta.gob"));
+    EXPECT_TRUE(tree.exists("game/Tavrin/Alpha.gob"));
+
+    GobBuilder replacement;
+    replacement.info("Name=Beta Two\r\nType=Skin\r\n");
+    const QString download = replacement.writeTo(tree.path("dl/Beta.gob"));
+    // Not a terminal and no flag: the overwrite question is answered "&No".
+    CliRun keep = runCli(tree, {"--game", game, "import", download});
+    EXPECT_EQ(keep.status, 0) << keep.err.toStdString();
+    EXPECT_TRUE(tree.exists("game/Tavrin/active/Beta.gob"));
+    CliRun replace = runCli(tree, {"--game", game, "import", "--yes", download});
+    EXPECT_EQ(replace.status, 0) << replace.err.toStdString();
+    EXPECT_EQ(replace.out, "0\tAlpha\tLevel\t\n0\tBeta Two\tSkin\t\n");
+    EXPECT_FALSE(tree.exists("game/Tavrin/active/Beta.gob"));
+
+    CliRun refuse = runCli(tree, {"--game", game, "delete", "Alpha"});
+    EXPECT_TRUE(tree.exists("game/Tavrin/Alpha.gob"));
+    EXPECT_EQ(refuse.status, 0);
+    CliRun remove = runCli(tree, {"--game", game, "delete", "--yes", "Alpha"});
+    EXPECT_EQ(remove.status, 0) << remove.err.toStdString();
+    EXPECT_EQ(remove.out, "0\tBeta Two\tSkin\t\n");
+    EXPECT_FALSE(tree.exists("game/Tavrin/Alpha.gob"));
+
+    CliRun unknown = runCli(tree, {"--game", game, "toggle", "Nobody"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "No patch named Nobody.\n");
+}
+
+TEST(TavrinCli, LaunchStartsTheGameThroughWineWithTheStoredOptions)
+{
+    TempTree tree;
+    tree.write("game/jk.exe");
+    StubWine wine(tree);
+    {
+        qputenv("JK_ADDONS_REGISTRY", tree.path("registry").toUtf8());
+        jk::Registry reg;
+        reg.openKey("SOFTWARE\\Orbisk\\Tavrin", true);
+        reg.writeBinaryData("CommandLine", "\x00\x01\x00\x01", 4);
+        qunsetenv("JK_ADDONS_REGISTRY");
+    }
+    CliRun run = runCli(tree, {"--game", tree.path("game"), "launch"}, wine.program());
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(wine.waitForRun(), (QStringList{tree.path("game"), tree.path("game/jk.exe"), "-path",
+                                              "Tavrin\\active\\", "-displayconfig", "-devmode"}));
+
+    CliRun missing = runCli(tree, {"--game", tree.path("nowhere"), "launch"}, wine.program());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.startsWith("Cannot start " + tree.path("nowhere/jk.exe") + ": ")) << missing.err.toStdString();
 }
 
 } // namespace

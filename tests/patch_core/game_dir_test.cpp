@@ -4,6 +4,8 @@
 #include "platform/sound.h"
 #include "support/temp_tree.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using jk::patch::GameRegistryKey;
@@ -77,6 +79,26 @@ TEST_F(GameDirTest, InstallPathOfAnotherTypeIsAnError)
     } catch (const jk::Error &error) {
         EXPECT_EQ(error.message(), "Invalid data type for 'Install Path'");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameDirTest, WinePrefixEntryMapsThroughTheDriveLinks)
+{
+    tree.write("wine/system.reg", "WINE REGISTRY Version 2\n"
+                                  ";; All keys relative to \\\\Machine\n\n"
+                                  "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 1602012345\n"
+                                  "#time=1d6a0b1c2d3e4f5\n"
+                                  "\"Install Path\"=\"C:\\\\GAMES\\\\Jedi Knight\"\n");
+    const QString game = tree.mkdir("wine/drive_c/Games/Jedi Knight");
+    tree.mkdir("wine/dosdevices");
+    ASSERT_TRUE(QFile::link("../drive_c", tree.path("wine/dosdevices/c:")));
+    library.ReadGameDir();
+    EXPECT_EQ(library.GameDir, game + "/");
+    library.CreateStores();
+    EXPECT_TRUE(QFileInfo(game + "/Tavrin/active").isDir());
 }
 
 } // namespace

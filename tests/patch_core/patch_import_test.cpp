@@ -1,0 +1,160 @@
+// Importing files into the stores and deleting patches, on real folders.
+
+#include "patchmgr/core/patch_import.h"
+#include "patchmgr/core/patch_library.h"
+#include "platform/errors.h"
+#include "platform/file_faults.h"
+#include "platform/sound.h"
+#include "support/scripted_prompter.h"
+#include "world.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace jk::test;
+using jk::BoxButton;
+using jk::patch::DeletePatch;
+using jk::patch::ImportPatch;
+
+namespace {
+
+class ImportTest : public ::testing::Test {
+protected:
+    ImportTest() : library(sound)
+    {
+        library.GameDir = tree.root();
+        tree.mkdir("Tavrin/active");
+    }
+    ~ImportTest() override { jk::files::testing::clearFaults(); }
+
+    QString outside(const QString &name, const QByteArray &content)
+    {
+        return tree.write("downloads/" + name, content);
+    }
+
+    TempTree tree;
+    jk::RecordingSoundPlayer sound;
+    jk::patch::PatchLibrary library;
+    ScriptedPrompter prompter;
+};
+
+TEST_F(ImportTest, NewFileIsCopiedInactiveWithoutAQuestion)
+{
+    const QString source = outside("new.gob", "fresh");
+    EXPECT_TRUE(ImportPatch(library, prompter, source));
+    EXPECT_EQ(tree.read("Tavrin/new.gob"), "fresh");
+    EXPECT_EQ(tree.read("downloads/new.gob"), "fresh");
+    // Any file goes in; only the scan decides what is a patch.
+    EXPECT_TRUE(ImportPatch(library, prompter, outside("readme.txt", "text")));
+    EXPECT_EQ(tree.read("Tavrin/readme.txt"), "text");
+    EXPECT_TRUE(prompter.shown().isEmpty());
+}
+
+TEST_F(ImportTest, OverwriteQuestionDecidesForAnActiveNamesake)
+{
+    const struct {
+        BoxButton answer;
+        bool imported;
+        QStringList stores;
+        QByteArray inactive;
+    } cases[] = {
+        {BoxButton::Yes, true, {"0/Same.gob"}, "new"},
+        {BoxButton::No, false, {"1/Same.gob"}, {}},
+        {BoxButton::None, false, {"1/Same.gob"}, {}}, // the box closed otherwise
+    };
+    for (const auto &c : cases) {
+        tree.write("Tavrin/active/Same.gob", "old");
+        QFile::remove(tree.path("Tavrin/Same.gob"));
+        prompter.expect("Patch Same.gob already exists. Overwrite?", c.answer);
+        EXPECT_EQ(ImportPatch(library, prompter, outside("Same.gob", "new")), c.imported);
+        EXPECT_EQ(storeContents(tree), c.stores);
+        if (c.imported)
+            EXPECT_EQ(tree.read("Tavrin/Same.gob"), c.inactive);
+        else
+            EXPECT_EQ(tree.read("Tavrin/active/Same.gob"), "old");
+    }
+    EXPECT_EQ(prompter.shown()[0].caption, "Confirm");
+    EXPECT_EQ(prompter.shown()[0].buttons, (QList<BoxButton>{BoxButton::Yes, BoxButton::No}));
+}
+
+TEST_F(ImportTest, NamesakesInBothStoresAndOtherLetterCaseAreReplaced)
+{
+    tree.write("Tavrin/PATCH.GOB", "inactive");
+    tree.write("Tavrin/active/patch.gob", "active");
+    prompter.expect("Patch Patch.gob already exists. Overwrite?", BoxButton::Yes);
+    ASSERT_TRUE(ImportPatch(library, prompter, outside("Patch.gob", "new")));
+    EXPECT_EQ(storeContents(tree), QStringList{"0/Patch.gob"});
+    EXPECT_EQ(tree.read("Tavrin/Patch.gob"), "new");
+}
+
+TEST_F(ImportTest, AFailedOverwriteCopyKeepsTheEarlierPatch)
+{
+    tree.write("Tavrin/Big.gob", "earlier inactive");
+    tree.write("Tavrin/active/Big.gob", "earlier active");
+    const QString source = outside("Big.gob", QByteArray(20000, 'n'));
+    prompter.expect("Patch Big.gob already exists. Overwrite?", BoxButton::Yes);
+    jk::files::testing::failWritesAfter(9000);
+    EXPECT_THROW(ImportPatch(library, prompter, source), jk::Error);
+    EXPECT_EQ(tree.read("Tavrin/Big.gob"), "earlier inactive");
+    EXPECT_EQ(tree.read("Tavrin/active/Big.gob"), "earlier active");
+    EXPECT_EQ(tree.list("Tavrin"), (QStringList{"Big.gob", "active"})); // no temporary left behind
+}
+
+TEST_F(ImportTest, AStoresOwnFileIsNeverLost)
+{
+    // From the inactive store: already imported, nothing asked or touched.
+    const QString inactive = tree.write("Tavrin/Own.gob", "mine");
+    EXPECT_FALSE(ImportPatch(library, prompter, inactive));
+    // Reached through a link it is still the store's own file.
+    ASSERT_TRUE(QFile::link(inactive, tree.mkdir("elsewhere") + "/Own.gob"));
+    EXPECT_FALSE(ImportPatch(library, prompter, tree.path("elsewhere/Own.gob")));
+    EXPECT_EQ(tree.read("Tavrin/Own.gob"), "mine");
+
+    // From the active store: after the question it moves to the inactive store.
+    const QString active = tree.write("Tavrin/active/Act.gob", "active one");
+    prompter.expect("Patch Act.gob already exists. Overwrite?", BoxButton::Yes);
+    EXPECT_TRUE(ImportPatch(library, prompter, active));
+    EXPECT_EQ(storeContents(tree), (QStringList{"0/Act.gob", "0/Own.gob"}));
+    EXPECT_EQ(tree.read("Tavrin/Act.gob"), "active one");
+}
+
+TEST_F(ImportTest, ACopyThatCannotOpenItsSourceRaises)
+{
+    const QString missing = tree.path("downloads/gone.gob");
+    try {
+        ImportPatch(library, prompter, missing);
+        ADD_FAILURE() << "no error";
+    } catch (const jk::Error &error) {
+        EXPECT_EQ(error.message(), "Cannot open file " + missing);
+    }
+}
+
+TEST_F(ImportTest, LongNamesAreKeptWhole)
+{
+    const QString name = QString(250, u'n') + ".gob"; // 254 characters, past any 255-byte buffer with the folder
+    ASSERT_TRUE(ImportPatch(library, prompter, outside(name, "x")));
+    EXPECT_TRUE(tree.exists("Tavrin/" + name));
+}
+
+TEST_F(ImportTest, DeleteAsksWithTheCaptionAndRemovesTheFile)
+{
+    writePatch(tree, named(1, "Doomed", {"a.mat"}));
+    writePatch(tree, named(0, "Kept", {"b.mat"}));
+    library.RefreshPatchList();
+    ASSERT_EQ(library.rows()[0].caption, "Doomed");
+
+    prompter.expect("Delete Doomed?", BoxButton::No);
+    EXPECT_FALSE(DeletePatch(library, prompter, 0));
+    EXPECT_EQ(storeContents(tree), (QStringList{"0/Kept.gob", "1/Doomed.gob"}));
+
+    prompter.expect("Delete Doomed?", BoxButton::Yes);
+    EXPECT_TRUE(DeletePatch(library, prompter, 0));
+    EXPECT_EQ(storeContents(tree), QStringList{"0/Kept.gob"});
+
+    // Already gone from disk: not reported.
+    prompter.expect("Delete Doomed?", BoxButton::Yes);
+    EXPECT_TRUE(DeletePatch(library, prompter, 0));
+    EXPECT_FALSE(DeletePatch(library, prompter, 7));
+}
+
+} // namespace
