@@ -1,8 +1,9 @@
 // Tavrin: start-up creates the main window (which reads the settings and
-// scans the stores), then the about box, and runs until the window closes.
+// scans the stores), then the properties dialog and the about box, and runs until the window closes.
 
 #include "about_box.h"
 #include "main_window.h"
+#include "property_form.h"
 #include "platform/prompt.h"
 #include "platform/qt/qt_prompter.h"
 #include "platform/qt/qt_sound_player.h"
@@ -23,6 +24,8 @@ int main(int argc, char **argv)
 
     jk::tavrin::TForm1 form(prompter, sound, shell);
     prompter.setParent(&form);
+    jk::tavrin::TPropertyForm properties(&form);
+    form.setPropertyForm(&properties);
     jk::tavrin::TAboutBox about(shell, &form);
     form.setAboutBox(&about);
 

@@ -1,19 +1,27 @@
 #include "main_window.h"
 
 #include "about_box.h"
+#include "property_form.h"
 #include "resources.h"
+#include "patchmgr/core/game_launcher.h"
+#include "patchmgr/core/patch_import.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/sound.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
+#include <utility>
 
 namespace jk::tavrin {
 
@@ -26,6 +34,18 @@ QWidget *spacer(int width)
     auto *w = new QWidget;
     w->setFixedWidth(width);
     return w;
+}
+
+// Dropped local files and folders, in the order the drag carries them.
+QStringList droppedNames(const QMimeData *mime)
+{
+    QStringList names;
+    if (!mime)
+        return names;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile())
+            names.append(url.toLocalFile());
+    return names;
 }
 
 const patch::TPatch *itemPatch(const QTreeWidgetItem *item)
@@ -77,10 +97,19 @@ TForm1::TForm1(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *pa
 
 TForm1::~TForm1()
 {
-    // Withdraw the drop registration before the options are stored.
-    setAcceptDrops(false);
+    FormDestroy();
     library_.rowsReset = nullptr;
     library_.rowChanged = nullptr;
+}
+
+void TForm1::FormDestroy()
+{
+    if (std::exchange(destroyed_, true))
+        return;
+    // Withdraw the drop registration before the options are stored.
+    setAcceptDrops(false);
+    if (optionsReached_)
+        runReported(prompter_, [this] { WriteSettings(); });
 }
 
 void TForm1::createActions()
@@ -104,11 +133,17 @@ void TForm1::createActions()
     Delete1 = action(QStringLiteral("Delete1"), QStringLiteral("&Delete"));
     Properties2 = action(QStringLiteral("Properties2"), QStringLiteral("&Properties"));
 
+    connect(AddPatch2, &QAction::triggered, this, &TForm1::AddPatch2Click);
+    connect(RemovePatch1, &QAction::triggered, this, &TForm1::RemovePatch1Click);
+    connect(Delete1, &QAction::triggered, this, &TForm1::RemovePatch1Click);
+    connect(LaunchJediKnight1, &QAction::triggered, this, &TForm1::LaunchClick);
     connect(Activate1, &QAction::triggered, this, &TForm1::Activate1Click);
     connect(Activate2, &QAction::triggered, this, &TForm1::Activate1Click);
     connect(Refresh1, &QAction::triggered, this, &TForm1::Refresh1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(Properties1, &QAction::triggered, this, &TForm1::Properties2Click);
+    connect(Properties2, &QAction::triggered, this, &TForm1::Properties2Click);
 }
 
 void TForm1::createMenus()
@@ -128,6 +163,7 @@ void TForm1::createMenus()
     patchMenu->addAction(Refresh1);
     Options1 = bar->addMenu(QStringLiteral("&Options"));
     Options1->setObjectName(QStringLiteral("Options1"));
+    createOptionItems();
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     help->addAction(About1);
 
@@ -136,6 +172,23 @@ void TForm1::createMenus()
     PopupMenu1->addAction(Activate2);
     PopupMenu1->addAction(Delete1);
     PopupMenu1->addAction(Properties2);
+}
+
+void TForm1::createOptionItems()
+{
+    QAction **fields[patch::OptionCount] = {&ShowFramerateduringgameplay1, &Allowadvanceddisplayconfiguration1,
+                                            &Displayplayerstatisticsduringgameplay1, &Enabledevelopermode1,
+                                            &Showcutscenesinawindow1};
+    for (int number : patch::OptionMenuOrder) {
+        const patch::OptionSwitch &option = patch::OptionSwitches()[size_t(number)];
+        auto *item = new QAction(option.caption, this);
+        item->setObjectName(option.itemName);
+        item->setCheckable(true);
+        item->setData(number); // the item's tag
+        connect(item, &QAction::triggered, this, [this, item] { OptionClick(item); });
+        Options1->addAction(item);
+        *fields[number] = item;
+    }
 }
 
 void TForm1::createToolBar()
@@ -175,6 +228,9 @@ void TForm1::createToolBar()
         restoreActivateButton();
     });
     connect(RefreshButton, &QToolButton::clicked, this, &TForm1::Refresh1Click);
+    connect(AddButton, &QToolButton::clicked, this, &TForm1::AddPatch2Click);
+    connect(DeleteButton, &QToolButton::clicked, this, &TForm1::RemovePatch1Click);
+    connect(LaunchButton, &QToolButton::clicked, this, &TForm1::LaunchClick);
 }
 
 void TForm1::createPatchList()
@@ -217,7 +273,15 @@ void TForm1::FormCreate()
 void TForm1::ReadSettings()
 {
     library_.ReadGameDir();
+    // From here shutdown stores the options: a value of the wrong shape that
+    // fails the read below is replaced by five proper bytes.
+    optionsReached_ = true;
+    patch::ReadLaunchOptions(LaunchOptions);
+    for (QAction *item : Options1->actions())
+        item->setChecked(LaunchOptions[size_t(item->data().toInt())]);
 }
+
+void TForm1::WriteSettings() { patch::WriteLaunchOptions(LaunchOptions); }
 
 // One scan; archives that could not be read are named together in one box.
 void TForm1::refreshAndReport()
@@ -310,10 +374,80 @@ void TForm1::PatchListColumnClick(int column)
 
 void TForm1::Exit1Click() { close(); }
 
+void TForm1::Properties2Click()
+{
+    const int row = selectedRow();
+    if (row < 0 || !propertyForm_)
+        return;
+    propertyForm_->showPatch(*library_.rows()[size_t(row)].patch);
+}
+
 void TForm1::About1Click()
 {
     if (aboutBox_)
         aboutBox_->exec();
+}
+
+void TForm1::AddPatch2Click()
+{
+    runReported(prompter_, [this] {
+        OpenFileRequest request;
+        request.filter = QStringLiteral("GOB Files (*.gob)|*.gob");
+        request.multiple = true;
+        request.mustExist = true;
+        if (const std::optional<QStringList> chosen = prompter_.chooseFiles(request))
+            for (const QString &path : *chosen)
+                patch::ImportPatch(library_, prompter_, path);
+        refreshAndReport();
+    });
+}
+
+void TForm1::RemovePatch1Click()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    runReported(prompter_, [&] {
+        if (patch::DeletePatch(library_, prompter_, row))
+            refreshAndReport();
+    });
+}
+
+void TForm1::WMDropFiles(const QStringList &names)
+{
+    runReported(prompter_, [&] {
+        for (const QString &name : names)
+            patch::ImportPatch(library_, prompter_, name);
+        refreshAndReport();
+    });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedNames(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QStringList names = droppedNames(event->mimeData());
+    if (names.isEmpty())
+        return;
+    event->acceptProposedAction();
+    WMDropFiles(names);
+}
+
+void TForm1::OptionClick(QAction *item)
+{
+    LaunchOptions[size_t(item->data().toInt())] = item->isChecked();
+}
+
+void TForm1::LaunchClick()
+{
+    PlayResourceSound(QStringLiteral("LAUNCH"));
+    // A game that did not start leaves Tavrin open to say why.
+    if (runReported(prompter_, [this] { patch::StartGame(shell_, library_.GameDir, LaunchOptions); }))
+        close();
 }
 
 } // namespace jk::tavrin

@@ -2,6 +2,7 @@
 // Tavrin's main window: the patch list with its toolbar and menus. The window
 // only wires controls to the patch library and shows what it reports.
 
+#include "patchmgr/core/launch_options.h"
 #include "patchmgr/core/patch_library.h"
 
 #include <QMainWindow>
@@ -22,6 +23,7 @@ class SoundPlayer;
 namespace jk::tavrin {
 
 class TAboutBox;
+class TPropertyForm;
 
 // The list view: a double click anywhere in it reaches the window, after the
 // click itself has moved the selection.
@@ -47,6 +49,7 @@ public:
 
     patch::PatchLibrary &library() { return library_; }
     void setAboutBox(TAboutBox *box) { aboutBox_ = box; }
+    void setPropertyForm(TPropertyForm *form) { propertyForm_ = form; }
     // Index of the selected row, -1 when none.
     int selectedRow() const;
 
@@ -66,6 +69,11 @@ public:
     QAction *Activate1;
     QAction *Refresh1;
     QMenu *Options1;
+    QAction *ShowFramerateduringgameplay1;
+    QAction *Allowadvanceddisplayconfiguration1;
+    QAction *Displayplayerstatisticsduringgameplay1;
+    QAction *Enabledevelopermode1;
+    QAction *Showcutscenesinawindow1;
     QAction *About1;
     QMenu *PopupMenu1;
     QAction *Activate2;
@@ -74,21 +82,40 @@ public:
 
 public slots:
     void FormCreate();
+    void FormDestroy();
+    void AddPatch2Click();
+    void RemovePatch1Click();
+    // Imports the names in order and rescans once; the first failing import
+    // is reported and ends the drop without a rescan.
+    void WMDropFiles(const QStringList &names);
+    // Called after the item's check mark flipped: the option follows it.
+    void OptionClick(QAction *item);
+    void LaunchClick();
     void Activate1Click();
     void PatchListDblClick();
     void Refresh1Click();
     void PatchListColumnClick(int column);
     void Exit1Click();
     void About1Click();
+    void Properties2Click();
     void UpdateActivateCommands(int row);
     void PlayResourceSound(const QString &name);
+
+public:
+    patch::LaunchOptionSet LaunchOptions{};
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createActions();
     void createMenus();
     void createToolBar();
     void createPatchList();
+    void createOptionItems();
     void ReadSettings();
+    void WriteSettings();
     void refreshAndReport();
     void rebuildItems();
     void updateItem(int row);
@@ -99,7 +126,12 @@ private:
     Shell &shell_;
     patch::PatchLibrary library_;
     TAboutBox *aboutBox_ = nullptr;
+    TPropertyForm *propertyForm_ = nullptr;
     bool activateDown_ = false;
+    // Start-up got as far as the stored options; until then shutdown must not
+    // overwrite them with the defaults.
+    bool optionsReached_ = false;
+    bool destroyed_ = false;
 };
 
 } // namespace jk::tavrin

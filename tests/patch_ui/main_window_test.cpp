@@ -2,6 +2,7 @@
 
 #include "patchmgr/ui/about_box.h"
 #include "patchmgr/ui/main_window.h"
+#include "patchmgr/ui/property_form.h"
 #include "platform/sound.h"
 #include "support/recording_shell.h"
 #include "support/scripted_prompter.h"
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -223,6 +225,32 @@ TEST_F(MainWindowTest, RefreshPicksUpFilesAddedOnDisk)
     world.patch(0, QStringLiteral("late.gob"), "Late", "Level", {"late.jkl"});
     QTest::mouseClick(form->RefreshButton, Qt::LeftButton);
     EXPECT_EQ(column(*form, 0), QStringList{"Late"});
+}
+
+TEST_F(MainWindowTest, AltEnterShowsTheSelectedPatchInThePropertiesDialog)
+{
+    threePatches();
+    auto form = open();
+    jk::tavrin::TPropertyForm dialog(form.get());
+    form->setPropertyForm(&dialog);
+
+    // Without a selected row nothing opens.
+    form->PatchList->setFocus();
+    form->PatchList->clearSelection();
+    QTest::keyClick(form->PatchList, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_FALSE(dialog.isVisible());
+
+    select(*form, 1);
+    QString shown;
+    bool modal = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        shown = dialog.NameLabel->text();
+        modal = dialog.isModal() && dialog.isVisible();
+        dialog.accept();
+    });
+    QTest::keyClick(form->PatchList, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(shown, "Beta");
+    EXPECT_TRUE(modal);
 }
 
 TEST(AboutBox, LinesUpTheMakerLineAndMailsTheAddress)

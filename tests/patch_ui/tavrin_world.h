@@ -15,12 +15,18 @@ public:
     TavrinWorld()
     {
         qputenv("JK_ADDONS_REGISTRY", tree.path(QStringLiteral("registry")).toUtf8());
+        // An empty Wine prefix, so the machine's own never answers for the game.
+        qputenv("WINEPREFIX", tree.mkdir(QStringLiteral("wine")).toUtf8());
         tree.mkdir(QStringLiteral("game/Tavrin/active"));
         Registry reg(RootKey::LocalMachine);
         reg.openKey(patch::GameRegistryKey, true);
         reg.writeString(QStringLiteral("Install Path"), game());
     }
-    ~TavrinWorld() { qunsetenv("JK_ADDONS_REGISTRY"); }
+    ~TavrinWorld()
+    {
+        qunsetenv("JK_ADDONS_REGISTRY");
+        qunsetenv("WINEPREFIX");
+    }
 
     QString game() const { return tree.path(QStringLiteral("game/")); }
     // A patch file in a store (0 inactive, 1 active) with the given entries.

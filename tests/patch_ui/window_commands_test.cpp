@@ -1,0 +1,310 @@
+// The main window's import, removal, drop, launch option and launch commands,
+// driven through the real widgets.
+
+#include "tavrin_world.h"
+
+#include "patch_core/stub_wine.h"
+#include "patchmgr/ui/main_window.h"
+#include "platform/shell.h"
+#include "platform/sound.h"
+#include "support/recording_shell.h"
+#include "support/scripted_prompter.h"
+
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+using jk::BoxButton;
+using jk::tavrin::TForm1;
+
+class WindowCommandsTest : public ::testing::Test {
+protected:
+    WindowCommandsTest()
+    {
+        jk::setApplicationTitle(QStringLiteral("Tavrin"));
+        savedPrefix = qgetenv("WINEPREFIX");
+        qputenv("WINEPREFIX", world.tree.path("wine").toUtf8());
+    }
+    ~WindowCommandsTest() override { qputenv("WINEPREFIX", savedPrefix); }
+
+    std::unique_ptr<TForm1> open(jk::Shell *useShell = nullptr)
+    {
+        auto form = std::make_unique<TForm1>(prompter, sound, useShell ? *useShell : shell);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
+
+    static QStringList captions(const TForm1 &form)
+    {
+        QStringList texts;
+        for (int i = 0; i < form.PatchList->topLevelItemCount(); ++i)
+            texts << form.PatchList->topLevelItem(i)->text(0);
+        return texts;
+    }
+
+    static void select(TForm1 &form, int row)
+    {
+        QTreeWidgetItem *item = form.PatchList->topLevelItem(row);
+        form.PatchList->setCurrentItem(item);
+        item->setSelected(true);
+    }
+
+    // A real drag and drop of local files onto the window.
+    static bool drop(TForm1 &form, const QStringList &paths)
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        mime.setUrls(urls);
+        const QPoint at = form.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &dropped);
+        return dropped.isAccepted();
+    }
+
+    QString download(const QString &file, const QByteArray &name, const QByteArray &type = "Level")
+    {
+        jk::test::GobBuilder gob;
+        gob.info("Name=" + name + "\r\nType=" + type + "\r\n");
+        gob.add(name.toLower() + ".jkl", "x");
+        return gob.writeTo(world.tree.path("downloads/" + file));
+    }
+
+    std::optional<QByteArray> storedOptions()
+    {
+        jk::Registry reg;
+        if (!reg.openKeyReadOnly(QStringLiteral("SOFTWARE\\Orbisk\\Tavrin")) || !reg.valueExists("CommandLine"))
+            return std::nullopt;
+        if (reg.dataType("CommandLine") != jk::RegDataType::Binary)
+            return QByteArray("wrong type");
+        char bytes[16] = {};
+        const int size = reg.readBinaryData("CommandLine", bytes, sizeof bytes);
+        return QByteArray(bytes, size);
+    }
+
+    void storeOptions(const std::function<void(jk::Registry &)> &write)
+    {
+        jk::Registry reg;
+        ASSERT_TRUE(reg.openKey(QStringLiteral("SOFTWARE\\Orbisk\\Tavrin"), true));
+        write(reg);
+    }
+
+    static QList<bool> checks(const TForm1 &form)
+    {
+        QList<bool> marks;
+        for (const QAction *item : form.Options1->actions())
+            marks.append(item->isChecked());
+        return marks;
+    }
+
+    jk::test::TavrinWorld world;
+    jk::test::ScriptedPrompter prompter;
+    jk::RecordingSoundPlayer sound;
+    jk::test::RecordingShell shell;
+    QByteArray savedPrefix;
+};
+
+TEST_F(WindowCommandsTest, AddPatchOverAnActivePatchAsksAndAlwaysRescans)
+{
+    world.patch(1, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
+    auto form = open();
+    const QString newer = download(QStringLiteral("alpha.gob"), "Alpha Two");
+
+    prompter.expectFiles(QStringList{newer});
+    prompter.expect(QStringLiteral("Patch alpha.gob already exists. Overwrite?"), BoxButton::No);
+    world.patch(0, QStringLiteral("late.gob"), "Late", "Level", {"late.jkl"}); // shows that a rescan ran
+    QTest::mouseClick(form->AddButton, Qt::LeftButton);
+    EXPECT_EQ(captions(*form), (QStringList{"Alpha", "Late"}));
+    EXPECT_TRUE(world.inStore(1, QStringLiteral("alpha.gob")));
+    ASSERT_EQ(prompter.dialogs().size(), 1);
+    EXPECT_EQ(prompter.dialogs()[0].filter, "GOB Files (*.gob)|*.gob");
+    EXPECT_TRUE(prompter.dialogs()[0].multiple);
+    EXPECT_TRUE(prompter.dialogs()[0].mustExist);
+
+    prompter.expectFiles(QStringList{newer});
+    prompter.expect(QStringLiteral("Patch alpha.gob already exists. Overwrite?"), BoxButton::Yes);
+    form->AddPatch2->trigger();
+    EXPECT_EQ(captions(*form), (QStringList{"Alpha Two", "Late"}));
+    EXPECT_FALSE(world.inStore(1, QStringLiteral("alpha.gob")));
+    EXPECT_EQ(form->library().rows()[0].stateImage, 0); // an import starts inactive
+
+    prompter.expectFiles(std::nullopt);
+    world.patch(0, QStringLiteral("later.gob"), "Later", "Level", {"later.jkl"});
+    form->AddPatch2->trigger();
+    EXPECT_EQ(captions(*form), (QStringList{"Alpha Two", "Late", "Later"}));
+}
+
+TEST_F(WindowCommandsTest, DroppedFilesImportInOrderWithOneRescan)
+{
+    for (const char *file : {"c.gob", "a.gob", "b.gob"})
+        world.patch(1, QString::fromLatin1(file), "Old " + QByteArray(file).left(1), "Level", {QByteArray(file) + ".x"});
+    auto form = open();
+    const QStringList paths{download("c.gob", "Charlie"), download("a.gob", "Alpha"), download("b.gob", "Bravo"),
+                            world.tree.write(QStringLiteral("downloads/notes.txt"), "read me")};
+    // The questions come in the order of the drop.
+    for (const char *file : {"c.gob", "a.gob", "b.gob"})
+        prompter.expect(QStringLiteral("Patch %1 already exists. Overwrite?").arg(QLatin1String(file)), BoxButton::Yes);
+    QSignalSpy inserted(form->PatchList->model(), &QAbstractItemModel::rowsInserted);
+    EXPECT_TRUE(drop(*form, paths));
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(captions(*form), (QStringList{"Alpha", "Bravo", "Charlie"}));
+    // The text file went into the store like any other; the scan skips it.
+    EXPECT_TRUE(world.inStore(0, QStringLiteral("notes.txt")));
+}
+
+TEST_F(WindowCommandsTest, AFailingDropImportSkipsTheRestAndTheRescan)
+{
+    auto form = open();
+    const QString first = download("first.gob", "First");
+    const QString missing = world.tree.path(QStringLiteral("downloads/missing.gob"));
+    const QString last = download("last.gob", "Last");
+    prompter.expect(QStringLiteral("Cannot open file %1.").arg(missing));
+    QSignalSpy inserted(form->PatchList->model(), &QAbstractItemModel::rowsInserted);
+    EXPECT_TRUE(drop(*form, {first, missing, last}));
+    EXPECT_TRUE(world.inStore(0, QStringLiteral("first.gob")));
+    EXPECT_FALSE(world.inStore(0, QStringLiteral("last.gob")));
+    EXPECT_EQ(inserted.size(), 0);
+
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(WindowCommandsTest, RemoveAsksWithTheCaptionThenRescans)
+{
+    world.patch(1, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
+    world.patch(0, QStringLiteral("beta.gob"), "Beta", "Level", {"beta.jkl"});
+    auto form = open();
+    form->RemovePatch1->trigger(); // nothing selected: no question
+    select(*form, 0);
+    prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::No);
+    QTest::mouseClick(form->DeleteButton, Qt::LeftButton);
+    EXPECT_TRUE(world.inStore(1, QStringLiteral("alpha.gob")));
+    prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
+    form->Delete1->trigger();
+    EXPECT_FALSE(world.inStore(1, QStringLiteral("alpha.gob")));
+    EXPECT_EQ(captions(*form), QStringList{"Beta"});
+}
+
+TEST_F(WindowCommandsTest, OptionItemsFollowTheirTableAndSurviveARestart)
+{
+    {
+        auto form = open();
+        const QList<QAction *> items = form->Options1->actions();
+        ASSERT_EQ(items.size(), 5);
+        const QStringList expected{"Show &framerate during gameplay", "Allow advanced &display configuration",
+                                   "Enable de&veloper mode", "Display debugging &information during gameplay",
+                                   "Show game interface && cut scenes in a &window"};
+        const int tags[] = {0, 1, 3, 2, 4};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(items[i]->text(), expected[i]);
+            EXPECT_EQ(items[i]->data().toInt(), tags[i]);
+        }
+        EXPECT_EQ(items[2], form->Enabledevelopermode1);
+        EXPECT_EQ(checks(*form), (QList<bool>{false, false, false, false, false}));
+        // The key exists after the first start, before anything is written.
+        EXPECT_TRUE(jk::Registry().keyExists(QStringLiteral("SOFTWARE\\Orbisk\\Tavrin")));
+        items[2]->trigger();
+        form->Showcutscenesinawindow1->trigger();
+        form->Showcutscenesinawindow1->trigger();
+        EXPECT_EQ(form->LaunchOptions, (jk::patch::LaunchOptionSet{false, false, false, true, false}));
+    }
+    EXPECT_EQ(storedOptions(), QByteArray("\x00\x00\x00\x01\x00", 5));
+    auto again = open();
+    EXPECT_EQ(checks(*again), (QList<bool>{false, false, true, false, false}));
+    EXPECT_TRUE(again->LaunchOptions[3]);
+}
+
+TEST_F(WindowCommandsTest, StoredValuesOfOtherShapes)
+{
+    // Three bytes switch on at most the first three options.
+    {
+        storeOptions([](jk::Registry &reg) { reg.writeBinaryData("CommandLine", "\x01\x01\x01", 3); });
+        auto form = open();
+        EXPECT_EQ(form->LaunchOptions, (jk::patch::LaunchOptionSet{true, true, true, false, false}));
+        EXPECT_EQ(checks(*form), (QList<bool>{true, true, false, true, false})); // menu order 0, 1, 3, 2, 4
+    }
+    // A wrong type is an error at start-up; the options stay off and shutdown
+    // stores five proper bytes in its place.
+    storeOptions([](jk::Registry &reg) { reg.writeString("CommandLine", "-devmode"); });
+    prompter.expect(QStringLiteral("Invalid data type for 'CommandLine'"));
+    {
+        auto form = open();
+        EXPECT_EQ(checks(*form), (QList<bool>{false, false, false, false, false}));
+        EXPECT_EQ(form->PatchList->topLevelItemCount(), 0);
+    }
+    EXPECT_EQ(storedOptions(), QByteArray(5, '\0'));
+}
+
+TEST_F(WindowCommandsTest, StartUpThatFailedBeforeTheOptionsWritesNothing)
+{
+    storeOptions([](jk::Registry &reg) { reg.writeBinaryData("CommandLine", "\x01\x00\x00\x01\x01", 5); });
+    {
+        jk::Registry reg(jk::RootKey::LocalMachine);
+        reg.openKey(jk::patch::GameRegistryKey, false);
+        reg.writeInteger(QStringLiteral("Install Path"), 7);
+    }
+    prompter.expect(QStringLiteral("Invalid data type for 'Install Path'"));
+    open().reset();
+    EXPECT_EQ(storedOptions(), QByteArray("\x01\x00\x00\x01\x01", 5));
+}
+
+TEST_F(WindowCommandsTest, LaunchPassesTheActiveStoreAndClosesTheWindow)
+{
+    auto form = open();
+    form->LaunchJediKnight1->trigger();
+    ASSERT_EQ(shell.executed.size(), 1);
+    EXPECT_EQ(shell.executed[0].parameters, " -path Tavrin\\active\\");
+    EXPECT_EQ(shell.executed[0].program, world.game() + "jk.exe");
+    EXPECT_EQ(shell.executed[0].workingFolder, world.game());
+    EXPECT_EQ(sound.played, QStringList{"LAUNCH"});
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(WindowCommandsTest, LaunchStartsJkExeThroughWineWithAllOptions)
+{
+    world.tree.write(QStringLiteral("game/JK.exe"));
+    jk::test::StubWine wine(world.tree);
+    const QByteArray savedWine = qgetenv("WINE");
+    qputenv("WINE", wine.program().toUtf8());
+    jk::SystemShell system;
+    {
+        auto form = open(&system);
+        for (QAction *item : form->Options1->actions())
+            item->trigger();
+        QTest::mouseClick(form->LaunchButton, Qt::LeftButton);
+        EXPECT_FALSE(form->isVisible());
+    }
+    qputenv("WINE", savedWine);
+    const QString game = world.tree.path(QStringLiteral("game"));
+    EXPECT_EQ(wine.waitForRun(), (QStringList{game, game + "/JK.exe", "-path", "Tavrin\\active\\", "-framerate",
+                                              "-displayconfig", "-dispstats", "-devmode", "-windowgui"}));
+    EXPECT_EQ(sound.played, QStringList{"LAUNCH"});
+    EXPECT_EQ(storedOptions(), QByteArray(5, '\x01')); // stored on the way out
+}
+
+TEST_F(WindowCommandsTest, AGameThatCannotStartLeavesTavrinOpen)
+{
+    jk::SystemShell system;
+    auto form = open(&system);
+    prompter.expect(QStringLiteral("Cannot start %1jk.exe: No such file or directory.").arg(world.game()));
+    form->LaunchJediKnight1->trigger();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(prompter.shown().last().icon, jk::BoxIcon::Error);
+}
+
+} // namespace
