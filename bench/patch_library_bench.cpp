@@ -138,8 +138,8 @@ void BM_ConflictPass(benchmark::State &state)
 // other's list, texts built as the pairs are found.
 bool shareLinear(const TPatch &a, const TPatch &b)
 {
-    for (const QString &name : a.Files)
-        for (const QString &other : b.Files)
+    for (const QStringView name : a.Files)
+        for (const QStringView other : b.Files)
             if (name.compare(other, Qt::CaseInsensitive) == 0)
                 return true;
     return false;

@@ -213,8 +213,8 @@ int show(const QString &path)
     out(QStringLiteral("Name\t") + patch.Name);
     for (const QString &line : patch.Properties)
         out(QStringLiteral("Property\t") + line);
-    for (const QString &entry : patch.Files)
-        out(QStringLiteral("File\t") + entry);
+    for (const QStringView entry : patch.Files)
+        out(QStringLiteral("File\t") + entry.toString());
     return 0;
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 // Hash of the case-folded name. ASCII names, nearly all of them, fold in
 // place without building a folded copy.
-quint64 foldedHash(const QString &name)
+quint64 foldedHash(QStringView name)
 {
     quint64 hash = 1469598103934665603ull;
     const auto mix = [&hash](char16_t c) {
@@ -19,7 +19,7 @@ quint64 foldedHash(const QString &name)
     for (const QChar c : name) {
         if (c.unicode() >= 0x80) {
             hash = 1469598103934665603ull;
-            for (const QChar f : name.toCaseFolded())
+            for (const QChar f : name.toString().toCaseFolded())
                 mix(f.unicode());
             return hash;
         }
@@ -31,17 +31,17 @@ quint64 foldedHash(const QString &name)
 
 struct Slot {
     quint64 hash = 0;
-    const QString *name = nullptr;   // null: empty slot
+    QStringView name;                // null: empty slot
     int firstHolder = -1;
     int moreHolders = -1;            // index into the holder lists, -1 when none
 };
 
 } // namespace
 
-std::vector<std::vector<int>> findClashes(const std::vector<const QStringList *> &entryLists)
+std::vector<std::vector<int>> findClashes(const std::vector<const EntryNames *> &entryLists)
 {
     qsizetype total = 0;
-    for (const QStringList *list : entryLists)
+    for (const EntryNames *list : entryLists)
         total += list->size();
     const size_t capacity = std::bit_ceil(size_t(total) * 2 + 2);
     const size_t mask = capacity - 1;
@@ -49,15 +49,15 @@ std::vector<std::vector<int>> findClashes(const std::vector<const QStringList *>
     std::vector<std::vector<int>> holders;   // every holder of a name held more than once
 
     for (size_t patch = 0; patch < entryLists.size(); ++patch) {
-        for (const QString &name : *entryLists[patch]) {
+        for (const QStringView name : *entryLists[patch]) {
             const quint64 hash = foldedHash(name);
             size_t at = size_t(hash) & mask;
-            while (table[at].name
-                   && (table[at].hash != hash || table[at].name->compare(name, Qt::CaseInsensitive) != 0))
+            while (!table[at].name.isNull()
+                   && (table[at].hash != hash || table[at].name.compare(name, Qt::CaseInsensitive) != 0))
                 at = (at + 1) & mask;
             Slot &slot = table[at];
-            if (!slot.name) {
-                slot = {hash, &name, int(patch), -1};
+            if (slot.name.isNull()) {
+                slot = {hash, name, int(patch), -1};
                 continue;
             }
             if (slot.moreHolders < 0) {

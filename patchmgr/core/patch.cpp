@@ -33,12 +33,20 @@ QString decodeText(const char *bytes, qsizetype size)
     return QString::fromLatin1(bytes, size);
 }
 
-bool isInfoName(const char *bytes, qsizetype size)
+// Only A..Z fold: a name with other letters is never the description.
+bool isInfoName(QStringView name)
 {
-    static constexpr char info[] = "patchinfo.txt";
-    if (size != qsizetype(sizeof(info) - 1))
+    static constexpr char16_t info[] = u"patchinfo.txt";
+    if (name.size() != qsizetype(std::size(info) - 1))
         return false;
-    return asciiLower(QByteArrayView(bytes, size)) == info;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + 32);
+        if (c != info[i])
+            return false;
+    }
+    return true;
 }
 
 QByteArray readExactly(QFile &file, qint64 position, qint64 length)
@@ -140,7 +148,7 @@ void TPatch::LoadFromFile(const QString &path)
     // Every count, position and length is checked against the file's size
     // before it is used, so a damaged index cannot loop, over-read or
     // over-allocate.
-    QStringList files;
+    EntryNames files;
     QStringList properties;
     bool haveInfo = false;
     try {
@@ -151,17 +159,14 @@ void TPatch::LoadFromFile(const QString &path)
         if (count < 0 || count > (size - IndexOffset) / EntrySize)
             throw Damaged{};
         const QByteArray index = readExactly(file, IndexOffset, count * EntrySize);
-        files.reserve(count);
+        files.reserve(count, count * 32);
         for (qint64 i = 0; i < count; ++i) {
             const char *entry = index.constData() + i * EntrySize;
-            const char *name = entry + 8;
-            const void *zero = std::memchr(name, 0, NameSize);
-            const qsizetype nameSize = zero ? static_cast<const char *>(zero) - name : NameSize;
-            if (isInfoName(name, nameSize)) {
+            files.appendWindows1252(entry + 8, NameSize);
+            if (isInfoName(files.at(files.size() - 1))) {
+                files.removeLast();
                 properties = readProperties(file, entry, size);
                 haveInfo = true;
-            } else {
-                files.append(decodeText(name, nameSize));
             }
         }
     } catch (const Damaged &) {

@@ -2,6 +2,8 @@
 // One patch archive as the manager knows it: its display name, its entry
 // names and the lines of its patchinfo.txt.
 
+#include "patchmgr/core/entry_names.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,7 @@ namespace jk::patch {
 class TPatch {
 public:
     QString Name;
-    QStringList Files;        // entry names in index order, patchinfo.txt left out
+    EntryNames Files;         // entry names in index order, patchinfo.txt left out
     quint8 Active = 0;        // 0 inactive store, 1 active store; also the store index
     QStringList Properties;   // "key=value" lines, sorted
 

@@ -137,7 +137,7 @@ QStringList PatchLibrary::RefreshPatchList()
 
 QStringList PatchLibrary::FindConflicts()
 {
-    std::vector<const QStringList *> entryLists;
+    std::vector<const EntryNames *> entryLists;
     entryLists.reserve(rows_.size());
     for (const PatchRow &row : rows_)
         entryLists.push_back(&row.patch->Files);
@@ -172,8 +172,8 @@ QStringList PatchLibrary::FindConflicts()
 
 bool PatchLibrary::PatchesShareEntry(const TPatch &a, const TPatch &b)
 {
-    for (const QString &name : a.Files)
-        for (const QString &other : b.Files)
+    for (const QStringView name : a.Files)
+        for (const QStringView other : b.Files)
             if (name.compare(other, Qt::CaseInsensitive) == 0)
                 return true;
     return false;

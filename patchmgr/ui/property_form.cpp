@@ -185,7 +185,7 @@ void TPropertyForm::FormShow()
     DescriptionMemo->setPlainText(Patch->value(QStringLiteral("Description")));
     NameLabel->setText(Patch->Name);
     FileListBox->clear();
-    FileListBox->addItems(Patch->Files);
+    FileListBox->addItems(Patch->Files.toStringList());
 }
 
 // One row per property line except "Name" and "Description", without gaps.
