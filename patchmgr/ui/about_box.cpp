@@ -25,7 +25,7 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, int x, 
 
 } // namespace
 
-QString TAboutBox::contactAddress() { return QStringLiteral("tavrin@orbisk.example"); }
+QString TAboutBox::contactAddress() { return QStringLiteral("tavrin@orbisk.net"); }
 
 TAboutBox::TAboutBox(Shell &shell, QWidget *parent) : QDialog(parent), shell_(shell)
 {
@@ -34,6 +34,7 @@ TAboutBox::TAboutBox(Shell &shell, QWidget *parent) : QDialog(parent), shell_(sh
     setWindowTitle(QStringLiteral("About Tavrin"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(298, 199);
+    setFont(dialogFont());
 
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -52,7 +53,7 @@ TAboutBox::TAboutBox(Shell &shell, QWidget *parent) : QDialog(parent), shell_(sh
                     QStringLiteral("Version ") + QApplication::applicationVersion(), 88, 40);
     Version->resize(177, 13);
 
-    Copyright = label(panel, QStringLiteral("Copyright"), QStringLiteral("Copyright \u00a9 1998 Orbisk ("), 8, 80);
+    Copyright = label(panel, QStringLiteral("Copyright"), QStringLiteral("\u00a9 1998 Orbisk ("), 8, 80);
     Copyright->adjustSize();
     Address = label(panel, QStringLiteral("Address"), contactAddress(), 0, 80);
     QFont underlined = Address->font();
@@ -66,8 +67,7 @@ TAboutBox::TAboutBox(Shell &shell, QWidget *parent) : QDialog(parent), shell_(sh
     Paren->adjustSize();
 
     Comments = label(panel, QStringLiteral("Comments"),
-                     QStringLiteral("Jedi Knight is a trademark of LucasArts Entertainment Company. "
-                                    "This program is not made or supported by them."),
+                     QStringLiteral("Jedi Knight is a trademark of LucasArts Entertainment Company."),
                      8, 104);
     Comments->resize(265, 33);
     Comments->setWordWrap(true);

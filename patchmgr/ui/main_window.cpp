@@ -74,9 +74,7 @@ TForm1::TForm1(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *pa
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavrin"));
     setWindowIcon(QIcon(QStringLiteral(":/images/tavrin.png")));
-    QFont dialogFont(QStringLiteral("MS Sans Serif"));
-    dialogFont.setPixelSize(11);
-    setFont(dialogFont);
+    setFont(dialogFont());
     resize(363, 379);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

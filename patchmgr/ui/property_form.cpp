@@ -1,5 +1,7 @@
 #include "property_form.h"
 
+#include "resources.h"
+
 #include "patchmgr/core/patch.h"
 #include "patchmgr/grid/grid_form.h"
 #include "patchmgr/grid/string_grid.h"
@@ -116,9 +118,7 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Patch Properties"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(354, 377);
-    QFont dialogFont(QStringLiteral("MS Sans Serif"));
-    dialogFont.setPixelSize(11);
-    setFont(dialogFont);
+    setFont(dialogFont());
 
     NameLabel = label(this, QStringLiteral("NameLabel"), QStringLiteral("NameLabel"), QRect(8, 8, 337, 33));
     QFont nameFont(QStringLiteral("Arial"));

@@ -13,6 +13,13 @@ static bool registerTavrinResources()
 
 namespace jk::tavrin {
 
+QFont dialogFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    return font;
+}
+
 void initResources()
 {
     static const bool done = registerTavrinResources();
