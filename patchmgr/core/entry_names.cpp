@@ -2,6 +2,9 @@
 
 #include "platform/codepage.h"
 
+#include <array>
+#include <cstring>
+
 
 namespace jk::patch {
 
@@ -29,32 +32,67 @@ void EntryNames::append(QStringView name)
     ends_.append(text_.size());
 }
 
-void EntryNames::appendWindows1252(const char *bytes, qsizetype maxSize)
+namespace {
+
+// Windows-1252 maps every byte to one UTF-16 unit (the few unassigned bytes
+// to themselves), so a table widens names without a decoder per name.
+const std::array<char16_t, 256> &windows1252Table()
 {
-    const qsizetype start = text_.size();
-    text_.resize(start + maxSize);
-    char16_t *out = reinterpret_cast<char16_t *>(text_.data()) + start;
-    qsizetype size = 0;
-    unsigned char high = 0;
-    for (; size < maxSize; ++size) {
-        const auto c = static_cast<unsigned char>(bytes[size]);
-        if (c == 0)
-            break;
-        high |= c;
-        out[size] = c; // below 0x80 Windows-1252 and Latin-1 agree
-    }
-    text_.truncate(start + size);
-    if (high & 0x80) {
-        text_.truncate(start);
-        text_.append(fromWindows1252(QByteArrayView(bytes, size)));
-    }
-    ends_.append(text_.size());
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        char bytes[256];
+        for (int i = 0; i < 256; ++i)
+            bytes[i] = char(i);
+        const QString decoded = fromWindows1252(QByteArrayView(bytes, 256));
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = decoded.size() == 256 ? decoded[i].unicode() : char16_t(i);
+        return t;
+    }();
+    return table;
 }
 
-void EntryNames::removeLast()
+} // namespace
+
+void EntryNames::appendWindows1252(const char *first, qsizetype count, qsizetype stride, qsizetype maxSize)
 {
-    ends_.removeLast();
-    text_.truncate(ends_.isEmpty() ? 0 : ends_.last());
+    const qsizetype start = text_.size();
+    qsizetype total = 0;
+    ends_.reserve(ends_.size() + count);
+    for (qsizetype i = 0; i < count; ++i) {
+        total += qsizetype(strnlen(first + i * stride, size_t(maxSize)));
+        ends_.append(start + total);
+    }
+    text_.resize(start + total);
+    char16_t *out = reinterpret_cast<char16_t *>(text_.data()) + start;
+    const std::array<char16_t, 256> &table = windows1252Table();
+    qsizetype from = start;
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto *name = reinterpret_cast<const unsigned char *>(first + i * stride);
+        const qsizetype end = ends_[ends_.size() - count + i];
+        const qsizetype length = end - from;
+        // Latin-1 agrees with Windows-1252 outside 0x80..0x9f: widen plainly,
+        // and go through the table only for a name with high bytes.
+        unsigned char high = 0;
+        for (qsizetype k = 0; k < length; ++k) {
+            out[k] = name[k];
+            high |= name[k];
+        }
+        if (high & 0x80)
+            for (qsizetype k = 0; k < length; ++k)
+                out[k] = table[name[k]];
+        out += length;
+        from = end;
+    }
+}
+
+void EntryNames::removeAt(qsizetype i)
+{
+    const qsizetype start = i == 0 ? 0 : ends_[i - 1];
+    const qsizetype length = ends_[i] - start;
+    text_.remove(start, length);
+    ends_.removeAt(i);
+    for (qsizetype k = i; k < ends_.size(); ++k)
+        ends_[k] -= length;
 }
 
 QStringList EntryNames::toStringList() const

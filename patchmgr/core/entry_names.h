@@ -27,11 +27,11 @@ public:
     void clear();
     void reserve(qsizetype names, qsizetype characters);
     void append(QStringView name);
-    // A name stored as Windows-1252 bytes that end at the first zero byte or
-    // after `maxSize` bytes. Plain ASCII, nearly every name, is widened in the
-    // same pass that looks for the end.
-    void appendWindows1252(const char *bytes, qsizetype maxSize);
-    void removeLast();
+    // `count` names stored every `stride` bytes from `first`, each in
+    // Windows-1252 bytes that end at the first zero byte or after `maxSize`.
+    // Each byte is one UTF-16 unit, so the text is sized once for all names.
+    void appendWindows1252(const char *first, qsizetype count, qsizetype stride, qsizetype maxSize);
+    void removeAt(qsizetype i);
 
     QStringList toStringList() const;
     bool operator==(const EntryNames &other) const { return ends_ == other.ends_ && text_ == other.text_; }

@@ -78,13 +78,18 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-QStringList readProperties(QFile &file, const char *entry, qint64 fileSize)
+void checkBounds(const char *entry, qint64 fileSize)
 {
     const qint64 position = int32At(entry);
     const qint64 length = int32At(entry + 4);
     if (position < 0 || length < 0 || position + length > fileSize)
         throw Damaged{};
-    QByteArray bytes = readExactly(file, position, length);
+}
+
+QStringList readProperties(QFile &file, const char *entry, qint64 fileSize)
+{
+    checkBounds(entry, fileSize);
+    QByteArray bytes = readExactly(file, int32At(entry), int32At(entry + 4));
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
@@ -159,15 +164,20 @@ void TPatch::LoadFromFile(const QString &path)
         if (count < 0 || count > (size - IndexOffset) / EntrySize)
             throw Damaged{};
         const QByteArray index = readExactly(file, IndexOffset, count * EntrySize);
-        files.reserve(count, count * 32);
-        for (qint64 i = 0; i < count; ++i) {
+        files.appendWindows1252(index.constData() + 8, count, EntrySize, NameSize);
+        // The description entries leave the list; when there are several, the
+        // last one is the description, but each must lie inside the file.
+        for (qsizetype i = files.size() - 1; i >= 0; --i) {
+            if (!isInfoName(files.at(i)))
+                continue;
             const char *entry = index.constData() + i * EntrySize;
-            files.appendWindows1252(entry + 8, NameSize);
-            if (isInfoName(files.at(files.size() - 1))) {
-                files.removeLast();
+            if (haveInfo) {
+                checkBounds(entry, size);
+            } else {
                 properties = readProperties(file, entry, size);
                 haveInfo = true;
             }
+            files.removeAt(i);
         }
     } catch (const Damaged &) {
         throw Error(QStringLiteral("Cannot read file %1: the archive is damaged").arg(path));
