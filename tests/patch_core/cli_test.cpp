@@ -48,9 +48,9 @@ TEST(TavrinCli, ScanCreatesStoresSortsAndSwitchesOff)
     EXPECT_EQ(empty.out, "");
     EXPECT_TRUE(tree.exists("game/Tavrin/active"));
 
-    for (const PatchSpec &spec : {named(1, "Zed", {"x.mat"}, "Skin"), named(1, QString::fromUtf8("\xc3\x89lan"), {"X.MAT"}),
+    for (const SamplePatch &sample : {named(1, "Zed", {"x.mat"}, "Skin"), named(1, QString::fromUtf8("\xc3\x89lan"), {"X.MAT"}),
                                   named(0, "Mid", {"y.mat"}, "")})
-        writePatch(tree, spec, "game/");
+        writePatch(tree, sample, "game/");
 
     CliRun run = runCli(tree, {"--game", tree.path("game"), "scan"});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
@@ -120,8 +120,8 @@ TEST(TavrinCli, ToggleImportAndDeleteWorkOnTheStores)
 {
     TempTree tree;
     const QString game = tree.path("game");
-    for (const PatchSpec &spec : {named(1, "Alpha", {"a.mat"}), named(0, "Beta", {"A.MAT"})})
-        writePatch(tree, spec, "game/");
+    for (const SamplePatch &sample : {named(1, "Alpha", {"a.mat"}), named(0, "Beta", {"A.MAT"})})
+        writePatch(tree, sample, "game/");
 
     CliRun toggle = runCli(tree, {"--game", game, "toggle", "Beta"});
     EXPECT_EQ(toggle.status, 0) << toggle.err.toStdString();

@@ -21,11 +21,11 @@ protected:
         library.rowsReset = [this] { ++resets; };
     }
 
-    void build(const QList<PatchSpec> &world)
+    void build(const QList<SamplePatch> &world)
     {
         tree.mkdir("Tavrin/active");
-        for (const PatchSpec &spec : world)
-            writePatch(tree, spec);
+        for (const SamplePatch &sample : world)
+            writePatch(tree, sample);
     }
 
     int rowOf(const QString &caption) const
@@ -45,7 +45,7 @@ protected:
 
 struct ScanCase {
     const char *label;
-    QList<PatchSpec> world;
+    QList<SamplePatch> world;
     QStringList rows;           // "state|caption|type|conflicts" in list order
     QStringList disk;           // store contents after the scan
     int clicks = 0;
@@ -114,8 +114,8 @@ TEST_F(LibraryTest, ScansWorlds)
         lib.GameDir = world.root();
         lib.SortDescending = c.descending;
         world.mkdir("Tavrin/active");
-        for (const PatchSpec &spec : c.world)
-            writePatch(world, spec);
+        for (const SamplePatch &sample : c.world)
+            writePatch(world, sample);
 
         EXPECT_EQ(lib.RefreshPatchList(), QStringList());
         QStringList rows;
@@ -132,7 +132,7 @@ TEST_F(LibraryTest, ScansWorlds)
 TEST_F(LibraryTest, ConflictIndexAgreesWithPairwiseComparison)
 {
     // Overlapping names in mixed case, repeats inside one patch, empty patches.
-    QList<PatchSpec> world;
+    QList<SamplePatch> world;
     const QList<QByteArray> pool = {"a.mat", "A.MAT", "b\\c.cog", "B\\C.COG", "d.3do", "e.wav", "f.bm"};
     for (int i = 0; i < 12; ++i) {
         QList<QByteArray> entries;

@@ -12,7 +12,7 @@
 
 namespace jk::test {
 
-struct PatchSpec {
+struct SamplePatch {
     int store;                    // 0 inactive, 1 active
     QString file;                 // file name in the store
     QList<QByteArray> entries;
@@ -22,18 +22,18 @@ struct PatchSpec {
 inline QString storeFolder(int store) { return store ? "Tavrin/active/" : "Tavrin/"; }
 
 // `game` is the game folder below the tree's root, "" for the root itself.
-inline void writePatch(TempTree &tree, const PatchSpec &spec, const QString &game = {})
+inline void writePatch(TempTree &tree, const SamplePatch &sample, const QString &game = {})
 {
     GobBuilder gob;
-    for (const QByteArray &entry : spec.entries)
+    for (const QByteArray &entry : sample.entries)
         gob.add(entry, "data");
-    if (!spec.info.isEmpty())
-        gob.info(spec.info);
-    gob.writeTo(tree.path(game + storeFolder(spec.store) + spec.file));
+    if (!sample.info.isEmpty())
+        gob.info(sample.info);
+    gob.writeTo(tree.path(game + storeFolder(sample.store) + sample.file));
 }
 
 // Patch named by its caption: "Name=<caption>", files <caption>.gob.
-inline PatchSpec named(int store, const QString &caption, QList<QByteArray> entries,
+inline SamplePatch named(int store, const QString &caption, QList<QByteArray> entries,
                        const QByteArray &type = "Level")
 {
     return {store, caption + ".gob", std::move(entries),
