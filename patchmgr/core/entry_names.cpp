@@ -51,6 +51,14 @@ const std::array<char16_t, 256> &windows1252Table()
     return table;
 }
 
+// Restrict tells the compiler the two buffers do not overlap, so it can
+// widen many bytes at a time.
+void widenLatin1(const unsigned char *__restrict from, qsizetype length, char16_t *__restrict to)
+{
+    for (qsizetype k = 0; k < length; ++k)
+        to[k] = from[k];
+}
+
 } // namespace
 
 void EntryNames::appendWindows1252(const char *first, qsizetype count, qsizetype stride, qsizetype maxSize)
@@ -72,11 +80,10 @@ void EntryNames::appendWindows1252(const char *first, qsizetype count, qsizetype
         const qsizetype length = end - from;
         // Latin-1 agrees with Windows-1252 outside 0x80..0x9f: widen plainly,
         // and go through the table only for a name with high bytes.
+        widenLatin1(name, length, out);
         unsigned char high = 0;
-        for (qsizetype k = 0; k < length; ++k) {
-            out[k] = name[k];
+        for (qsizetype k = 0; k < length; ++k)
             high |= name[k];
-        }
         if (high & 0x80)
             for (qsizetype k = 0; k < length; ++k)
                 out[k] = table[name[k]];

@@ -49,6 +49,15 @@ bool isInfoName(QStringView name)
     return true;
 }
 
+void readInto(QFile &file, qint64 position, qint64 length, QByteArray &buffer)
+{
+    if (!file.seek(position))
+        throw Damaged{};
+    buffer.resize(length);
+    if (file.read(buffer.data(), length) != length)
+        throw Damaged{};
+}
+
 QByteArray readExactly(QFile &file, qint64 position, qint64 length)
 {
     if (!file.seek(position))
@@ -163,7 +172,11 @@ void TPatch::LoadFromFile(const QString &path)
         const qint64 count = int32At(readExactly(file, CountOffset, 4).constData());
         if (count < 0 || count > (size - IndexOffset) / EntrySize)
             throw Damaged{};
-        const QByteArray index = readExactly(file, IndexOffset, count * EntrySize);
+        // A scan reads archive after archive: one buffer serves them all, so a
+        // large index costs no fresh pages each time.
+        thread_local QByteArray indexBuffer;
+        readInto(file, IndexOffset, count * EntrySize, indexBuffer);
+        const QByteArray &index = indexBuffer;
         files.appendWindows1252(index.constData() + 8, count, EntrySize, NameSize);
         // The description entries leave the list; when there are several, the
         // last one is the description, but each must lie inside the file.
