@@ -201,21 +201,9 @@ void TBaseGrid::SetOptions(TGridOptions value)
     InvalidateGrid();
 }
 
-void TBaseGrid::SetColor(TColor value)
-{
-    if (value == color_)
-        return;
-    color_ = value;
-    InvalidateGrid();
-}
+void TBaseGrid::SetColor(TColor value) { setAndRepaint(color_, value); }
 
-void TBaseGrid::SetFixedColor(TColor value)
-{
-    if (value == fixedColor_)
-        return;
-    fixedColor_ = value;
-    InvalidateGrid();
-}
+void TBaseGrid::SetFixedColor(TColor value) { setAndRepaint(fixedColor_, value); }
 
 void TBaseGrid::SetDefaultDrawing(bool value)
 {

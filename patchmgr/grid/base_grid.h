@@ -112,6 +112,16 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    // Stores a painting property and repaints, unless it is unchanged.
+    template <class T>
+    void setAndRepaint(T &field, const T &value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        InvalidateGrid();
+    }
+
     void setColCountRaw(int value);
     void setDefaultColWidthRaw(int value);
 

@@ -289,29 +289,11 @@ bool TadStringGrid::event(QEvent *event)
 
 // ---- painting properties ----
 
-void TadStringGrid::SetHighlight(TColor value)
-{
-    if (value == highlight_)
-        return;
-    highlight_ = value;
-    InvalidateGrid();
-}
+void TadStringGrid::SetHighlight(TColor value) { setAndRepaint(highlight_, value); }
 
-void TadStringGrid::SetHighlightText(TColor value)
-{
-    if (value == highlightText_)
-        return;
-    highlightText_ = value;
-    InvalidateGrid();
-}
+void TadStringGrid::SetHighlightText(TColor value) { setAndRepaint(highlightText_, value); }
 
-void TadStringGrid::SetShowDesignText(bool value)
-{
-    if (value == showDesignText_)
-        return;
-    showDesignText_ = value;
-    InvalidateGrid();
-}
+void TadStringGrid::SetShowDesignText(bool value) { setAndRepaint(showDesignText_, value); }
 
 void TadStringGrid::SetImages(TImageList *value)
 {
