@@ -1,5 +1,6 @@
 #include "file_test_util.h"
 #include "platform/errors.h"
+#include "platform/file_reader.h"
 #include "platform/files.h"
 #include "support/temp_tree.h"
 
@@ -80,6 +81,24 @@ TEST(CreateDir, CreatesOneLevelAndReportsWindowsCodes)
             EXPECT_EQ(e.message(), c.text) << c.path.toStdString();
         }
     }
+}
+
+TEST(FileReader, ReadsExactlyWhatLiesInsideTheFile)
+{
+    TempTree tree;
+    const files::FileReader reader(tree.write("p.gob", "0123456789"));
+    ASSERT_TRUE(reader.isOpen());
+    EXPECT_EQ(reader.size(), 10);
+    char bytes[10] = {};
+    ASSERT_TRUE(reader.readAt(3, bytes, 4));
+    EXPECT_EQ(QByteArray(bytes, 4), "3456");
+    EXPECT_TRUE(reader.readAt(10, bytes, 0));
+    EXPECT_FALSE(reader.readAt(8, bytes, 3)) << "a read running past the end";
+    EXPECT_FALSE(reader.readAt(11, bytes, 1));
+    EXPECT_FALSE(reader.readAt(-1, bytes, 1));
+
+    EXPECT_FALSE(files::FileReader(tree.path("none.gob")).isOpen());
+    EXPECT_FALSE(files::FileReader(tree.mkdir("folder.gob")).isOpen()) << "a folder is not a file";
 }
 
 } // namespace

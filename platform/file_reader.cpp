@@ -1,0 +1,36 @@
+#include "platform/file_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace jk::files {
+
+FileReader::FileReader(const QString &path)
+{
+    const QByteArray native = sys::encode(path);
+    fd_.reset(sys::retry([&] { return ::open(native.constData(), O_RDONLY | O_CLOEXEC); }));
+    struct stat status {};
+    if (fd_.valid() && ::fstat(fd_.get(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            fd_.close();
+        else
+            size_ = status.st_size;
+    }
+}
+
+bool FileReader::readAt(qint64 position, char *to, qint64 length) const
+{
+    if (!isOpen() || position < 0 || length < 0)
+        return false;
+    while (length > 0) {
+        const ssize_t got = sys::retry([&] { return ::pread(fd_.get(), to, size_t(length), off_t(position)); });
+        if (got <= 0)
+            return false;
+        to += got;
+        position += got;
+        length -= got;
+    }
+    return true;
+}
+
+} // namespace jk::files

@@ -1,0 +1,28 @@
+#pragma once
+// A file read at chosen positions, for formats with an index: every read
+// names its position, so no seek state is kept and each read is one call.
+
+#include "platform/file_sys.h"
+
+#include <QString>
+
+namespace jk::files {
+
+class FileReader {
+public:
+    // Check isOpen(): a file that cannot be opened is not an exception here,
+    // as callers word that failure themselves.
+    explicit FileReader(const QString &path);
+
+    bool isOpen() const { return fd_.valid(); }
+    // -1 when the size cannot be read.
+    qint64 size() const { return size_; }
+    // Reads exactly `length` bytes at `position`; false on a short read or error.
+    bool readAt(qint64 position, char *to, qint64 length) const;
+
+private:
+    sys::Fd fd_;
+    qint64 size_ = -1;
+};
+
+} // namespace jk::files
