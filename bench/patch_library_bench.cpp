@@ -1,6 +1,6 @@
 // The patch library on a large world: 1,000 patches of 1,000 entries each,
 // about 1% of the entry names shared between patches.
-//   scan      reading every archive's index       goal: within 1.5x of the raw read
+//   scan      reading every archive's index       goal: within 1.5x of reading the index bytes raw
 //   conflicts the conflict pass through the index  goal: 100x faster than pairwise
 // The pairwise reference is far too slow for the whole world; it runs on a
 // subset and is extrapolated to every pair.
@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -72,25 +73,53 @@ World &world()
 
 // Nanoseconds per iteration, measured inside each benchmark for the summary.
 struct Timing {
-    double total = 0;
-    qint64 runs = 0;
-    void add(Clock::duration d)
+    std::vector<double> samples;
+    void add(Clock::duration d) { samples.push_back(double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count())); }
+    bool empty() const { return samples.empty(); }
+    // The machine is shared: the median is the figure other work disturbs least.
+    double median() const
     {
-        total += double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
-        ++runs;
+        std::vector<double> sorted = samples;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
     }
-    double perRun() const { return runs ? total / double(runs) : 0; }
 };
 Timing scanTiming, rawTiming, conflictTiming, pairTiming;
 
-// The records live on after the scan (the rows own them), so freeing them
-// is left out of the time, as the next scan pays for it.
-void BM_Scan(benchmark::State &state)
+// The same index bytes read with plain system calls: header, then the index.
+void readIndexesRaw(benchmark::State &state, const std::vector<QByteArray> &paths, std::vector<char> &buffer)
+{
+    for (const QByteArray &path : paths) {
+        const int fd = ::open(path.constData(), O_RDONLY);
+        char header[16];
+        if (fd < 0 || ::read(fd, header, 16) != 16)
+            state.SkipWithError("cannot read");
+        qint32 count;
+        std::memcpy(&count, header + 12, 4);
+        buffer.resize(size_t(count) * 136);
+        benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
+        ::close(fd);
+    }
+}
+
+// Each iteration times the raw read and then the scan, so both see the same
+// moment of a shared machine. The records live on after the scan (the rows
+// own them), so freeing them is left out of the time, as the next scan pays
+// for it.
+void BM_ScanAgainstRawRead(benchmark::State &state)
 {
     const QStringList &paths = world().paths;
+    std::vector<QByteArray> encoded;
+    for (const QString &path : paths)
+        encoded.push_back(QFile::encodeName(path));
+    std::vector<char> buffer;
     for (auto _ : state) {
+        auto start = Clock::now();
+        readIndexesRaw(state, encoded, buffer);
+        rawTiming.add(Clock::now() - start);
+
         std::vector<TPatch> records(size_t(paths.size()));
-        const auto start = Clock::now();
+        start = Clock::now();
         for (qsizetype i = 0; i < paths.size(); ++i)
             records[size_t(i)].LoadFromFile(paths[i]);
         scanTiming.add(Clock::now() - start);
@@ -98,30 +127,8 @@ void BM_Scan(benchmark::State &state)
         records.clear();
         state.ResumeTiming();
     }
-}
-
-// The same index bytes read with plain system calls: header, then the index.
-void BM_RawIndexRead(benchmark::State &state)
-{
-    std::vector<QByteArray> encoded;
-    for (const QString &path : world().paths)
-        encoded.push_back(QFile::encodeName(path));
-    std::vector<char> buffer;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (const QByteArray &path : encoded) {
-            const int fd = ::open(path.constData(), O_RDONLY);
-            char header[16];
-            if (fd < 0 || ::read(fd, header, 16) != 16)
-                state.SkipWithError("cannot read");
-            qint32 count;
-            std::memcpy(&count, header + 12, 4);
-            buffer.resize(size_t(count) * 136);
-            benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
-            ::close(fd);
-        }
-        rawTiming.add(Clock::now() - start);
-    }
+    state.counters["scan_ms"] = scanTiming.median() / 1e6;
+    state.counters["raw_ms"] = rawTiming.median() / 1e6;
 }
 
 void BM_ConflictPass(benchmark::State &state)
@@ -138,9 +145,9 @@ void BM_ConflictPass(benchmark::State &state)
 // other's list, texts built as the pairs are found.
 bool shareLinear(const TPatch &a, const TPatch &b)
 {
-    for (const QStringView name : a.Files)
-        for (const QStringView other : b.Files)
-            if (name.compare(other, Qt::CaseInsensitive) == 0)
+    for (const QByteArrayView name : a.Files)
+        for (const QByteArrayView other : b.Files)
+            if (sameEntryName(name, other))
                 return true;
     return false;
 }
@@ -163,8 +170,7 @@ void BM_PairwiseReference(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RawIndexRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScanAgainstRawRead)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_ConflictPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PairwiseReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -172,18 +178,19 @@ void printSummary()
 {
     const double pairsSubset = PairwiseSubset * (PairwiseSubset - 1) / 2.0;
     const double pairsAll = PatchCount * (PatchCount - 1) / 2.0;
-    const double pairwise = pairTiming.perRun() / pairsSubset * pairsAll;
-    const double scanRatio = scanTiming.perRun() / rawTiming.perRun();
-    const double speedup = pairwise / conflictTiming.perRun();
+    const double pairwise = pairTiming.median() / pairsSubset * pairsAll;
+    const double scanRatio = scanTiming.median() / rawTiming.median();
+    const double speedup = pairwise / conflictTiming.median();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("\nworld: %d patches x %d entries, %d shared names per patch\n", PatchCount, EntryCount,
                 SharedPerPatch);
-    std::printf("scan %.1f ms vs raw index read %.1f ms: %.2fx (goal <= 1.5x) %s\n", scanTiming.perRun() / 1e6,
-                rawTiming.perRun() / 1e6, scanRatio, scanRatio <= 1.5 ? "met" : "MISSED");
+    std::printf("scan %.1f ms vs raw index read %.1f ms (medians of %zu paired runs): %.2fx (goal <= 1.5x) %s\n",
+                scanTiming.median() / 1e6, rawTiming.median() / 1e6, scanTiming.samples.size(), scanRatio,
+                scanRatio <= 1.5 ? "met" : "MISSED");
     std::printf("conflict pass %.1f ms vs pairwise %.0f ms (extrapolated from %d patches, %.0f of %.0f pairs): "
                 "%.0fx faster (goal >= 100x) %s\n",
-                conflictTiming.perRun() / 1e6, pairwise / 1e6, PairwiseSubset, pairsSubset, pairsAll, speedup,
+                conflictTiming.median() / 1e6, pairwise / 1e6, PairwiseSubset, pairsSubset, pairsAll, speedup,
                 speedup >= 100 ? "met" : "MISSED");
     std::printf("peak memory: %ld MiB\n", usage.ru_maxrss / 1024);
 }
@@ -197,7 +204,7 @@ int main(int argc, char **argv)
     world();  // built once, before any timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (scanTiming.runs && rawTiming.runs && conflictTiming.runs && pairTiming.runs)
+    if (!scanTiming.empty() && !rawTiming.empty() && !conflictTiming.empty() && !pairTiming.empty())
         printSummary();
     return 0;
 }

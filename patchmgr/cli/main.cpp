@@ -213,8 +213,8 @@ int show(const QString &path)
     out(QStringLiteral("Name\t") + patch.Name);
     for (const QString &line : patch.Properties)
         out(QStringLiteral("Property\t") + line);
-    for (const QStringView entry : patch.Files)
-        out(QStringLiteral("File\t") + entry.toString());
+    for (const QString &entry : patch.Files.toStringList())
+        out(QStringLiteral("File\t") + entry);
     return 0;
 }
 

@@ -7,32 +7,10 @@ namespace jk::patch {
 
 namespace {
 
-// Hash of the case-folded name. ASCII names, nearly all of them, fold in
-// place without building a folded copy.
-quint64 foldedHash(QStringView name)
-{
-    quint64 hash = 1469598103934665603ull;
-    const auto mix = [&hash](char16_t c) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    };
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80) {
-            hash = 1469598103934665603ull;
-            for (const QChar f : name.toString().toCaseFolded())
-                mix(f.unicode());
-            return hash;
-        }
-        const char16_t u = c.unicode();
-        mix(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
-    }
-    return hash;
-}
-
 struct Slot {
     quint64 hash = 0;
-    QStringView name;                // null: empty slot
-    int firstHolder = -1;
+    QByteArrayView name;
+    int firstHolder = -1;            // -1: empty slot
     int moreHolders = -1;            // index into the holder lists, -1 when none
 };
 
@@ -49,14 +27,13 @@ std::vector<std::vector<int>> findClashes(const std::vector<const EntryNames *> 
     std::vector<std::vector<int>> holders;   // every holder of a name held more than once
 
     for (size_t patch = 0; patch < entryLists.size(); ++patch) {
-        for (const QStringView name : *entryLists[patch]) {
-            const quint64 hash = foldedHash(name);
+        for (const QByteArrayView name : *entryLists[patch]) {
+            const quint64 hash = foldedEntryHash(name);
             size_t at = size_t(hash) & mask;
-            while (!table[at].name.isNull()
-                   && (table[at].hash != hash || table[at].name.compare(name, Qt::CaseInsensitive) != 0))
+            while (table[at].firstHolder >= 0 && (table[at].hash != hash || !sameEntryName(table[at].name, name)))
                 at = (at + 1) & mask;
             Slot &slot = table[at];
-            if (slot.name.isNull()) {
+            if (slot.firstHolder < 0) {
                 slot = {hash, name, int(patch), -1};
                 continue;
             }

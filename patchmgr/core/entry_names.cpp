@@ -5,37 +5,12 @@
 #include <array>
 #include <cstring>
 
-
 namespace jk::patch {
-
-EntryNames::EntryNames(const QStringList &names)
-{
-    for (const QString &name : names)
-        append(name);
-}
-
-void EntryNames::clear()
-{
-    text_.clear();
-    ends_.clear();
-}
-
-void EntryNames::reserve(qsizetype names, qsizetype characters)
-{
-    ends_.reserve(names);
-    text_.reserve(characters);
-}
-
-void EntryNames::append(QStringView name)
-{
-    text_.append(name);
-    ends_.append(text_.size());
-}
 
 namespace {
 
 // Windows-1252 maps every byte to one UTF-16 unit (the few unassigned bytes
-// to themselves), so a table widens names without a decoder per name.
+// to themselves), so a table decodes names without a decoder per name.
 const std::array<char16_t, 256> &windows1252Table()
 {
     static const std::array<char16_t, 256> table = [] {
@@ -51,45 +26,76 @@ const std::array<char16_t, 256> &windows1252Table()
     return table;
 }
 
-// Restrict tells the compiler the two buffers do not overlap, so it can
-// widen many bytes at a time.
-void widenLatin1(const unsigned char *__restrict from, qsizetype length, char16_t *__restrict to)
+QString decode(QByteArrayView bytes)
 {
-    for (qsizetype k = 0; k < length; ++k)
-        to[k] = from[k];
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const std::array<char16_t, 256> &table = windows1252Table();
+    for (const char c : bytes)
+        *out++ = table[static_cast<unsigned char>(c)];
+    return text;
+}
+
+// Letters compare as Qt compares text without regard to case: one UTF-16
+// unit at a time, each folded on its own.
+char16_t foldedUnit(unsigned char byte)
+{
+    if (byte < 0x80)
+        return byte >= 'A' && byte <= 'Z' ? char16_t(byte + 32) : char16_t(byte);
+    return QChar::toCaseFolded(windows1252Table()[byte]);
 }
 
 } // namespace
 
-void EntryNames::appendWindows1252(const char *first, qsizetype count, qsizetype stride, qsizetype maxSize)
+EntryNames::EntryNames(const QStringList &names)
 {
+    for (const QString &name : names)
+        append(name);
+}
+
+QString EntryNames::at(qsizetype i) const { return decode(bytesAt(i)); }
+
+void EntryNames::clear()
+{
+    text_.clear();
+    ends_.clear();
+}
+
+void EntryNames::append(const QString &name)
+{
+    text_.append(toWindows1252(name));
+    ends_.append(quint32(text_.size()));
+}
+
+void EntryNames::appendIndexNames(const char *first, qsizetype count, qsizetype stride, qsizetype maxSize)
+{
+    constexpr qsizetype chunk = 16;
+    const qsizetype oldCount = ends_.size();
     const qsizetype start = text_.size();
-    qsizetype total = 0;
-    ends_.reserve(ends_.size() + count);
+    ends_.resize(oldCount + count);
+    quint32 *ends = ends_.data() + oldCount;
+    qsizetype total = start;
     for (qsizetype i = 0; i < count; ++i) {
         total += qsizetype(strnlen(first + i * stride, size_t(maxSize)));
-        ends_.append(start + total);
+        ends[i] = quint32(total);
     }
-    text_.resize(start + total);
-    char16_t *out = reinterpret_cast<char16_t *>(text_.data()) + start;
-    const std::array<char16_t, 256> &table = windows1252Table();
+    // Names are copied in whole chunks, which may write past a name's end
+    // into room the next name (or the slack below) takes over.
+    text_.resize(total + chunk);
+    char *out = text_.data() + start;
     qsizetype from = start;
     for (qsizetype i = 0; i < count; ++i) {
-        const auto *name = reinterpret_cast<const unsigned char *>(first + i * stride);
-        const qsizetype end = ends_[ends_.size() - count + i];
-        const qsizetype length = end - from;
-        // Latin-1 agrees with Windows-1252 outside 0x80..0x9f: widen plainly,
-        // and go through the table only for a name with high bytes.
-        widenLatin1(name, length, out);
-        unsigned char high = 0;
-        for (qsizetype k = 0; k < length; ++k)
-            high |= name[k];
-        if (high & 0x80)
-            for (qsizetype k = 0; k < length; ++k)
-                out[k] = table[name[k]];
+        const char *name = first + i * stride;
+        const qsizetype length = qsizetype(ends[i]) - from;
+        from = ends[i];
+        qsizetype k = 0;
+        for (; k < length && k + chunk <= maxSize; k += chunk)
+            std::memcpy(out + k, name + k, chunk);
+        if (k < length)
+            std::memcpy(out + k, name + k, size_t(length - k));
         out += length;
-        from = end;
     }
+    text_.truncate(total);
 }
 
 void EntryNames::removeAt(qsizetype i)
@@ -99,26 +105,40 @@ void EntryNames::removeAt(qsizetype i)
     text_.remove(start, length);
     ends_.removeAt(i);
     for (qsizetype k = i; k < ends_.size(); ++k)
-        ends_[k] -= length;
+        ends_[k] -= quint32(length);
 }
 
 QStringList EntryNames::toStringList() const
 {
     QStringList names;
     names.reserve(size());
-    for (QStringView name : *this)
-        names.append(name.toString());
+    for (qsizetype i = 0; i < size(); ++i)
+        names.append(at(i));
     return names;
 }
 
-bool EntryNames::operator==(const QStringList &other) const
+bool sameEntryName(QByteArrayView a, QByteArrayView b)
 {
-    if (other.size() != size())
+    // Every byte is one unit, so names of different lengths never match.
+    if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < size(); ++i)
-        if (at(i) != other[i])
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y && foldedUnit(x) != foldedUnit(y))
             return false;
+    }
     return true;
+}
+
+quint64 foldedEntryHash(QByteArrayView name)
+{
+    quint64 hash = 1469598103934665603ull;
+    for (const char c : name) {
+        hash ^= foldedUnit(static_cast<unsigned char>(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
 
 } // namespace jk::patch

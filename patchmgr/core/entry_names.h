@@ -1,48 +1,56 @@
 #pragma once
-// The entry names of one archive, in index order. A large archive holds
-// thousands of names; keeping them in one text with their end positions
-// spares an allocation per name, which dominates reading a patch's index.
+// The entry names of one archive, in index order, kept as the archive holds
+// them: Windows-1252 bytes. A large archive holds thousands of names; one
+// byte text with end positions spares an allocation per name and half the
+// memory UTF-16 would take, which is most of the cost of reading an index.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 namespace jk::patch {
 
 class EntryNames {
 public:
+    // End positions are 32-bit: half the memory of full-size ones, and no
+    // real archive comes near this many bytes of names.
+    static constexpr qsizetype MaxText = 0xffffffff;
+
     EntryNames() = default;
     EntryNames(const QStringList &names);   // NOLINT: lists convert freely, as the names are a list
 
     qsizetype size() const { return ends_.size(); }
     bool isEmpty() const { return ends_.isEmpty(); }
-    QStringView at(qsizetype i) const
+    // The name as stored, in Windows-1252.
+    QByteArrayView bytesAt(qsizetype i) const
     {
         const qsizetype start = i == 0 ? 0 : ends_[i - 1];
-        return QStringView(text_).mid(start, ends_[i] - start);
+        return QByteArrayView(text_).sliced(start, ends_[i] - start);
     }
-    QStringView operator[](qsizetype i) const { return at(i); }
+    QString at(qsizetype i) const;
 
     void clear();
-    void reserve(qsizetype names, qsizetype characters);
-    void append(QStringView name);
-    // `count` names stored every `stride` bytes from `first`, each in
-    // Windows-1252 bytes that end at the first zero byte or after `maxSize`.
-    // Each byte is one UTF-16 unit, so the text is sized once for all names.
-    void appendWindows1252(const char *first, qsizetype count, qsizetype stride, qsizetype maxSize);
+    // Characters Windows-1252 lacks become '?'.
+    void append(const QString &name);
+    // `count` names stored every `stride` bytes from `first`, each ending at
+    // its first zero byte or after `maxSize` bytes, which must be readable.
+    // The caller keeps the text within MaxText.
+    void appendIndexNames(const char *first, qsizetype count, qsizetype stride, qsizetype maxSize);
     void removeAt(qsizetype i);
 
     QStringList toStringList() const;
     bool operator==(const EntryNames &other) const { return ends_ == other.ends_ && text_ == other.text_; }
-    bool operator==(const QStringList &other) const;
+    bool operator==(const QStringList &other) const { return toStringList() == other; }
 
+    // Walks the stored names (bytesAt) in order.
     class const_iterator {
     public:
-        using value_type = QStringView;
+        using value_type = QByteArrayView;
         using difference_type = qsizetype;
         const_iterator(const EntryNames *names, qsizetype i) : names_(names), i_(i) {}
-        QStringView operator*() const { return names_->at(i_); }
+        QByteArrayView operator*() const { return names_->bytesAt(i_); }
         const_iterator &operator++()
         {
             ++i_;
@@ -58,8 +66,13 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    QString text_;          // all names one after the other
-    QList<qsizetype> ends_; // where each name ends in text_
+    QByteArray text_;       // all names one after the other
+    QList<quint32> ends_;   // where each name ends in text_
 };
+
+// Whether two stored names name the same file: equal without regard to case.
+bool sameEntryName(QByteArrayView a, QByteArrayView b);
+// A hash equal for names that sameEntryName finds equal.
+quint64 foldedEntryHash(QByteArrayView name);
 
 } // namespace jk::patch

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/file_reader.h"
 
 #include <QCollator>
 #include <QFile>
@@ -34,36 +35,25 @@ QString decodeText(const char *bytes, qsizetype size)
 }
 
 // Only A..Z fold: a name with other letters is never the description.
-bool isInfoName(QStringView name)
+bool isInfoName(QByteArrayView name)
 {
-    static constexpr char16_t info[] = u"patchinfo.txt";
+    static constexpr char info[] = "patchinfo.txt";
     if (name.size() != qsizetype(std::size(info) - 1))
         return false;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        char16_t c = name[i].unicode();
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c + 32);
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
         if (c != info[i])
             return false;
     }
     return true;
 }
 
-void readInto(QFile &file, qint64 position, qint64 length, QByteArray &buffer)
+QByteArray readExactly(const files::FileReader &file, qint64 position, qint64 length)
 {
-    if (!file.seek(position))
-        throw Damaged{};
-    buffer.resize(length);
-    if (file.read(buffer.data(), length) != length)
-        throw Damaged{};
-}
-
-QByteArray readExactly(QFile &file, qint64 position, qint64 length)
-{
-    if (!file.seek(position))
-        throw Damaged{};
-    QByteArray bytes = file.read(length);
-    if (bytes.size() != length)
+    QByteArray bytes(length, Qt::Uninitialized);
+    if (!file.readAt(position, bytes.data(), length))
         throw Damaged{};
     return bytes;
 }
@@ -95,7 +85,7 @@ void checkBounds(const char *entry, qint64 fileSize)
         throw Damaged{};
 }
 
-QStringList readProperties(QFile &file, const char *entry, qint64 fileSize)
+QStringList readProperties(const files::FileReader &file, const char *entry, qint64 fileSize)
 {
     checkBounds(entry, fileSize);
     QByteArray bytes = readExactly(file, int32At(entry), int32At(entry + 4));
@@ -154,9 +144,8 @@ void TPatch::setValue(const QString &key, const QString &value)
 
 void TPatch::LoadFromFile(const QString &path)
 {
-    QFile file(path);
-    // Each read below is one large block: Qt's own buffer would only copy it twice.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const files::FileReader file(path);
+    if (!file.isOpen())
         throw Error(QStringLiteral("Cannot open file %1").arg(path));
 
     // Every count, position and length is checked against the file's size
@@ -167,21 +156,24 @@ void TPatch::LoadFromFile(const QString &path)
     bool haveInfo = false;
     try {
         const qint64 size = file.size();
-        if (size < IndexOffset)
+        char header[IndexOffset];
+        if (size < IndexOffset || !file.readAt(0, header, IndexOffset))
             throw Damaged{};
-        const qint64 count = int32At(readExactly(file, CountOffset, 4).constData());
-        if (count < 0 || count > (size - IndexOffset) / EntrySize)
+        const qint64 count = int32At(header + CountOffset);
+        if (count < 0 || count > (size - IndexOffset) / EntrySize || count * NameSize > EntryNames::MaxText)
             throw Damaged{};
         // A scan reads archive after archive: one buffer serves them all, so a
         // large index costs no fresh pages each time.
         thread_local QByteArray indexBuffer;
-        readInto(file, IndexOffset, count * EntrySize, indexBuffer);
+        indexBuffer.resize(count * EntrySize);
+        if (!file.readAt(IndexOffset, indexBuffer.data(), indexBuffer.size()))
+            throw Damaged{};
         const QByteArray &index = indexBuffer;
-        files.appendWindows1252(index.constData() + 8, count, EntrySize, NameSize);
+        files.appendIndexNames(index.constData() + 8, count, EntrySize, NameSize);
         // The description entries leave the list; when there are several, the
         // last one is the description, but each must lie inside the file.
         for (qsizetype i = files.size() - 1; i >= 0; --i) {
-            if (!isInfoName(files.at(i)))
+            if (!isInfoName(files.bytesAt(i)))
                 continue;
             const char *entry = index.constData() + i * EntrySize;
             if (haveInfo) {

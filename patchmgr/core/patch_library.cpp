@@ -172,9 +172,9 @@ QStringList PatchLibrary::FindConflicts()
 
 bool PatchLibrary::PatchesShareEntry(const TPatch &a, const TPatch &b)
 {
-    for (const QStringView name : a.Files)
-        for (const QStringView other : b.Files)
-            if (name.compare(other, Qt::CaseInsensitive) == 0)
+    for (const QByteArrayView name : a.Files)
+        for (const QByteArrayView other : b.Files)
+            if (sameEntryName(name, other))
                 return true;
     return false;
 }

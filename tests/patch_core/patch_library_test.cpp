@@ -63,6 +63,12 @@ std::vector<ScanCase> scanCases()
          {named(0, "A", {"mat\\x.mat"}), named(0, "B", {"MAT\\X.MAT"}), named(0, "C", {"other\\x.mat"})},
          {"0|A|Level|B", "0|B|Level|A", "0|C|Level|"},
          {"0/A.gob", "0/B.gob", "0/C.gob"}},
+        {"accented letters fold too, neighbouring symbols do not",
+         // Windows-1252: \xc9/\xe9 are É/é, \x8a/\x9a are Š/š; '[' and '{' differ by the case bit only.
+         {named(0, "A", {"caf\xc9\\\x8a.mat", "[x].mat"}), named(0, "B", {"CAF\xe9\\\x9a.MAT"}),
+          named(0, "C", {"{x}.mat"})},
+         {"0|A|Level|B", "0|B|Level|A", "0|C|Level|"},
+         {"0/A.gob", "0/B.gob", "0/C.gob"}},
         {"a patch without entries clashes with nothing",
          {named(1, "Empty", {}), named(1, "Full", {"x.mat"})},
          {"1|Empty|Level|", "1|Full|Level|"},

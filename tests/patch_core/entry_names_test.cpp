@@ -1,0 +1,90 @@
+#include "patchmgr/core/entry_names.h"
+
+#include <QByteArray>
+#include <gtest/gtest.h>
+
+namespace {
+
+using jk::patch::EntryNames;
+using jk::patch::foldedEntryHash;
+using jk::patch::sameEntryName;
+
+constexpr qsizetype Stride = 136;
+constexpr qsizetype NameSize = 128;
+
+// Index entries as an archive holds them: 8 bytes of position and length,
+// then a 128-byte name field. Behind each name's zero lies junk, which must
+// never reach the stored name.
+QByteArray indexOf(const QList<QByteArray> &names)
+{
+    QByteArray index;
+    for (const QByteArray &name : names) {
+        QByteArray entry(Stride, '#');
+        entry.replace(8, name.size(), name);
+        if (name.size() < NameSize)
+            entry[8 + name.size()] = '\0';
+        index += entry;
+    }
+    return index;
+}
+
+TEST(EntryNames, IndexNamesOfEveryLengthAroundTheCopyChunks)
+{
+    QList<QByteArray> names;
+    for (const int length : {0, 1, 15, 16, 17, 31, 32, 33, 100, 127, 128})
+        names.append(QByteArray(length, char('a' + length % 26)));
+    names.append("caf\xe9\\\x80.mat");
+    const QByteArray index = indexOf(names);
+
+    EntryNames stored;
+    stored.append(QStringLiteral("earlier.mat"));
+    stored.appendIndexNames(index.constData() + 8, names.size(), Stride, NameSize);
+
+    ASSERT_EQ(stored.size(), names.size() + 1);
+    EXPECT_EQ(stored.bytesAt(0), "earlier.mat");
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_EQ(stored.bytesAt(i + 1), names[i]) << "name " << i;
+    EXPECT_EQ(stored.at(names.size()), QString::fromUtf8("caf\xc3\xa9\\\xe2\x82\xac.mat"))
+        << "decoded as Windows-1252";
+}
+
+TEST(EntryNames, RemovingKeepsTheOthersWhole)
+{
+    EntryNames names(QStringList{"a.mat", "patchinfo.txt", "cog\\b.cog"});
+    names.removeAt(1);
+    EXPECT_EQ(names, (QStringList{"a.mat", "cog\\b.cog"}));
+    names.removeAt(0);
+    EXPECT_EQ(names, QStringList{"cog\\b.cog"});
+    names.removeAt(0);
+    EXPECT_TRUE(names.isEmpty());
+}
+
+TEST(EntryNames, SameNameIgnoresLetterCaseOnly)
+{
+    struct Case {
+        QByteArray a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"MAT\\DFLT.MAT", "mat\\dflt.mat", true},
+        {"caf\xc9.mat", "CAF\xe9.MAT", true},     // É é
+        {"\x8a\x8c\x9f", "\x9a\x9c\xff", true},   // Š Œ Ÿ against š œ ÿ
+        {"", "", true},
+        {"[x]", "{x}", false},                     // one bit apart, but not letters
+        {"@", "`", false},
+        {"a.mat", "b.mat", false},
+        {"ab", "abc", false},
+        {"\xe9", "e", false},
+        {"\xdf", "ss", false},                     // ß stays one letter
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.a.toStdString() + " / " + c.b.toStdString());
+        EXPECT_EQ(sameEntryName(c.a, c.b), c.same);
+        EXPECT_EQ(sameEntryName(c.b, c.a), c.same);
+        if (c.same) {
+            EXPECT_EQ(foldedEntryHash(c.a), foldedEntryHash(c.b));
+        }
+    }
+}
+
+} // namespace
