@@ -7,10 +7,12 @@ namespace jk::patch {
 
 namespace {
 
+// Small slots keep a table for a million names in far fewer cache lines;
+// the name itself is looked up only when the hashes' low halves agree.
 struct Slot {
-    quint64 hash = 0;
-    QByteArrayView name;
+    quint32 hash = 0;                // low half of the name's hash
     int firstHolder = -1;            // -1: empty slot
+    int entry = 0;                   // the name's position in the first holder's list
     int moreHolders = -1;            // index into the holder lists, -1 when none
 };
 
@@ -27,14 +29,21 @@ std::vector<std::vector<int>> findClashes(const std::vector<const EntryNames *> 
     std::vector<std::vector<int>> holders;   // every holder of a name held more than once
 
     for (size_t patch = 0; patch < entryLists.size(); ++patch) {
-        for (const QByteArrayView name : *entryLists[patch]) {
+        const EntryNames &names = *entryLists[patch];
+        for (qsizetype entry = 0; entry < names.size(); ++entry) {
+            const QByteArrayView name = names.bytesAt(entry);
             const quint64 hash = foldedEntryHash(name);
-            size_t at = size_t(hash) & mask;
-            while (table[at].firstHolder >= 0 && (table[at].hash != hash || !sameEntryName(table[at].name, name)))
+            const auto sameAs = [&](const Slot &slot) {
+                return slot.hash == quint32(hash)
+                       && sameEntryName(entryLists[size_t(slot.firstHolder)]->bytesAt(slot.entry), name);
+            };
+            // The high half picks the slot, so the stored low half still tells names apart.
+            size_t at = size_t(hash >> 32) & mask;
+            while (table[at].firstHolder >= 0 && !sameAs(table[at]))
                 at = (at + 1) & mask;
             Slot &slot = table[at];
             if (slot.firstHolder < 0) {
-                slot = {hash, name, int(patch), -1};
+                slot = {quint32(hash), int(patch), int(entry), -1};
                 continue;
             }
             if (slot.moreHolders < 0) {
