@@ -9,6 +9,8 @@
 namespace jk {
 
 QString fromWindows1252(QByteArrayView bytes);
+// The one UTF-16 unit a Windows-1252 byte stands for.
+char16_t windows1252Unit(unsigned char byte);
 QByteArray toWindows1252(const QString &text);
 QString fromCp850(QByteArrayView bytes);
 

@@ -2,39 +2,11 @@
 
 #include "platform/codepage.h"
 
-#include <array>
 #include <cstring>
 
 namespace jk::patch {
 
 namespace {
-
-// Windows-1252 maps every byte to one UTF-16 unit (the few unassigned bytes
-// to themselves), so a table decodes names without a decoder per name.
-const std::array<char16_t, 256> &windows1252Table()
-{
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        char bytes[256];
-        for (int i = 0; i < 256; ++i)
-            bytes[i] = char(i);
-        const QString decoded = fromWindows1252(QByteArrayView(bytes, 256));
-        for (int i = 0; i < 256; ++i)
-            t[size_t(i)] = decoded.size() == 256 ? decoded[i].unicode() : char16_t(i);
-        return t;
-    }();
-    return table;
-}
-
-QString decode(QByteArrayView bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    const std::array<char16_t, 256> &table = windows1252Table();
-    for (const char c : bytes)
-        *out++ = table[static_cast<unsigned char>(c)];
-    return text;
-}
 
 // Letters compare as Qt compares text without regard to case: one UTF-16
 // unit at a time, each folded on its own.
@@ -42,7 +14,7 @@ char16_t foldedUnit(unsigned char byte)
 {
     if (byte < 0x80)
         return byte >= 'A' && byte <= 'Z' ? char16_t(byte + 32) : char16_t(byte);
-    return QChar::toCaseFolded(windows1252Table()[byte]);
+    return QChar::toCaseFolded(windows1252Unit(byte));
 }
 
 } // namespace
@@ -53,7 +25,7 @@ EntryNames::EntryNames(const QStringList &names)
         append(name);
 }
 
-QString EntryNames::at(qsizetype i) const { return decode(bytesAt(i)); }
+QString EntryNames::at(qsizetype i) const { return fromWindows1252(bytesAt(i)); }
 
 void EntryNames::clear()
 {

@@ -24,16 +24,6 @@ struct Damaged {};
 
 qint32 int32At(const char *bytes) { return qFromLittleEndian<qint32>(bytes); }
 
-// Most entry names are plain ASCII, where Windows-1252 and Latin-1 agree;
-// the fast path keeps the scan close to the cost of reading the index.
-QString decodeText(const char *bytes, qsizetype size)
-{
-    for (qsizetype i = 0; i < size; ++i)
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
-            return fromWindows1252(QByteArrayView(bytes, size));
-    return QString::fromLatin1(bytes, size);
-}
-
 // Only A..Z fold: a name with other letters is never the description.
 bool isInfoName(QByteArrayView name)
 {
@@ -92,7 +82,7 @@ QStringList readProperties(const files::FileReader &file, const char *entry, qin
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
-    return splitLines(decodeText(bytes.constData(), bytes.size()));
+    return splitLines(fromWindows1252(bytes));
 }
 
 QString fileNameOf(const QString &path) { return path.mid(path.lastIndexOf(u'/') + 1); }

@@ -50,6 +50,17 @@ TEST(CodePages, DecodeWindows1252AndCp850)
     // CP850: 0x84 is a-umlaut, 0x8e A-umlaut, 0xe1 sharp s.
     EXPECT_EQ(jk::fromCp850("\x84\x8e\xe1"), QString::fromUtf8("\xc3\xa4\xc3\x84\xc3\x9f"));
     EXPECT_EQ(jk::toWindows1252(QString::fromUtf8("\xc3\xa4")), QByteArray("\xe4"));
+
+    // Every byte is one unit, the unassigned ones included, so names keep their length.
+    QByteArray all(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        all[i] = char(i);
+    const QString decoded = jk::fromWindows1252(all);
+    ASSERT_EQ(decoded.size(), 256);
+    EXPECT_EQ(decoded[0x41], u'A');
+    EXPECT_EQ(decoded[0x81].unicode(), 0x81);
+    EXPECT_EQ(decoded[0x8a].unicode(), 0x160);   // S caron
+    EXPECT_EQ(jk::windows1252Unit(0x8a), 0x160);
 }
 
 TEST(CodePages, AsciiCasingLeavesOtherBytesAlone)
