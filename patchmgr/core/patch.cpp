@@ -5,10 +5,9 @@
 #include "platform/file_reader.h"
 
 #include <QCollator>
-#include <QFile>
 #include <QtEndian>
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 
 namespace jk::patch {
 

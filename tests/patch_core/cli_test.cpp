@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "stub_wine.h"
 #include "support/gob_builder.h"
+#include "support/scoped_env.h"
 #include "support/temp_tree.h"
 #include "world.h"
 
@@ -160,11 +161,10 @@ TEST(TavrinCli, LaunchStartsTheGameThroughWineWithTheStoredOptions)
     tree.write("game/jk.exe");
     StubWine wine(tree);
     {
-        qputenv("JK_ADDONS_REGISTRY", tree.path("registry").toUtf8());
+        const jk::test::ScopedEnv registry("JK_ADDONS_REGISTRY", tree.path("registry"));
         jk::Registry reg;
         reg.openKey("SOFTWARE\\Orbisk\\Tavrin", true);
         reg.writeBinaryData("CommandLine", "\x00\x01\x00\x01", 4);
-        qunsetenv("JK_ADDONS_REGISTRY");
     }
     CliRun run = runCli(tree, {"--game", tree.path("game"), "launch"}, wine.program());
     EXPECT_EQ(run.status, 0) << run.err.toStdString();

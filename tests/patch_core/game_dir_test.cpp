@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
+#include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
 #include <QFile>
@@ -16,18 +17,7 @@ namespace {
 // A registry of the test's own, and no Wine prefix to fall back on.
 class GameDirTest : public ::testing::Test {
 protected:
-    GameDirTest() : library(sound)
-    {
-        savedRegistry = qgetenv("JK_ADDONS_REGISTRY");
-        savedPrefix = qgetenv("WINEPREFIX");
-        qputenv("JK_ADDONS_REGISTRY", tree.mkdir("registry").toUtf8());
-        qputenv("WINEPREFIX", tree.mkdir("wine").toUtf8());
-    }
-    ~GameDirTest() override
-    {
-        qputenv("JK_ADDONS_REGISTRY", savedRegistry);
-        qputenv("WINEPREFIX", savedPrefix);
-    }
+    GameDirTest() : library(sound) {}
 
     void setInstallPath(const std::function<void(jk::Registry &)> &write)
     {
@@ -37,9 +27,10 @@ protected:
     }
 
     jk::test::TempTree tree;
+    jk::test::ScopedEnv registry{"JK_ADDONS_REGISTRY", tree.mkdir("registry")};
+    jk::test::ScopedEnv winePrefix{"WINEPREFIX", tree.mkdir("wine")};
     jk::RecordingSoundPlayer sound;
     PatchLibrary library;
-    QByteArray savedRegistry, savedPrefix;
 };
 
 TEST_F(GameDirTest, InstallPathGetsOneTrailingSlash)

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "support/recording_shell.h"
+#include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,6 @@ namespace {
 
 class LaunchOptionsTest : public ::testing::Test {
 protected:
-    LaunchOptionsTest()
-    {
-        saved = qgetenv("JK_ADDONS_REGISTRY");
-        qputenv("JK_ADDONS_REGISTRY", tree.path("registry").toUtf8());
-    }
-    ~LaunchOptionsTest() override { qputenv("JK_ADDONS_REGISTRY", saved); }
-
     static void store(const std::function<void(jk::Registry &)> &write)
     {
         jk::Registry reg;
@@ -30,7 +24,7 @@ protected:
     }
 
     jk::test::TempTree tree;
-    QByteArray saved;
+    jk::test::ScopedEnv registry{"JK_ADDONS_REGISTRY", tree.path("registry")};
 };
 
 TEST_F(LaunchOptionsTest, StoredBytesBecomeOptions)

@@ -3,6 +3,7 @@
 // real windows.
 
 #include "support/gob_builder.h"
+#include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
 #include "platform/registry.h"
@@ -14,20 +15,11 @@ class TavrinWorld {
 public:
     TavrinWorld()
     {
-        qputenv("JK_ADDONS_REGISTRY", tree.path(QStringLiteral("registry")).toUtf8());
-        // An empty Wine prefix, so the machine's own never answers for the game.
-        qputenv("WINEPREFIX", tree.mkdir(QStringLiteral("wine")).toUtf8());
         tree.mkdir(QStringLiteral("game/Tavrin/active"));
         Registry reg(RootKey::LocalMachine);
         reg.openKey(patch::GameRegistryKey, true);
         reg.writeString(QStringLiteral("Install Path"), game());
     }
-    ~TavrinWorld()
-    {
-        qunsetenv("JK_ADDONS_REGISTRY");
-        qunsetenv("WINEPREFIX");
-    }
-
     QString game() const { return tree.path(QStringLiteral("game/")); }
     // A patch file in a store (0 inactive, 1 active) with the given entries.
     QString patch(int store, const QString &file, const QByteArray &name, const QByteArray &type,
@@ -47,6 +39,9 @@ public:
     bool inStore(int store, const QString &file) const { return QFileInfo::exists(storeFile(store, file)); }
 
     TempTree tree;
+    ScopedEnv registry{"JK_ADDONS_REGISTRY", tree.path(QStringLiteral("registry"))};
+    // An empty Wine prefix, so the machine's own never answers for the game.
+    ScopedEnv winePrefix{"WINEPREFIX", tree.mkdir(QStringLiteral("wine"))};
 };
 
 } // namespace jk::test

@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 #include "platform/sound.h"
 #include "support/recording_shell.h"
+#include "support/scoped_env.h"
 #include "support/scripted_prompter.h"
 
 #include <QMenu>
@@ -28,10 +29,7 @@ protected:
     WindowCommandsTest()
     {
         jk::setApplicationTitle(QStringLiteral("Tavrin"));
-        savedPrefix = qgetenv("WINEPREFIX");
-        qputenv("WINEPREFIX", world.tree.path("wine").toUtf8());
     }
-    ~WindowCommandsTest() override { qputenv("WINEPREFIX", savedPrefix); }
 
     std::unique_ptr<TForm1> open(jk::Shell *useShell = nullptr)
     {
@@ -113,7 +111,6 @@ protected:
     jk::test::ScriptedPrompter prompter;
     jk::RecordingSoundPlayer sound;
     jk::test::RecordingShell shell;
-    QByteArray savedPrefix;
 };
 
 TEST_F(WindowCommandsTest, AddPatchOverAnActivePatchAsksAndAlwaysRescans)
@@ -279,17 +276,15 @@ TEST_F(WindowCommandsTest, LaunchStartsJkExeThroughWineWithAllOptions)
 {
     world.tree.write(QStringLiteral("game/JK.exe"));
     jk::test::StubWine wine(world.tree);
-    const QByteArray savedWine = qgetenv("WINE");
-    qputenv("WINE", wine.program().toUtf8());
     jk::SystemShell system;
     {
+        const jk::test::ScopedEnv useWine("WINE", wine.program());
         auto form = open(&system);
         for (QAction *item : form->Options1->actions())
             item->trigger();
         QTest::mouseClick(form->LaunchButton, Qt::LeftButton);
         EXPECT_FALSE(form->isVisible());
     }
-    qputenv("WINE", savedWine);
     const QString game = world.tree.path(QStringLiteral("game"));
     EXPECT_EQ(wine.waitForRun(), (QStringList{game, game + "/JK.exe", "-path", "Tavrin\\active\\", "-framerate",
                                               "-displayconfig", "-dispstats", "-devmode", "-windowgui"}));

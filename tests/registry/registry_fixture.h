@@ -3,6 +3,7 @@
 // touches the user's own registry.
 
 #include "platform/errors.h"
+#include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
 #include <QByteArray>
@@ -15,27 +16,6 @@
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace jk::test {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : name_(name), wasSet_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (wasSet_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    bool wasSet_;
-    QByteArray old_;
-};
 
 class RegistryTest : public ::testing::Test {
 protected:
@@ -51,9 +31,9 @@ protected:
     }
 
     TempTree tree;
-    ScopedEnv env{"JK_ADDONS_REGISTRY", tree.path("registry").toLocal8Bit()};
+    ScopedEnv env{"JK_ADDONS_REGISTRY", tree.path("registry")};
     // No Wine prefix for machine keys to fall back on.
-    ScopedEnv prefix{"WINEPREFIX", tree.path("no-wine-prefix").toLocal8Bit()};
+    ScopedEnv prefix{"WINEPREFIX", tree.path("no-wine-prefix")};
 };
 
 // The message of the jk::Error that action raises; fails the test when none comes.

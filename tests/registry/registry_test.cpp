@@ -216,7 +216,7 @@ TEST_F(RegistryTest, StorageFailureRaisesFailedToSetData)
 TEST_F(RegistryTest, FolderThatCannotBeCreatedRefusesTheKey)
 {
     tree.write("blocker", "a file where a folder should be");
-    const ScopedEnv env("JK_ADDONS_REGISTRY", tree.path("blocker/registry").toLocal8Bit());
+    const ScopedEnv env("JK_ADDONS_REGISTRY", tree.path("blocker/registry"));
     Registry registry;
     EXPECT_FALSE(registry.openKey(kTavrin, true));
     EXPECT_FALSE(registry.keyExists(kTavrin));

@@ -1,4 +1,5 @@
 #include "platform/shell.h"
+#include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@ namespace {
 
 using jk::ShowCommand;
 using jk::SystemShell;
+using jk::test::ScopedEnv;
 using jk::test::TempTree;
 
 TEST(SplitWindowsCommandLine, FollowsTheWindowsRules)
@@ -42,28 +44,6 @@ TEST(SplitWindowsCommandLine, FollowsTheWindowsRules)
     for (const Case &c : cases)
         EXPECT_EQ(jk::splitWindowsCommandLine(c.text), c.arguments) << c.text.toStdString();
 }
-
-// Sets an environment variable for one test and puts the old value back.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char *name, const QString &value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvironmentOverride()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    bool had_;
-    QByteArray old_;
-};
 
 class SystemShellTest : public ::testing::Test {
 protected:
@@ -120,7 +100,7 @@ TEST_F(SystemShellTest, NativeProgramGetsSplitArgumentsAndWorkingFolder)
 
 TEST_F(SystemShellTest, WindowsProgramStartsThroughWineInTheGameFolder)
 {
-    EnvironmentOverride wine("WINE", writeRecorder("bin/fake wine", "record.txt"));
+    ScopedEnv wine("WINE", writeRecorder("bin/fake wine", "record.txt"));
     const QString game = tree.mkdir("game") + "/";
     tree.write("game/jk.exe", "MZ");
 
@@ -135,7 +115,7 @@ TEST_F(SystemShellTest, WindowsProgramStartsThroughWineInTheGameFolder)
 
 TEST_F(SystemShellTest, RelativeWindowsProgramResolvesAgainstTheCurrentFolder)
 {
-    EnvironmentOverride wine("WINE", writeRecorder("bin/wine", "record.txt"));
+    ScopedEnv wine("WINE", writeRecorder("bin/wine", "record.txt"));
     const QString game = tree.mkdir("game");
     tree.write("game/JK.EXE", "MZ");
     const QString before = QDir::currentPath();
@@ -152,7 +132,7 @@ TEST_F(SystemShellTest, RelativeWindowsProgramResolvesAgainstTheCurrentFolder)
 
 TEST_F(SystemShellTest, FailuresAreReportedWithAReason)
 {
-    EnvironmentOverride wine("WINE", tree.path("no such wine"));
+    ScopedEnv wine("WINE", tree.path("no such wine"));
     const QString folder = tree.mkdir("work");
     const QString plainFile = tree.write("plain.sh", "#!/bin/sh\n");
     tree.write("work/jk.exe", "MZ");
@@ -175,7 +155,7 @@ TEST_F(SystemShellTest, FailuresAreReportedWithAReason)
 
 TEST_F(SystemShellTest, OpenHandsTheAddressToTheOpener)
 {
-    EnvironmentOverride opener("JK_OPENER", writeRecorder("bin/opener", "record.txt"));
+    ScopedEnv opener("JK_OPENER", writeRecorder("bin/opener", "record.txt"));
 
     const jk::ShellResult result = shell.open("mailto:someone@example.org");
 
@@ -187,7 +167,7 @@ TEST_F(SystemShellTest, OpenHandsTheAddressToTheOpener)
 
 TEST_F(SystemShellTest, OpenWithoutAnOpenerIsNotStarted)
 {
-    EnvironmentOverride opener("JK_OPENER", tree.path("no-opener"));
+    ScopedEnv opener("JK_OPENER", tree.path("no-opener"));
 
     const jk::ShellResult result = shell.open("mailto:someone@example.org");
 

@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "platform/wine_paths.h"
 #include "platform/wine_registry.h"
+#include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
 #include <QFile>
@@ -40,21 +41,9 @@ const QByteArray SystemReg = R"(WINE REGISTRY Version 2
 
 class WinePrefixTest : public ::testing::Test {
 protected:
-    WinePrefixTest()
-    {
-        saved = qgetenv("WINEPREFIX");
-        savedRegistry = qgetenv("JK_ADDONS_REGISTRY");
-        qputenv("WINEPREFIX", tree.path("prefix").toUtf8());
-        qputenv("JK_ADDONS_REGISTRY", tree.path("registry").toUtf8());
-    }
-    ~WinePrefixTest() override
-    {
-        qputenv("WINEPREFIX", saved);
-        qputenv("JK_ADDONS_REGISTRY", savedRegistry);
-    }
-
     jk::test::TempTree tree;
-    QByteArray saved, savedRegistry;
+    jk::test::ScopedEnv prefix{"WINEPREFIX", tree.path("prefix")};
+    jk::test::ScopedEnv registry{"JK_ADDONS_REGISTRY", tree.path("registry")};
 };
 
 TEST(SystemReg, ParsesWineEscapesTypesAndContinuations)
@@ -168,13 +157,12 @@ TEST_F(WinePrefixTest, DriveLinksMapWindowsPathsToNativeFolders)
 
 TEST(WinePaths, PrefixComesFromTheEnvironmentOrHome)
 {
-    const QByteArray saved = qgetenv("WINEPREFIX");
-    qputenv("WINEPREFIX", "/some/prefix");
-    EXPECT_EQ(jk::wine::prefixPath(), "/some/prefix");
-    qunsetenv("WINEPREFIX");
+    {
+        const jk::test::ScopedEnv prefix("WINEPREFIX", QStringLiteral("/some/prefix"));
+        EXPECT_EQ(jk::wine::prefixPath(), "/some/prefix");
+    }
+    const jk::test::ScopedEnv noPrefix("WINEPREFIX", std::nullopt);
     EXPECT_TRUE(jk::wine::prefixPath().endsWith("/.wine"));
-    if (!saved.isNull())
-        qputenv("WINEPREFIX", saved);
 }
 
 } // namespace
