@@ -255,6 +255,9 @@ def write_launcher(cd, program):
     os.chmod(path, 0o755)
 
 
+where = [""]  # the demo folder, for messages about failures without a file name
+
+
 def main():
     parser = argparse.ArgumentParser(description="Makes the menu program's demo CD, game folder and registry.")
     parser.add_argument("demo", help="folder that receives cd/, jk/ and velmora-registry/")
@@ -264,12 +267,15 @@ def main():
     args = parser.parse_args()
 
     demo = os.path.abspath(args.demo)
+    where[0] = demo
     try:
         demo.encode("utf-8")
     except UnicodeEncodeError:
         sys.exit("make_demo_cd: %r: the registry keeps paths as UTF-8 text; choose a folder whose name is UTF-8"
                  % demo)
     cd, jk = os.path.join(demo, "cd"), os.path.join(demo, "jk")
+    if os.path.lexists(cd) and not os.path.isdir(cd):
+        sys.exit("make_demo_cd: %s is not a folder; move it away to make the demo CD" % cd)
     if not os.path.isdir(cd):
         if not (os.path.isfile(args.cli) and os.access(args.cli, os.X_OK)):
             sys.exit("make_demo_cd: %s: tavrin-cli is missing or not a program; build it first" % args.cli)
@@ -285,7 +291,7 @@ def main():
     make_registry(os.path.join(demo, "velmora-registry"), jk)
     if args.engine:
         if not os.path.isfile(args.engine):
-            sys.exit("make_demo_cd: %s: the unzip engine is missing; build it first" % args.engine)
+            sys.exit("make_demo_cd: %s: the unzip engine is missing or not a file; build it first" % args.engine)
         shutil.copyfile(args.engine, os.path.join(cd, "UNZDLL.DLL.tmp"))
         os.replace(os.path.join(cd, "UNZDLL.DLL.tmp"), os.path.join(cd, "UNZDLL.DLL"))
     if args.program:
@@ -293,4 +299,8 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except OSError as error:
+        # A full disk, a read-only folder, a name the file system refuses.
+        sys.exit("make_demo_cd: %s: %s" % (error.filename or where[0], error.strerror or error))

@@ -212,19 +212,28 @@ TEST(DemoCdMaker, FailureNamesTheCauseAndLeavesNoHalfCd)
     QFile::setPermissions(failing, QFile::permissions(failing) | QFile::ExeOwner);
     const struct {
         QString cli;
+        bool cdIsAFile;
         QString message;
     } cases[] = {
-        {tree.path(QStringLiteral("no-such-cli")), QStringLiteral("no-such-cli: tavrin-cli is missing")},
-        {failing, QStringLiteral("disk full")},
+        {tree.path(QStringLiteral("no-such-cli")), false, QStringLiteral("no-such-cli: tavrin-cli is missing")},
+        {failing, false, QStringLiteral("disk full")},
+        {QStringLiteral(JK_TAVRIN_CLI), true, QStringLiteral("/cd is not a folder")},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.cli.toStdString());
+        SCOPED_TRACE(c.message.toStdString());
         const QString demo = tree.path(QStringLiteral("demo"));
+        QDir(demo).removeRecursively();
+        if (c.cdIsAFile)
+            tree.write(QStringLiteral("demo/cd"), "in the way");
         const ScriptRun run = makeDemo(demo, {QStringLiteral("--cli"), c.cli});
         EXPECT_NE(run.exitCode, 0);
         EXPECT_TRUE(run.errors.contains(c.message)) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("Traceback"))) << run.errors.toStdString();
         // Nothing that a later run would take for a finished CD, and no debris.
-        EXPECT_FALSE(QFileInfo::exists(demo + QStringLiteral("/cd")));
+        EXPECT_FALSE(QFileInfo(demo + QStringLiteral("/cd")).isDir());
+        if (c.cdIsAFile) {
+            EXPECT_EQ(tree.read(QStringLiteral("demo/cd")), "in the way");
+        }
         EXPECT_TRUE(QDir(demo).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                         .filter(QStringLiteral(".cd-")).isEmpty());
     }
