@@ -151,6 +151,7 @@ ZIPS = [
 OTHERS = [
     ("ICONS/LIESMICH.TXT", "Diese Datei erscheint nicht in der Liste.\n"),
     ("LEVELS/MULTI/ALT.ZIP", None),  # a ZIP in a GOB folder
+    (".versteckt/GEHEIM.ZIP", None),  # a hidden folder: the folder list leaves it out
 ]
 
 
@@ -204,6 +205,7 @@ def make_cd(cd, cli):
                 f.write(dos_text(text))
     for relative, text in OTHERS:
         path = os.path.join(cd, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         if text is None:
             write_zip(path, {"alt.txt": "alt\r\n"})
         else:
