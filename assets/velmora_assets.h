@@ -4,6 +4,7 @@
 // _down states, folder_open.png and folder_closed.png (16x16), icon.png
 // (256x256) and icon_16.png ... icon_256.png.
 
-// Registers the pictures; call it before the first one is loaded. Safe to call
-// more than once.
+// Linking velmora_assets brings the pictures along (the resource's object
+// file travels with the library). Calling this as well keeps them even where a
+// linker would drop an unreferenced object. Safe to call more than once.
 void initVelmoraAssets();

@@ -4,6 +4,7 @@
 #include "velmora_assets.h"
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -26,6 +27,14 @@ double meanDifference(const QImage &a, const QImage &b)
                 + std::abs(p.alpha() - q.alpha());
         }
     return sum / (4.0 * a.width() * a.height());
+}
+
+// First in this file, so that it runs before any test has called the helper:
+// the windows load the pictures without calling it.
+TEST(VelmoraAssets, LinkingTheLibraryIsEnoughToFindThePictures)
+{
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/velmora/background.png")));
+    EXPECT_FALSE(QImage(QStringLiteral(":/velmora/config_hover.png")).isNull());
 }
 
 TEST(VelmoraAssets, EveryPictureLoadsAtTheSizeTheWindowExpects)
