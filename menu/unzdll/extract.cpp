@@ -312,12 +312,15 @@ int Extraction::run(const std::string &archivePath)
     const char *baseDir = options_.base_dir && *options_.base_dir ? options_.base_dir : ".";
     base_.reset(::open(baseDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!base_.valid()) {
+        ++summary_.failed;
         message(UNZ_MSG_ARCHIVE, std::string(baseDir) + ": cannot open the folder, " + std::strerror(errno));
+        progress(UNZ_PROGRESS_END_OF_BATCH, {}, 0);
         return UNZ_E_BASEDIR;
     }
     std::string error;
     Reader reader = openZip(archivePath, error);
     if (!reader) {
+        ++summary_.failed;
         message(UNZ_MSG_ARCHIVE, archivePath + ": cannot read the archive, " + error);
         progress(UNZ_PROGRESS_END_OF_BATCH, {}, 0);
         return UNZ_E_OPEN;
