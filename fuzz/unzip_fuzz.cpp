@@ -18,20 +18,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Made once per process and removed when it ends; never destroyed before that.
 const fs::path &sandbox()
 {
-    static const fs::path root = [] {
+    static const fs::path *root = [] {
         char templ[] = "/tmp/unzip_fuzz.XXXXXX";
         const char *made = mkdtemp(templ);
         if (!made)
             std::abort();
+        auto *path = new fs::path(made);
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(sandbox(), ec);
         });
-        return fs::path(made);
+        return path;
     }();
-    return root;
+    return *root;
 }
 
 void quiet(void *, int, const char *, int64_t) {}

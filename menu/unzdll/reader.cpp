@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace unzdll {
 
@@ -31,6 +32,16 @@ std::string errorOf(struct archive *a)
 
 Reader openZip(const std::string &path, std::string &error)
 {
+    // A FIFO or a device would block the reader or never end.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = std::strerror(errno);
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file";
+        return {};
+    }
     Reader reader(archive_read_new());
     if (!reader) {
         error = "out of memory";

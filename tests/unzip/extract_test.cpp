@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace jk::test {
@@ -78,6 +79,15 @@ TEST_F(UnzipTest, UnreadableArchivesCountZeroAndSayWhy)
         SCOPED_TRACE(c.what);
         messages.clear();
         const QString path = tree.write(QStringLiteral("cd/bad.zip"), c.bytes);
+        zip.setZipFileName(path);
+        EXPECT_EQ(zip.Count(), 0);
+        ASSERT_EQ(messageTexts(ZipMsgArchive).size(), 1);
+        EXPECT_TRUE(messageTexts(ZipMsgArchive).first().startsWith(path + ": ")) << messageTexts(ZipMsgArchive).first().toStdString();
+    }
+    // Neither a FIFO nor a folder is read (a FIFO would block for ever).
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("cd/fifo.zip")).constData(), 0644), 0);
+    for (const QString &path : {tree.path("cd/fifo.zip"), tree.mkdir("cd/folder.zip")}) {
+        messages.clear();
         zip.setZipFileName(path);
         EXPECT_EQ(zip.Count(), 0);
         ASSERT_EQ(messageTexts(ZipMsgArchive).size(), 1);
