@@ -17,10 +17,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -189,6 +189,59 @@ public:
     }
 };
 
+
+// A /proc/self/status field in KiB.
+long statusKib(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Peak resident memory of one extraction through the component: the
+// process's high-water mark is reset first, so only the extraction counts.
+void printComponentPeak()
+{
+    const BenchArchive &archive = benchArchive();
+    const QString target = archive.target("component");
+    const QString home = QDir::currentPath();
+    freshFolder(target);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    clear.close();
+    const long before = statusKib("VmRSS:");
+    jk::TZipMaster zip;
+    zip.setZipFileName(archive.path());
+    zip.ExtrBaseDir = target;
+    zip.Extract();
+    QDir::setCurrent(home);
+    std::printf("peak memory of the component's extraction: %ld KiB%s (process at %ld KiB before)\n",
+                statusKib("VmHWM:"), reset ? "" : " (high-water mark could not be reset)", before);
+}
+
+// bsdtar's own peak through GNU time, which is small enough not to lend
+// bsdtar its size at exec the way this process would.
+void printBsdtarPeak()
+{
+    const BenchArchive &archive = benchArchive();
+    const QString target = archive.target("bsdtar");
+    freshFolder(target);
+    const QByteArray out = QFile::encodeName(archive.target("bsdtar.rss"));
+    const QByteArray command = "/usr/bin/time -f %M -o '" + out + "' bsdtar -xf '"
+                               + QFile::encodeName(archive.path()) + "' -C '" + QFile::encodeName(target) + "'";
+    if (!QFile::exists(QStringLiteral("/usr/bin/time")) || std::system(command.constData()) != 0) {
+        std::printf("peak memory of bsdtar: not measured (needs /usr/bin/time)\n");
+        return;
+    }
+    QFile rss(QFile::decodeName(out));
+    rss.open(QIODevice::ReadOnly);
+    std::printf("peak memory of bsdtar: %s KiB\n", rss.readAll().trimmed().constData());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -196,13 +249,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    struct rusage self {}, children {};
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
     if (componentSeconds > 0 && bsdtarSeconds > 0)
         std::printf("speed of the zip component relative to bsdtar: %.2f (goal >= 0.90)\n",
                     bsdtarSeconds / componentSeconds);
-    std::printf("peak memory: this process (archive build and component) %ld KiB, bsdtar %ld KiB\n",
-                self.ru_maxrss, children.ru_maxrss);
+    printComponentPeak();
+    printBsdtarPeak();
     return 0;
 }
