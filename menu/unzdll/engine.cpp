@@ -4,21 +4,22 @@
 #include "reader.h"
 #include "unzdll_api.h"
 
+#include <memory>
 #include <new>
 
 namespace {
 
 using namespace unzdll;
 
-UnzArchive *openArchive(const char *path)
+UnzArchive *readDirectory(const char *path)
 {
-    auto *archive = new (std::nothrow) UnzArchive;
+    std::unique_ptr<UnzArchive> archive(new (std::nothrow) UnzArchive);
     if (!archive)
         return nullptr;
     if (!path || !*path) {
         archive->status = UNZ_E_ARGUMENT;
         archive->error = "no archive name";
-        return archive;
+        return archive.release();
     }
     archive->path = path;
     Utf8LocaleScope locale;
@@ -27,7 +28,7 @@ UnzArchive *openArchive(const char *path)
     if (!reader) {
         archive->status = UNZ_E_OPEN;
         archive->error = archive->path + ": " + error;
-        return archive;
+        return archive.release();
     }
     struct archive_entry *entry = nullptr;
     for (;;) {
@@ -43,7 +44,27 @@ UnzArchive *openArchive(const char *path)
         archive->names.push_back(entryName(entry));
         archive->sizes.push_back(archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0);
     }
-    return archive;
+    return archive.release();
+}
+
+// No C++ exception may leave the module: its callers speak C.
+UnzArchive *openArchive(const char *path)
+{
+    try {
+        return readDirectory(path);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int extract(UnzArchive *archive, const UnzExtractOptions *options, const UnzCallbacks *callbacks,
+            UnzSummary *summary)
+{
+    try {
+        return extractArchive(archive, options, callbacks, summary);
+    } catch (...) {
+        return UNZ_E_MEMORY;
+    }
 }
 
 int status(const UnzArchive *archive)
@@ -88,7 +109,7 @@ const UnzApi api = {
     entryCount,
     entryNameAt,
     entrySizeAt,
-    extractArchive,
+    extract,
     closeArchive,
 };
 
