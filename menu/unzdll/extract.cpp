@@ -2,6 +2,7 @@
 
 #include "entry_path.h"
 #include "file_handle.h"
+#include "folder_names.h"
 #include "reader.h"
 
 #include <cerrno>
@@ -62,7 +63,9 @@ private:
     }
 
     bool wanted(const std::string &name) const;
-    int folder(const std::vector<std::string> &parts, size_t count, std::string &reason);
+    // Opens the folder parts[0..count) below the base; `real` receives its
+    // path as it is on disk.
+    int folder(const std::vector<std::string> &parts, size_t count, std::string &real, std::string &reason);
     void extractFolder(archive_entry *entry, const std::vector<std::string> &parts, const std::string &name);
     // False when the archive itself broke and nothing more can be read.
     bool extractFile(struct archive *reader, archive_entry *entry, std::vector<std::string> parts,
@@ -77,7 +80,9 @@ private:
     UnzSummary summary_{};
     FileHandle base_;
     std::string cachedFolder_;
+    std::string cachedReal_;
     FileHandle cachedFd_;
+    FolderNames names_;
     std::unordered_set<std::string> created_;
     std::vector<std::pair<std::string, struct timespec>> folderTimes_;
     std::vector<std::string> keptNames_;
@@ -97,43 +102,55 @@ bool Extraction::wanted(const std::string &name) const
 // The folder parts[0..count) below the base, created as needed; never
 // followed through a symbolic link, so a link planted in the destination
 // cannot carry files elsewhere.
-int Extraction::folder(const std::vector<std::string> &parts, size_t count, std::string &reason)
+int Extraction::folder(const std::vector<std::string> &parts, size_t count, std::string &real,
+                       std::string &reason)
 {
+    real.clear();
     if (count == 0)
         return base_.get();
     const std::string key = join(parts, count);
-    if (cachedFd_.valid() && key == cachedFolder_)
+    if (cachedFd_.valid() && key == cachedFolder_) {
+        real = cachedReal_;
         return cachedFd_.get();
+    }
     FileHandle current;
     int at = base_.get();
     for (size_t i = 0; i < count; ++i) {
-        const std::string &part = parts[i];
+        std::string name = parts[i];
+        const std::string child = real.empty() ? name : real + '/' + name;
         const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        int next = openat(at, part.c_str(), flags);
+        int next = openat(at, name.c_str(), flags);
         if (next < 0 && errno == ENOENT) {
-            if (mkdirat(at, part.c_str(), 0755) == 0)
-                created_.insert(join(parts, i + 1));
-            else if (errno != EEXIST) {
-                reason = join(parts, i + 1) + ": " + std::strerror(errno);
+            if (const std::string *existing = names_.find(real, at, name)) {
+                name = *existing;
+            } else if (mkdirat(at, name.c_str(), 0755) == 0) {
+                created_.insert(child);
+                names_.add(real, name);
+                names_.markNew(child);
+            } else if (errno != EEXIST) {
+                reason = child + ": " + std::strerror(errno);
                 return -1;
             }
-            next = openat(at, part.c_str(), flags);
+            next = openat(at, name.c_str(), flags);
         }
+        const std::string shown = real.empty() ? name : real + '/' + name;
         if (next < 0) {
             const int err = errno;
             struct stat st {};
-            if (fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-                reason = join(parts, i + 1) + " is a symbolic link";
+            if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                reason = shown + " is a symbolic link";
             else if (err == ENOTDIR)
-                reason = join(parts, i + 1) + " is not a folder";
+                reason = shown + " is not a folder";
             else
-                reason = join(parts, i + 1) + ": " + std::strerror(err);
+                reason = shown + ": " + std::strerror(err);
             return -1;
         }
         current.reset(next);
         at = next;
+        real = shown;
     }
     cachedFolder_ = key;
+    cachedReal_ = real;
     cachedFd_ = std::move(current);
     return cachedFd_.get();
 }
@@ -144,11 +161,11 @@ void Extraction::extractFolder(archive_entry *entry, const std::vector<std::stri
     if (!options_.keep_dir_names)
         return;
     std::string reason;
-    if (folder(parts, parts.size(), reason) < 0) {
+    std::string path;
+    if (folder(parts, parts.size(), path, reason) < 0) {
         fail(name, reason);
         return;
     }
-    const std::string path = join(parts, parts.size());
     if (archive_entry_mtime_is_set(entry) && created_.count(path)) {
         struct timespec t {};
         t.tv_sec = archive_entry_mtime(entry);
@@ -208,14 +225,22 @@ bool Extraction::extractFile(struct archive *reader, archive_entry *entry, std::
     if (!options_.keep_dir_names)
         parts.erase(parts.begin(), parts.end() - 1);
     std::string reason;
-    const int dir = folder(parts, parts.size() - 1, reason);
+    std::string dirPath;
+    const int dir = folder(parts, parts.size() - 1, dirPath, reason);
     if (dir < 0) {
         fail(name, reason);
         return true;
     }
-    const std::string &leaf = parts.back();
+    std::string leaf = parts.back();
     struct stat st {};
-    if (fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    bool exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists) {
+        if (const std::string *existing = names_.find(dirPath, dir, leaf)) {
+            leaf = *existing;
+            exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        }
+    }
+    if (exists) {
         if (!options_.overwrite) {
             ++summary_.kept;
             keptNames_.push_back(name);
@@ -279,6 +304,7 @@ bool Extraction::extractFile(struct archive *reader, archive_entry *entry, std::
             return true;
         }
     }
+    names_.add(dirPath, leaf);
     ++summary_.extracted;
     return true;
 }

@@ -220,6 +220,18 @@ TEST_F(UnzipTest, ExistingFilesAreKeptAndReportedOncePerArchive)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(UnzipTest, ExistingNamesMatchWithoutRegardToCase)
+{
+    tree.write("game/dest/Maps/Readme.txt", "old");
+    tree.write(QString::fromUtf8("game/dest/Über.txt"), "old");
+    extract(writeArchive({ZipEntry::file("MAPS/README.TXT", "new"), ZipEntry::file("maps/new.txt", "new"),
+                          ZipEntry::file("\x81" "ber.txt", "new")}));
+    EXPECT_EQ(tree.list("game/dest"), (QStringList{"Maps", QString::fromUtf8("Über.txt")}));
+    EXPECT_EQ(tree.list("game/dest/Maps"), (QStringList{"Readme.txt", "new.txt"}));
+    EXPECT_EQ(tree.read("game/dest/Maps/Readme.txt"), "old");
+    EXPECT_EQ(messageTexts(ZipMsgKept), QStringList{QString::fromUtf8("2 files already exist and were kept: MAPS/README.TXT, über.txt")});
+}
+
 // A real full disk: a small tmpfs (tests run as root in CI).
 class SmallDisk {
 public:
