@@ -1,12 +1,15 @@
 // velmora-cli: the menu program's parts from a terminal.
 //   velmora-cli unzip ARCHIVE DIR   extract as the installer does
 //   velmora-cli entries ARCHIVE     the entry count, then one name per line
+//   velmora-cli list FOLDER         the folder as the browser shows it
 
+#include "commands.h"
 #include "menu/core/zip_master.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextStream>
 #include <cstdio>
 
 namespace {
@@ -28,7 +31,8 @@ void err(const QString &line)
 int usage()
 {
     std::fputs("usage: velmora-cli unzip ARCHIVE DIR\n"
-               "       velmora-cli entries ARCHIVE\n",
+               "       velmora-cli entries ARCHIVE\n"
+               "       velmora-cli list FOLDER\n",
                stderr);
     return 2;
 }
@@ -88,5 +92,10 @@ int main(int argc, char **argv)
         return unzip(args[1], args[2]);
     if (args.size() == 2 && args[0] == u"entries")
         return entries(args[1]);
+    if (!args.isEmpty() && args[0] == u"list") {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return jk::menu::cli::listCommand(args.mid(1), out, err);
+    }
     return usage();
 }
