@@ -4,17 +4,7 @@ namespace jk {
 
 QString foldRegName(const QString &name) { return name.toCaseFolded(); }
 
-const RegValue *RegKey::value(const QString &name) const
-{
-    const QString folded = foldRegName(name);
-    for (const RegValue &v : values) {
-        if (foldRegName(v.name) == folded)
-            return &v;
-    }
-    return nullptr;
-}
-
-void RegKey::setValue(const RegValue &value)
+void setRegValue(QList<RegValue> &values, const RegValue &value)
 {
     const QString folded = foldRegName(value.name);
     for (RegValue &v : values) {
@@ -26,6 +16,72 @@ void RegKey::setValue(const RegValue &value)
         }
     }
     values.append(value);
+}
+
+QList<RegValue> RegKey::values() const
+{
+    if (!reader_)
+        return values_;
+    QList<RegValue> values;
+    const QStringView source(source_);
+    reader_(source.sliced(from_, to_ - from_), values);
+    for (const auto &[from, to] : more_)
+        reader_(source.sliced(from, to - from), values);
+    return values;
+}
+
+std::optional<RegValue> RegKey::value(const QString &name) const
+{
+    const QString folded = foldRegName(name);
+    for (const RegValue &v : values()) {
+        if (foldRegName(v.name) == folded)
+            return v;
+    }
+    return std::nullopt;
+}
+
+void RegKey::setValue(const RegValue &value)
+{
+    if (reader_) {
+        values_ = values();
+        reader_ = nullptr;
+        source_.clear();
+        more_.clear();
+    }
+    setRegValue(values_, value);
+}
+
+std::optional<QStringView> RegKey::sourceLines() const
+{
+    if (!reader_ || !more_.isEmpty())
+        return std::nullopt;
+    return QStringView(source_).sliced(from_, to_ - from_);
+}
+
+void RegKey::addSourceLines(const QString &source, qsizetype from, qsizetype to, RegValueReader reader)
+{
+    if (reader_) {
+        // Two files' lines cannot mix; a second part of the same text can.
+        if (source_.constData() == source.constData() && reader_ == reader) {
+            more_.append({from, to});
+            return;
+        }
+        values_ = values();
+        reader_ = nullptr;
+        source_.clear();
+        more_.clear();
+    }
+    if (!values_.isEmpty()) {
+        QList<RegValue> added;
+        reader(QStringView(source).sliced(from, to - from), added);
+        for (const RegValue &v : added)
+            setRegValue(values_, v);
+        return;
+    }
+    source_ = source;
+    from_ = from;
+    to_ = to;
+    reader_ = reader;
 }
 
 std::optional<QStringList> splitKeyPath(const QString &path)
@@ -45,71 +101,64 @@ std::optional<QStringList> splitKeyPath(const QString &path)
     return segments;
 }
 
-namespace {
-
-QString foldedPath(const QStringList &segments) { return foldRegName(segments.join(u'\\')); }
-
-// How many leading segments two folded paths share.
-qsizetype sharedSegments(const QStringList &a, const QStringList &b)
-{
-    qsizetype n = 0;
-    while (n < a.size() && n < b.size() && a[n] == b[n])
-        ++n;
-    return n;
-}
-
-} // namespace
-
 bool RegHive::hasKey(const QStringList &segments) const
 {
-    if (segments.isEmpty() || findKey(segments))
-        return true;
-    const QString prefix = foldedPath(segments) + u'\\';
-    for (auto it = index_.cbegin(); it != index_.cend(); ++it) {
-        if (it.key().startsWith(prefix))
-            return true;
-    }
-    return false;
+    return segments.isEmpty() || index_.find(foldRegName(segments.join(u'\\'))) != index_.end();
 }
 
 const RegKey *RegHive::findKey(const QStringList &segments) const
 {
-    const auto it = index_.constFind(foldedPath(segments));
-    return it == index_.cend() ? nullptr : &keys_[*it];
+    const auto it = index_.find(foldRegName(segments.join(u'\\')));
+    return it == index_.end() || it->second.key < 0 ? nullptr : &keys_[it->second.key];
 }
 
 RegKey *RegHive::findKey(const QStringList &segments)
 {
-    const auto it = index_.constFind(foldedPath(segments));
-    return it == index_.cend() ? nullptr : &keys_[*it];
+    const auto it = index_.find(foldRegName(segments.join(u'\\')));
+    return it == index_.end() || it->second.key < 0 ? nullptr : &keys_[it->second.key];
 }
 
 RegKey &RegHive::ensureKey(const QStringList &segments, bool *created)
 {
+    return ensureKeyPath(segments.join(u'\\'), created);
+}
+
+RegKey &RegHive::ensureKeyPath(const QString &path, bool *created)
+{
     if (created)
         *created = false;
-    if (RegKey *key = findKey(segments))
-        return *key;
+    QString folded = foldRegName(path);
+    const auto found = index_.find(folded);
+    if (found != index_.end() && found->second.key >= 0)
+        return keys_[found->second.key];
 
-    QStringList spelled = segments;
-    const QStringList folded = foldedPath(segments).split(u'\\');
-    qsizetype best = 0;
-    for (const RegKey &key : keys_) {
-        if (key.path.isEmpty())
-            continue;
-        const QStringList other = key.path.split(u'\\');
-        const qsizetype n = sharedSegments(folded, foldedPath(other).split(u'\\'));
-        if (n > best) {
-            best = n;
-            for (qsizetype i = 0; i < n; ++i)
-                spelled[i] = other[i];
+    const qsizetype position = keys_.size();
+    RegKey key;
+    if (found != index_.end()) {
+        // Implied so far: spelled as the deeper key that implied it.
+        key.path = keys_[found->second.spelling].path.left(path.size());
+        found->second.key = position;
+    } else {
+        // The longest ancestor known gives the spelling of the shared part;
+        // the ancestors not known yet are implied by this key from now on.
+        qsizetype known = 0;
+        qsizetype spelling = -1;
+        QList<qsizetype> unknown{folded.size()};
+        for (qsizetype cut = folded.lastIndexOf(u'\\'); cut > 0; cut = folded.lastIndexOf(u'\\', cut - 1)) {
+            const auto ancestor = index_.find(QStringView(folded).first(cut));
+            if (ancestor != index_.end()) {
+                known = cut;
+                spelling = ancestor->second.spelling;
+                break;
+            }
+            unknown.append(cut);
         }
+        key.path = known ? keys_[spelling].path.left(known) + path.sliced(known) : path;
+        for (qsizetype i = unknown.size() - 1; i > 0; --i)
+            index_.emplace(folded.left(unknown[i]), Entry{-1, position});
+        index_.emplace(std::move(folded), Entry{position, position});
     }
-    if (segments.isEmpty())
-        spelled.clear();
-
-    index_.insert(foldedPath(segments), keys_.size());
-    keys_.append(RegKey{spelled.join(u'\\'), {}});
+    keys_.append(std::move(key));
     if (created)
         *created = true;
     return keys_.last();

@@ -76,8 +76,8 @@ TEST(SystemReg, PassesOverWhatItDoesNotUnderstand)
     EXPECT_FALSE(hive.hasKey({"Software", "Unclosed"}));
     const jk::RegKey *key = hive.findKey({"Software", "A"});
     ASSERT_NE(key, nullptr);
-    ASSERT_EQ(key->values.size(), 1);
-    EXPECT_EQ(key->values[0].name, "good");
+    ASSERT_EQ(key->values().size(), 1);
+    EXPECT_EQ(key->values()[0].name, "good");
 }
 
 TEST_F(WinePrefixTest, MachineKeysFallBackToThePrefixReadOnly)
