@@ -101,6 +101,7 @@ public:
 
     RegHive run(const QString &text)
     {
+        hive_.reserve(text.size() / 96);
         bool headerSeen = false;
         RegKey *key = nullptr;
         qsizetype from = 0;
@@ -166,7 +167,13 @@ private:
         if (cut < 0)
             return {};
         const QStringView path = full.sliced(cut + 1);
-        if (path.isEmpty() || path.startsWith(u'\\') || path.endsWith(u'\\') || path.contains(u"\\\\"))
+        QChar before = u'\\';
+        for (QChar c : path) {
+            if (c == u'\\' && before == u'\\')
+                fail(QStringLiteral("empty key name"));
+            before = c;
+        }
+        if (before == u'\\')
             fail(QStringLiteral("empty key name"));
         return path.toString();
     }

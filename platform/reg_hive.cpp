@@ -1,8 +1,23 @@
 #include "reg_hive.h"
 
+#include <QVarLengthArray>
+
 namespace jk {
 
-QString foldRegName(const QString &name) { return name.toCaseFolded(); }
+QString foldRegName(const QString &name)
+{
+    // Names are nearly always ASCII, where folding is lowering the letters.
+    const char16_t *data = reinterpret_cast<const char16_t *>(name.constData());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (data[i] >= 0x80)
+            return name.toCaseFolded();
+    }
+    QString folded(name.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(folded.data());
+    for (qsizetype i = 0; i < name.size(); ++i)
+        out[i] = data[i] >= u'A' && data[i] <= u'Z' ? char16_t(data[i] + 32) : data[i];
+    return folded;
+}
 
 void setRegValue(QList<RegValue> &values, const RegValue &value)
 {
@@ -101,21 +116,96 @@ std::optional<QStringList> splitKeyPath(const QString &path)
     return segments;
 }
 
+namespace {
+
+// FNV-1a over the folded path's code units: the state at each backslash is
+// the hash of that ancestor, so one pass hashes a key and all its ancestors.
+constexpr size_t HashStart = 14695981039346656037ull;
+inline size_t hashStep(size_t h, char16_t c) { return (h ^ c) * 1099511628211ull; }
+
+size_t hashPath(QStringView folded)
+{
+    size_t h = HashStart;
+    for (QChar c : folded)
+        h = hashStep(h, c.unicode());
+    return h;
+}
+
+} // namespace
+
+void RegHive::reserve(qsizetype keys)
+{
+    keys_.reserve(keys);
+    folded_.reserve(keys * 48);
+    grow(keys * 2);
+}
+
+void RegHive::grow(qsizetype minimum)
+{
+    // At most half full, so probes stay short.
+    qsizetype size = slots_.empty() ? 64 : qsizetype(slots_.size());
+    while (size < minimum * 2)
+        size *= 2;
+    if (size == qsizetype(slots_.size()))
+        return;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size_t(size), Slot{});
+    for (const Slot &slot : old) {
+        if (slot.length >= 0) {
+            size_t i = slot.hash & (slots_.size() - 1);
+            while (slots_[i].length >= 0)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = slot;
+        }
+    }
+}
+
+RegHive::Slot *RegHive::find(QStringView folded, size_t hash) const
+{
+    if (slots_.empty())
+        return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &slot = slots_[i];
+        if (slot.length < 0)
+            return nullptr;
+        if (slot.hash == hash && slot.length == folded.size()
+            && QStringView(folded_).sliced(slot.from, slot.length) == folded)
+            return const_cast<Slot *>(&slot);
+    }
+}
+
+void RegHive::insert(const Slot &slot)
+{
+    grow(used_ + 1);
+    const size_t mask = slots_.size() - 1;
+    size_t i = slot.hash & mask;
+    while (slots_[i].length >= 0)
+        i = (i + 1) & mask;
+    slots_[i] = slot;
+    ++used_;
+}
+
 bool RegHive::hasKey(const QStringList &segments) const
 {
-    return segments.isEmpty() || index_.find(foldRegName(segments.join(u'\\'))) != index_.end();
+    if (segments.isEmpty())
+        return true;
+    const QString folded = foldRegName(segments.join(u'\\'));
+    return find(folded, hashPath(folded)) != nullptr;
 }
 
 const RegKey *RegHive::findKey(const QStringList &segments) const
 {
-    const auto it = index_.find(foldRegName(segments.join(u'\\')));
-    return it == index_.end() || it->second.key < 0 ? nullptr : &keys_[it->second.key];
+    const QString folded = foldRegName(segments.join(u'\\'));
+    const Slot *slot = find(folded, hashPath(folded));
+    return slot && slot->key >= 0 ? &keys_[slot->key] : nullptr;
 }
 
 RegKey *RegHive::findKey(const QStringList &segments)
 {
-    const auto it = index_.find(foldRegName(segments.join(u'\\')));
-    return it == index_.end() || it->second.key < 0 ? nullptr : &keys_[it->second.key];
+    const QString folded = foldRegName(segments.join(u'\\'));
+    const Slot *slot = find(folded, hashPath(folded));
+    return slot && slot->key >= 0 ? &keys_[slot->key] : nullptr;
 }
 
 RegKey &RegHive::ensureKey(const QStringList &segments, bool *created)
@@ -127,41 +217,53 @@ RegKey &RegHive::ensureKeyPath(const QString &path, bool *created)
 {
     if (created)
         *created = false;
-    QString folded = foldRegName(path);
-    const auto found = index_.find(folded);
-    if (found != index_.end() && found->second.key >= 0)
-        return keys_[found->second.key];
-
-    const qsizetype position = keys_.size();
-    RegKey key;
-    if (found != index_.end()) {
-        // Implied so far: spelled as the deeper key that implied it.
-        key.path = keys_[found->second.spelling].path.left(path.size());
-        found->second.key = position;
-    } else {
-        // The longest ancestor known gives the spelling of the shared part;
-        // the ancestors not known yet are implied by this key from now on.
-        qsizetype known = 0;
-        qsizetype spelling = -1;
-        QList<qsizetype> unknown{folded.size()};
-        for (qsizetype cut = folded.lastIndexOf(u'\\'); cut > 0; cut = folded.lastIndexOf(u'\\', cut - 1)) {
-            const auto ancestor = index_.find(QStringView(folded).first(cut));
-            if (ancestor != index_.end()) {
-                known = cut;
-                spelling = ancestor->second.spelling;
-                break;
-            }
-            unknown.append(cut);
-        }
-        key.path = known ? keys_[spelling].path.left(known) + path.sliced(known) : path;
-        for (qsizetype i = unknown.size() - 1; i > 0; --i)
-            index_.emplace(folded.left(unknown[i]), Entry{-1, position});
-        index_.emplace(std::move(folded), Entry{position, position});
+    const QString folded = foldRegName(path);
+    // The hash of each ancestor, at the position of the backslash ending it.
+    QVarLengthArray<std::pair<qsizetype, size_t>, 16> ancestors;
+    size_t hash = HashStart;
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        if (folded[i] == u'\\')
+            ancestors.append({i, hash});
+        hash = hashStep(hash, folded[i].unicode());
     }
-    keys_.append(std::move(key));
+    if (Slot *slot = find(folded, hash)) {
+        if (slot->key >= 0)
+            return keys_[slot->key];
+        // Implied so far: spelled as the deeper key that implied it.
+        slot->key = keys_.size();
+        keys_.append(RegKey{});
+        keys_.last().path = keys_[slot->spelling].path.left(path.size());
+        if (created)
+            *created = true;
+        return keys_.last();
+    }
+
+    // The longest ancestor known gives the spelling of the shared part; the
+    // ancestors not known yet are implied by this key from now on.
+    const qsizetype position = keys_.size();
+    qsizetype known = 0;
+    qsizetype spelling = -1;
+    qsizetype unknownFrom = 0;
+    for (qsizetype a = ancestors.size() - 1; a >= 0; --a) {
+        if (const Slot *slot = find(QStringView(folded).first(ancestors[a].first), ancestors[a].second)) {
+            known = ancestors[a].first;
+            spelling = slot->spelling;
+            unknownFrom = a + 1;
+            break;
+        }
+    }
+    const qsizetype from = folded_.size();
+    folded_ += folded;
+    for (qsizetype a = unknownFrom; a < ancestors.size(); ++a)
+        insert(Slot{ancestors[a].second, from, ancestors[a].first, -1, position});
+    insert(Slot{hash, from, folded.size(), position, position});
+
+    keys_.append(RegKey{});
+    RegKey &key = keys_.last();
+    key.path = known ? keys_[spelling].path.left(known) + path.sliced(known) : path;
     if (created)
         *created = true;
-    return keys_.last();
+    return key;
 }
 
 } // namespace jk

@@ -8,12 +8,11 @@
 // whose values were never changed is written back as those same lines.
 
 #include <QByteArray>
-#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 namespace jk {
 
@@ -91,24 +90,30 @@ public:
 
     friend bool operator==(const RegHive &a, const RegHive &b) { return a.keys_ == b.keys_; }
 
+    // Room for about this many keys, to spare a large file's reader the growing.
+    void reserve(qsizetype keys);
+
 private:
-    struct Entry {
-        qsizetype key = -1;              // position in keys_; -1 when only implied by deeper keys
+    // A key or an ancestor that deeper keys imply, found by its folded path.
+    struct Slot {
+        size_t hash = 0;
+        qsizetype from = 0;              // the folded path in folded_
+        qsizetype length = -1;           // -1: empty slot
+        qsizetype key = -1;              // position in keys_; -1 when only implied
         qsizetype spelling = -1;         // the key whose path spells this one first
     };
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(QStringView s) const { return qHash(s); }
-    };
-    struct Equal {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const { return a == b; }
-    };
+
+    Slot *find(QStringView folded, size_t hash) const;
+    void insert(const Slot &slot);
+    void grow(qsizetype minimum);
 
     QList<RegKey> keys_;
-    // Every key and every key it implies, by folded path: constant-time
-    // answers for hasKey and the spelling of new keys.
-    std::unordered_map<QString, Entry, Hash, Equal> index_;
+    // Every key and every key it implies in one open-addressing table whose
+    // paths lie in a single text: constant-time answers for hasKey and for
+    // the spelling of new keys, without an allocation per key.
+    QString folded_;
+    std::vector<Slot> slots_;
+    qsizetype used_ = 0;
 };
 
 } // namespace jk

@@ -181,10 +181,13 @@ std::optional<QString> keyPath(QString path)
         path.chop(1);
     if (path.isEmpty())
         return path;
-    if (path.startsWith(u'\\') || path.endsWith(u'\\') || path.contains(u"\\\\") || path.contains(u'\n')
-        || path.contains(u'\r'))
-        return std::nullopt;
-    return path;
+    QChar before = u'\\';
+    for (QChar c : std::as_const(path)) {
+        if ((c == u'\\' && before == u'\\') || c == u'\n' || c == u'\r')
+            return std::nullopt;
+        before = c;
+    }
+    return before == u'\\' ? std::nullopt : std::optional(path);
 }
 
 QList<QStringView> splitLines(QStringView text)
@@ -232,12 +235,20 @@ QString unescape(QStringView text, qsizetype from, QChar close, qsizetype *end)
     QString out;
     qsizetype i = from;
     while (i < text.size()) {
+        // Plain runs are copied whole.
+        qsizetype run = i;
+        while (run < text.size() && text[run] != close && text[run] != u'\\')
+            ++run;
+        out.append(text.sliced(i, run - i));
+        i = run;
+        if (i == text.size())
+            break;
         const QChar c = text[i++];
         if (c == close) {
             *end = i;
             return out;
         }
-        if (c == u'\\' && i < text.size())
+        if (i < text.size())
             out += escaped(text, i);
         else
             out += c;
@@ -253,6 +264,7 @@ RegHive parseSystemReg(const QByteArray &bytes)
     RegHive hive;
     const QString text = QString::fromUtf8(bytes);
     const QList<QStringView> lines = splitLines(text);
+    hive.reserve(text.size() / 128);
     const auto offset = [&](qsizetype n) { return n < lines.size() ? lines[n].data() - text.constData() : text.size(); };
     RegKey *key = nullptr;
     qsizetype from = 0;
