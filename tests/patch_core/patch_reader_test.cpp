@@ -154,7 +154,7 @@ TEST(PatchReader, UnopenableFilesRaiseCannotOpen)
             patch.LoadFromFile(path);
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const jk::Error &error) {
-            EXPECT_EQ(error.message(), "Cannot open file " + path);
+            EXPECT_EQ(error.message(), "Cannot open file " + path + (path == folder ? ": not a regular file" : ""));
         }
         EXPECT_TRUE(patch.Name.isEmpty());
     }
