@@ -144,6 +144,42 @@ TEST(PatchReader, EntriesOnlyThePatchinfoDataIsRead)
     EXPECT_EQ(patch.Files, QStringList{"a.mat"});
 }
 
+TEST(PatchReader, LargeInputsCostWhatIsKept)
+{
+    TempTree tree;
+    // A description past 1 MiB is no real patch's: damaged, not read.
+    const struct {
+        qsizetype infoSize;
+        bool damaged;
+    } cases[] = {{1 << 20, false}, {(1 << 20) + 1, true}};
+    for (const auto &c : cases) {
+        const QString path = GobBuilder().add("a.mat").info("Name=Big\r\n" + QByteArray(c.infoSize - 10, 'x')).writeTo(tree.path("info.gob"));
+        TPatch patch;
+        bool damaged = false;
+        try {
+            patch.LoadFromFile(path);
+        } catch (const jk::Error &) {
+            damaged = true;
+        }
+        EXPECT_EQ(damaged, c.damaged) << c.infoSize;
+    }
+
+    // An index far larger than one read chunk, names spread over all of it:
+    // every name arrives, in order, with the description found in the middle.
+    GobBuilder many;
+    for (int i = 0; i < 10000; ++i) {
+        many.add("e" + QByteArray::number(i) + ".mat");
+        if (i == 5000)
+            many.info("Name=Many\r\n");
+    }
+    TPatch patch;
+    patch.LoadFromFile(many.writeTo(tree.path("many.gob")));
+    ASSERT_EQ(patch.Files.size(), 10000);
+    EXPECT_EQ(patch.Files.at(4097), "e4097.mat");
+    EXPECT_EQ(patch.Files.at(9999), "e9999.mat");
+    EXPECT_EQ(patch.Name, "Many");
+}
+
 TEST(PatchReader, UnopenableFilesRaiseCannotOpen)
 {
     TempTree tree;

@@ -204,6 +204,20 @@ TEST_F(OddEntries, AMoveNeverReplacesAnotherPatchOfTheSameName)
     EXPECT_EQ(tree.read("Tavrin/Same.gob"), inactive);
 }
 
+TEST_F(OddEntries, AScanSwitchOffThatWouldReplaceAnotherPatchLeavesItActive)
+{
+    // Two active patches clash; the later one has a namesake of other
+    // content in the inactive store, so switching it off must fail.
+    writePatch(tree, named(1, "Alpha", {"a.mat"}));
+    writePatch(tree, named(1, "Beta", {"A.MAT"}));
+    writePatch(tree, {0, "Beta.gob", {"z.mat"}, "Name=Zeta\r\n"});
+    const QStringList failures = library.RefreshPatchList();
+    EXPECT_EQ(failures, QStringList{"Cannot move file " + library.storePath(1) + "Beta.gob: " + library.storePath(0)
+                                    + "Beta.gob already holds a file of that name"});
+    EXPECT_EQ(describeRows(library), (QStringList{"1|Alpha|Level|Beta", "1|Beta|Level|Alpha", "0|Zeta|Unknown|"}));
+    EXPECT_EQ(storeContents(tree), (QStringList{"0/Beta.gob", "1/Alpha.gob", "1/Beta.gob"}));
+}
+
 TEST_F(OddEntries, ANameThatIsNotUtf8IsListedMovedAndDeleted)
 {
     const QByteArray raw = GobBuilder().add("a.mat", "x").build();
