@@ -179,6 +179,10 @@ void TPatch::LoadFromFile(const QString &path)
             const qsizetype before = files.size();
             files.appendIndexNames(chunk.constData() + 8, n, EntrySize, NameSize);
             for (qsizetype i = before; i < files.size(); ++i) {
+                // Every entry has a name; an index of empty ones (a sparse
+                // file claiming millions of entries) is damage, found early.
+                if (files.bytesAt(i).isEmpty())
+                    throw Damaged{};
                 if (!isInfoName(files.bytesAt(i)))
                     continue;
                 InfoEntry info{i, {}};

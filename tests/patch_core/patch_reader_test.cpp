@@ -4,6 +4,7 @@
 #include "support/gob_builder.h"
 #include "support/temp_tree.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -162,6 +163,20 @@ TEST(PatchReader, LargeInputsCostWhatIsKept)
             damaged = true;
         }
         EXPECT_EQ(damaged, c.damaged) << c.infoSize;
+    }
+
+    // A sparse file claiming millions of entries, all empty: damaged at the
+    // first chunk, without reading or keeping the rest.
+    {
+        QFile sparse(tree.path("sparse.gob"));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        const char header[16] = {'G', 'O', 'B', ' ', 0x14, 0, 0, 0, 0x0c, 0, 0, 0, char(0xc0), char(0xe1), char(0xe4), 0};
+        sparse.write(header, 16);
+        ASSERT_TRUE(sparse.resize(16 + qint64(15000000) * 136));
+        sparse.close();
+        TPatch patch;
+        EXPECT_THROW(patch.LoadFromFile(tree.path("sparse.gob")), jk::Error);
+        EXPECT_TRUE(patch.Files.isEmpty());
     }
 
     // An index far larger than one read chunk, names spread over all of it:
