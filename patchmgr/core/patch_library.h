@@ -13,6 +13,9 @@
 
 namespace jk {
 class SoundPlayer;
+namespace files {
+class FolderLock;
+}
 }
 
 namespace jk::patch {
@@ -41,6 +44,7 @@ public:
     std::function<void()> rowsReset;
 
     QString GameDir;                 // with a trailing "/", or empty: relative to the current folder
+    QString GameDirOrigin;           // where GameDir came from, for messages
     int SortColumn = 0;              // 0 "Patch", 1 "Type", 2 "Conflicts With"
     bool SortDescending = false;
 
@@ -48,7 +52,8 @@ public:
     // mapped to its native folder); GameDir stays
     // empty without the key. Raises jk::Error for a value that is not a string.
     void ReadGameDir();
-    // InactiveDir, then ActiveDir, one level each; raises jk::InOutError.
+    // InactiveDir, then ActiveDir, one level each. Raises "Cannot create
+    // folder <store>: <reason>"; a missing game folder is named with its origin.
     void CreateStores();
     // Rebuilds all rows from both stores, sorts, runs the conflict pass.
     // Archives that could not be read are left out; the answer holds one
@@ -73,6 +78,9 @@ public:
     const std::vector<int> &clashesOf(int row) const { return clashes_[size_t(row)]; }
     QString storePath(int store) const;          // GameDir + InactiveDir / ActiveDir, case-resolved
     QString patchPath(const TPatch &patch) const; // store folder + "File Name"
+    // Every change of the stores holds this for its duration; it waits for
+    // another process's change to end. Nested holds in one process are fine.
+    std::unique_ptr<files::FolderLock> lockStores() const;
 
 private:
     void sortRows();

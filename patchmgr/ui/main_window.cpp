@@ -393,10 +393,8 @@ void TForm1::AddPatch2Click()
         request.filter = QStringLiteral("GOB Files (*.gob)|*.gob");
         request.multiple = true;
         request.mustExist = true;
-        if (const std::optional<QStringList> chosen = prompter_.chooseFiles(request))
-            for (const QString &path : *chosen)
-                patch::ImportPatch(library_, prompter_, path);
-        refreshAndReport();
+        const std::optional<QStringList> chosen = prompter_.chooseFiles(request);
+        importAll(chosen ? *chosen : QStringList());
     });
 }
 
@@ -406,18 +404,35 @@ void TForm1::RemovePatch1Click()
     if (row < 0)
         return;
     runReported(prompter_, [&] {
-        if (patch::DeletePatch(library_, prompter_, row))
+        bool deleted;
+        try {
+            deleted = patch::DeletePatch(library_, prompter_, row);
+        } catch (const Error &) {
+            // The list must not keep showing a file whose state is unknown.
+            refreshAndReport();
+            throw;
+        }
+        if (deleted)
             refreshAndReport();
     });
 }
 
 void TForm1::WMDropFiles(const QStringList &names)
 {
-    runReported(prompter_, [&] {
-        for (const QString &name : names)
-            patch::ImportPatch(library_, prompter_, name);
+    runReported(prompter_, [&] { importAll(names); });
+}
+
+// A failed import ends the run, but what did land is listed before the error shows.
+void TForm1::importAll(const QStringList &paths)
+{
+    try {
+        for (const QString &path : paths)
+            patch::ImportPatch(library_, prompter_, path);
+    } catch (const Error &) {
         refreshAndReport();
-    });
+        throw;
+    }
+    refreshAndReport();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)

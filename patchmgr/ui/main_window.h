@@ -117,6 +117,7 @@ private:
     void ReadSettings();
     void WriteSettings();
     void refreshAndReport();
+    void importAll(const QStringList &paths);
     void rebuildItems();
     void updateItem(int row);
     void restoreActivateButton();
