@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <unordered_map>
 
 namespace jk::patch {
 
@@ -140,15 +141,52 @@ void ConflictIndex::addGroup(std::vector<Member> &members)
 
 void ConflictIndex::buildClashes(int patchCount)
 {
+    // Names often come with the same holders (copies or versions of one mod):
+    // each distinct set of holders is walked once per patch, not once per name.
+    const size_t groupCount = groupStart_.size() - 1;
+    std::vector<int> classOf(groupCount);
+    std::vector<int> holders, holderStart{0};   // each class's patches, ascending
+    std::unordered_multimap<quint64, int> classesByKey;
+    std::vector<int> distinct;
+    for (size_t g = 0; g < groupCount; ++g) {
+        distinct.clear();
+        quint64 key = 0;
+        for (int k = groupStart_[g]; k < groupStart_[g + 1]; ++k) {
+            const int q = members_[size_t(k)].patch;
+            if (distinct.empty() || distinct.back() != q) {
+                distinct.push_back(q);
+                key = (key ^ quint64(q)) * 0x9e3779b97f4a7c15ull;
+            }
+        }
+        int found = -1;
+        for (auto [at, end] = classesByKey.equal_range(key); at != end && found < 0; ++at) {
+            const int c = at->second;
+            if (std::equal(distinct.begin(), distinct.end(), holders.begin() + holderStart[size_t(c)],
+                           holders.begin() + holderStart[size_t(c) + 1]))
+                found = c;
+        }
+        if (found < 0) {
+            found = int(holderStart.size()) - 1;
+            holders.insert(holders.end(), distinct.begin(), distinct.end());
+            holderStart.push_back(int(holders.size()));
+            classesByKey.emplace(key, found);
+        }
+        classOf[g] = found;
+    }
+
     clashes_.assign(size_t(patchCount), {});
     std::vector<int> seenBy(size_t(patchCount), -1);
+    std::vector<int> classSeenBy(holderStart.size() - 1, -1);
     for (int p = 0; p < patchCount; ++p) {
         std::vector<int> &others = clashes_[size_t(p)];
         seenBy[size_t(p)] = p;
         for (int h = holdingStart_[size_t(p)]; h < holdingStart_[size_t(p) + 1]; ++h) {
-            const int g = holdings_[size_t(h)].group;
-            for (int k = groupStart_[size_t(g)]; k < groupStart_[size_t(g) + 1]; ++k) {
-                const int q = members_[size_t(k)].patch;
+            const int c = classOf[size_t(holdings_[size_t(h)].group)];
+            if (classSeenBy[size_t(c)] == p)
+                continue;
+            classSeenBy[size_t(c)] = p;
+            for (int k = holderStart[size_t(c)]; k < holderStart[size_t(c) + 1]; ++k) {
+                const int q = holders[size_t(k)];
                 if (seenBy[size_t(q)] != p) {
                     seenBy[size_t(q)] = p;
                     others.push_back(q);

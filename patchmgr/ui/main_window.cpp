@@ -65,7 +65,8 @@ public:
     {
         if (role != Qt::ToolTipRole || column != ConflictColumn || !treeWidget())
             return QTreeWidgetItem::data(column, role);
-        const QString text = patch::conflictToolTip(library_, treeWidget()->indexOfTopLevelItem(const_cast<PatchListItem *>(this)));
+        const int row = treeWidget()->indexOfTopLevelItem(const_cast<PatchListItem *>(this));
+        const QString text = patch::conflictToolTip(library_, row);
         // Captions and names are text, never markup; lines do not wrap.
         return text.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
     }
