@@ -62,8 +62,14 @@ ConflictIndex::ConflictIndex(const std::vector<const EntryNames *> &entryLists)
 
     // In each partition a small open table finds the names whose hash came
     // before; every later one is paired with the first of its hash.
+    // A slot belongs to the partition that stamped it, so the table is
+    // never cleared between partitions.
+    struct Slot {
+        quint32 stamp;      // partition + 1; another value: empty
+        quint32 position;   // the item's position in the partition
+    };
     std::vector<std::pair<quint32, quint32>> repeats;   // (first name, later name)
-    std::vector<quint32> table;
+    std::vector<Slot> table;
     for (size_t b = 0; b + 1 < start.size(); ++b) {
         const Item *part = items.get() + start[b];
         const quint64 size = start[b + 1] - start[b];
@@ -71,16 +77,18 @@ ConflictIndex::ConflictIndex(const std::vector<const EntryNames *> &entryLists)
             continue;
         const size_t capacity = std::bit_ceil(size_t(size) * 2);
         const size_t mask = capacity - 1;
-        table.assign(capacity, 0);   // 0 is empty, else the item's position + 1
+        if (table.size() < capacity)
+            table.resize(capacity, Slot{0, 0});
+        const quint32 stamp = quint32(b + 1);
         for (quint32 k = 0; k < size; ++k) {
             const quint32 hash = part[k].hash;
             size_t at = hash & mask;
-            while (table[at] != 0 && part[table[at] - 1].hash != hash)
+            while (table[at].stamp == stamp && part[table[at].position].hash != hash)
                 at = (at + 1) & mask;
-            if (table[at] == 0)
-                table[at] = k + 1;
+            if (table[at].stamp != stamp)
+                table[at] = {stamp, k};
             else
-                repeats.emplace_back(part[table[at] - 1].name, part[k].name);
+                repeats.emplace_back(part[table[at].position].name, part[k].name);
         }
     }
     std::sort(repeats.begin(), repeats.end());
