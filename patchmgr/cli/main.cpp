@@ -4,9 +4,11 @@
 //   tavrin-cli [--game DIR] import [--yes|--no] FILE...
 //   tavrin-cli [--game DIR] delete [--yes] NAME
 //   tavrin-cli [--game DIR] launch
+//   tavrin-cli [--game DIR] conflicts NAME
 //   tavrin-cli show FILE
 //   tavrin-cli pack OUT FILE...
 
+#include "patchmgr/core/conflict_report.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/gob_writer.h"
 #include "patchmgr/core/patch_import.h"
@@ -213,6 +215,17 @@ int launch(const GameFolder &game)
     return 0;
 }
 
+// The entries the named row shares, per clashing row: "CAPTION<TAB>ENTRY".
+int conflicts(const GameFolder &game, const QString &caption)
+{
+    SilentSound sound;
+    PatchLibrary library(sound);
+    const bool clean = startUp(library, game);
+    for (const QString &line : sharedEntryLines(library, findRow(library, caption)))
+        out(line);
+    return clean ? 0 : 1;
+}
+
 int show(const QString &path)
 {
     TPatch patch;
@@ -262,6 +275,8 @@ int run(QStringList args)
         return remove(game, args);
     if (command == u"launch" && args.isEmpty())
         return launch(game);
+    if (command == u"conflicts" && args.size() == 1)
+        return conflicts(game, args[0]);
     if (game.given)
         return tavrin_cli::usage();
     if (command == u"show" && args.size() == 1)
