@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/finally.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/wine_paths.h"
@@ -64,10 +65,7 @@ PatchLibrary::~PatchLibrary() = default;
 void PatchLibrary::ReadGameDir()
 {
     Registry reg(RootKey::LocalMachine);
-    struct Closer {
-        Registry &reg;
-        ~Closer() { reg.closeKey(); }
-    } closer{reg};
+    Finally close([&reg] { reg.closeKey(); });
     if (!reg.openKey(GameRegistryKey, false))
         return;
     GameDir = reg.valueExists(InstallPath) ? reg.readString(InstallPath) : QString();

@@ -1,9 +1,9 @@
 #include "patchmgr/grid/base_grid.h"
 
 #include "platform/errors.h"
+#include "platform/finally.h"
 
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -216,10 +216,7 @@ void TBaseGrid::SetFont(const TFont &value)
     fontColor_ = value.Color();
     parentFont_ = false;
     settingOwnFont_ = true;
-    struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{settingOwnFont_};
+    Finally reset([this] { settingOwnFont_ = false; });
     if (font() == value.font()) {
         // Qt sends no change for an equal font; the grid still re-reads it.
         FontChanged();
@@ -583,7 +580,7 @@ void TBaseGrid::keyPressEvent(QKeyEvent *event)
     if (!typed.isEmpty() && typed.at(0).isPrint() && options_.testFlag(goEditing) && !ctrl) {
         editorMode_ = true;
         showEditor(&typed);
-        if (!editor_ || !editor_->isVisible())
+        if (!editorOpen())
             editorMode_ = false;
         return;
     }
@@ -629,11 +626,16 @@ void TBaseGrid::SetEditorMode(bool value)
     editorMode_ = value;
     if (value) {
         showEditor(nullptr);
-        if (!editor_ || !editor_->isVisible())
+        if (!editorOpen())
             editorMode_ = false;
     } else {
         hideEditor();
     }
+}
+
+bool TBaseGrid::editorOpen() const
+{
+    return editor_ && editor_->IsOpen();
 }
 
 void TBaseGrid::showEditor(const QString *typed)
@@ -641,68 +643,28 @@ void TBaseGrid::showEditor(const QString *typed)
     if (!CanEditShow())
         return;
     if (!editor_) {
-        editor_ = new QLineEdit(viewport());
-        editor_->setObjectName(QStringLiteral("InplaceEditor"));
-        editor_->setFrame(false);
-        editor_->installEventFilter(this);
-        connect(editor_, &QLineEdit::textEdited, this, [this](const QString &text) { SetEditText(col_, row_, text); });
+        editor_ = new TInplaceEdit(viewport());
+        editor_->OnEdited = [this](const QString &text) { SetEditText(col_, row_, text); };
+        editor_->OnDone = [this] { hideEditor(); };
+        editor_->OnMove = [this](int rows) {
+            hideEditor();
+            moveBy(0, rows);
+        };
     }
-    editor_->setInputMask(GetEditMask(col_, row_));
-    editorOriginal_ = GetEditText(col_, row_);
-    editor_->setText(editorOriginal_);
-    placeEditor();
-    editor_->show();
-    editor_->setFocus();
-    if (typed) {
-        editor_->setText(*typed);
-        SetEditText(col_, row_, *typed);
-    } else {
-        editor_->selectAll();
-    }
+    editor_->Open(CellRect(col_, row_), GetEditText(col_, row_), GetEditMask(col_, row_), typed);
 }
 
 void TBaseGrid::hideEditor()
 {
     editorMode_ = false;
-    if (!editor_ || !editor_->isVisible())
-        return;
-    const bool hadFocus = editor_->hasFocus();
-    editor_->hide();
-    if (hadFocus)
-        setFocus();
+    if (editor_)
+        editor_->Close(this);
 }
 
 void TBaseGrid::placeEditor()
 {
-    if (!editor_ || !editor_->isVisible())
-        return;
-    const QRect r = CellRect(col_, row_);
-    if (r.isEmpty())
-        editor_->hide();
-    else
-        editor_->setGeometry(r);
-}
-
-bool TBaseGrid::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == editor_ && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        switch (key->key()) {
-        case Qt::Key_Escape:
-            editor_->setText(editorOriginal_);
-            SetEditText(col_, row_, editorOriginal_);
-            hideEditor();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            hideEditor();
-            return true;
-        case Qt::Key_Up: hideEditor(); moveBy(0, -1); return true;
-        case Qt::Key_Down: hideEditor(); moveBy(0, 1); return true;
-        default: break;
-        }
-    }
-    return QAbstractScrollArea::eventFilter(watched, event);
+    if (editor_)
+        editor_->Place(CellRect(col_, row_));
 }
 
 // ---- mouse ----
@@ -844,10 +806,7 @@ void TBaseGrid::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
     canvas_ = &p;
-    struct Release {
-        QPainter *&canvas;
-        ~Release() { canvas = nullptr; }
-    } release{canvas_};
+    Finally release([this] { canvas_ = nullptr; });
     const QPalette &pal = palette();
     p.fillRect(viewport()->rect(), color_.resolve(pal));
     const QRect clip = event->rect();

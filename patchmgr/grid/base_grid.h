@@ -5,6 +5,7 @@
 // dragging a border in the fixed rows, and an in-place editor.
 
 #include "patchmgr/grid/grid_types.h"
+#include "patchmgr/grid/inplace_editor.h"
 #include "patchmgr/grid/tcolor.h"
 #include "patchmgr/grid/tfont.h"
 
@@ -13,10 +14,23 @@
 #include <QList>
 #include <functional>
 
-class QLineEdit;
 class QPainter;
 
 namespace jk::grid {
+
+// What a new grid starts with; a form description leaves these out.
+struct GridDefaults {
+    static constexpr int ColCount = 5;
+    static constexpr int RowCount = 5;
+    static constexpr int FixedCols = 1;
+    static constexpr int FixedRows = 1;
+    static constexpr int DefaultColWidth = 64;
+    static constexpr int DefaultRowHeight = 24;
+    static constexpr int GridLineWidth = 1;
+    static constexpr TGridOptions Options{goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine};
+    static constexpr TColor Color = clWindow;
+    static constexpr TColor FixedColor = clBtnFace;
+};
 
 class TBaseGrid : public QAbstractScrollArea {
     Q_OBJECT
@@ -98,7 +112,7 @@ public:
 
     bool EditorMode() const { return editorMode_; }
     void SetEditorMode(bool value);
-    QLineEdit *InplaceEditor() const { return editor_; }
+    TInplaceEdit *InplaceEditor() const { return editor_; }
 
     // The painter of the paint in progress (null outside painting).
     QPainter *Canvas() const { return canvas_; }
@@ -157,7 +171,6 @@ protected:
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int colLine(int col) const;
@@ -172,23 +185,24 @@ private:
     void updateScrollBars();
     void scrollIntoView(int col, int row);
     void moveBy(int dCol, int dRow);
+    bool editorOpen() const;
     void showEditor(const QString *typed);
     void hideEditor();
     void placeEditor();
     void clampCurrent();
 
-    int colCount_ = 5;
-    int rowCount_ = 5;
-    int fixedCols_ = 1;
-    int fixedRows_ = 1;
-    int defaultColWidth_ = 64;
-    int defaultRowHeight_ = 24;
-    int gridLineWidth_ = 1;
+    int colCount_ = GridDefaults::ColCount;
+    int rowCount_ = GridDefaults::RowCount;
+    int fixedCols_ = GridDefaults::FixedCols;
+    int fixedRows_ = GridDefaults::FixedRows;
+    int defaultColWidth_ = GridDefaults::DefaultColWidth;
+    int defaultRowHeight_ = GridDefaults::DefaultRowHeight;
+    int gridLineWidth_ = GridDefaults::GridLineWidth;
     QList<int> colWidths_;
     QList<int> rowHeights_;
-    TGridOptions options_ = TGridOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
-    TColor color_ = clWindow;
-    TColor fixedColor_ = clBtnFace;
+    TGridOptions options_ = GridDefaults::Options;
+    TColor color_ = GridDefaults::Color;
+    TColor fixedColor_ = GridDefaults::FixedColor;
     TColor fontColor_ = clWindowText;
     bool parentFont_ = true;
     bool settingOwnFont_ = false;
@@ -205,8 +219,7 @@ private:
     bool loading_ = false;
     bool designing_ = false;
     bool editorMode_ = false;
-    QLineEdit *editor_ = nullptr;
-    QString editorOriginal_;
+    TInplaceEdit *editor_ = nullptr; // a child of the viewport, made on first use
     QPainter *canvas_ = nullptr;
     bool syncingScrollBars_ = false;
 };
