@@ -4,6 +4,7 @@
 // heights, scrolling, the current cell, keyboard moves, column sizing by
 // dragging a border in the fixed rows, and an in-place editor.
 
+#include "patchmgr/grid/grid_axis.h"
 #include "patchmgr/grid/grid_types.h"
 #include "patchmgr/grid/inplace_editor.h"
 #include "patchmgr/grid/tcolor.h"
@@ -39,22 +40,22 @@ public:
     explicit TBaseGrid(QWidget *parent = nullptr);
     ~TBaseGrid() override;
 
-    int ColCount() const { return colCount_; }
+    int ColCount() const { return cols_.count; }
     virtual void SetColCount(int value) { setColCountRaw(value); }
-    int RowCount() const { return rowCount_; }
+    int RowCount() const { return rows_.count; }
     void SetRowCount(int value);
-    int FixedCols() const { return fixedCols_; }
+    int FixedCols() const { return cols_.fixed; }
     void SetFixedCols(int value);
-    int FixedRows() const { return fixedRows_; }
+    int FixedRows() const { return rows_.fixed; }
     void SetFixedRows(int value);
 
     int ColWidths(int index) const;
     void SetColWidths(int index, int value);
     int RowHeights(int index) const;
     void SetRowHeights(int index, int value);
-    int DefaultColWidth() const { return defaultColWidth_; }
+    int DefaultColWidth() const { return cols_.defaultExtent; }
     virtual void SetDefaultColWidth(int value) { setDefaultColWidthRaw(value); }
-    int DefaultRowHeight() const { return defaultRowHeight_; }
+    int DefaultRowHeight() const { return rows_.defaultExtent; }
     void SetDefaultRowHeight(int value);
     int GridLineWidth() const { return gridLineWidth_; }
     void SetGridLineWidth(int value);
@@ -78,14 +79,14 @@ public:
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString &text);
 
-    int Col() const { return col_; }
-    int Row() const { return row_; }
-    void SetCol(int value) { FocusCell(value, row_); }
-    void SetRow(int value) { FocusCell(col_, value); }
+    int Col() const { return cols_.current; }
+    int Row() const { return rows_.current; }
+    void SetCol(int value) { FocusCell(value, rows_.current); }
+    void SetRow(int value) { FocusCell(cols_.current, value); }
     // Moves the current cell when SelectCell allows it; answers whether it moved.
     bool FocusCell(int col, int row);
-    int LeftCol() const { return leftCol_; }
-    int TopRow() const { return topRow_; }
+    int LeftCol() const { return cols_.first; }
+    int TopRow() const { return rows_.first; }
     void SetLeftCol(int value);
     void SetTopRow(int value);
 
@@ -173,12 +174,11 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    int colLine(int col) const;
-    int rowLine(int row) const;
-    int colLeft(int col) const;
-    int rowTop(int row) const;
-    int fixedWidth() const;
-    int fixedHeight() const;
+    void resizeAxis(GridAxis &axis, int value);
+    void setFixedOf(GridAxis &axis, int value, const char *tooMany);
+    void setExtentOf(GridAxis &axis, int index, int value, void (TBaseGrid::*changed)());
+    void resetExtentsOf(GridAxis &axis, int value, void (TBaseGrid::*changed)());
+    void setFirstOf(GridAxis &axis, int value);
     int sizingBorderAt(int x, int y) const;
     TGridDrawState drawState(int col, int row) const;
     void paintCellFrame(QPainter &p, int col, int row, const QRect &rect, TGridDrawState state);
@@ -191,16 +191,12 @@ private:
     void placeEditor();
     void clampCurrent();
 
-    int colCount_ = GridDefaults::ColCount;
-    int rowCount_ = GridDefaults::RowCount;
-    int fixedCols_ = GridDefaults::FixedCols;
-    int fixedRows_ = GridDefaults::FixedRows;
-    int defaultColWidth_ = GridDefaults::DefaultColWidth;
-    int defaultRowHeight_ = GridDefaults::DefaultRowHeight;
     int gridLineWidth_ = GridDefaults::GridLineWidth;
-    QList<int> colWidths_;
-    QList<int> rowHeights_;
     TGridOptions options_ = GridDefaults::Options;
+    GridAxis cols_{GridDefaults::ColCount, GridDefaults::FixedCols, GridDefaults::DefaultColWidth,
+                   goFixedVertLine, goVertLine, options_, gridLineWidth_};
+    GridAxis rows_{GridDefaults::RowCount, GridDefaults::FixedRows, GridDefaults::DefaultRowHeight,
+                   goFixedHorzLine, goHorzLine, options_, gridLineWidth_};
     TColor color_ = GridDefaults::Color;
     TColor fixedColor_ = GridDefaults::FixedColor;
     TColor fontColor_ = clWindowText;
@@ -208,10 +204,6 @@ private:
     bool settingOwnFont_ = false;
     bool defaultDrawing_ = true;
     QHash<quint64, QString> cells_;
-    int col_ = 1;
-    int row_ = 1;
-    int leftCol_ = 1;
-    int topRow_ = 1;
     TGridState state_ = TGridState::gsNormal;
     int sizingIndex_ = -1;
     int sizingOffset_ = 0;
