@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/finally.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/wine_paths.h"
@@ -87,10 +88,7 @@ PatchLibrary::~PatchLibrary() = default;
 void PatchLibrary::ReadGameDir()
 {
     Registry reg(RootKey::LocalMachine);
-    struct Closer {
-        Registry &reg;
-        ~Closer() { reg.closeKey(); }
-    } closer{reg};
+    Finally close([&reg] { reg.closeKey(); });
     if (!reg.openKey(GameRegistryKey, false))
         return;
     GameDir = reg.valueExists(InstallPath) ? reg.readString(InstallPath) : QString();

@@ -124,6 +124,10 @@ TForm1::~TForm1()
     library_.rowChanged = nullptr;
 }
 
+void TForm1::setAboutBox(TAboutBox *box) { aboutBox_ = box; }
+
+void TForm1::setPropertyForm(TPropertyForm *form) { propertyForm_ = form; }
+
 void TForm1::FormDestroy()
 {
     if (std::exchange(destroyed_, true))
