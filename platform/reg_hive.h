@@ -70,7 +70,7 @@ private:
 // Splits a key path at backslashes, dropping one leading backslash and any
 // trailing one. Empty for the root; nullopt for a path no key can have (an
 // empty component, a line break).
-std::optional<QStringList> splitKeyPath(const QString &path);
+[[nodiscard]] std::optional<QStringList> splitKeyPath(const QString &path);
 
 class RegHive {
 public:

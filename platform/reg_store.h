@@ -30,7 +30,7 @@ public:
     // change answers true. Answers false when the folder, the lock or the
     // file cannot be written. Damage raises jk::Error before anything is
     // written, so a damaged file is never replaced.
-    bool update(const std::function<bool(RegHive &)> &change);
+    [[nodiscard]] bool update(const std::function<bool(RegHive &)> &change);
 
 private:
     RegHive parse(const QByteArray &text) const;

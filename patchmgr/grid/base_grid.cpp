@@ -4,15 +4,11 @@
 #include "platform/finally.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 
 namespace jk::grid {
 
 namespace {
-
-constexpr int SizingZone = 3;
 
 quint64 cellKey(int col, int row)
 {
@@ -22,15 +18,6 @@ quint64 cellKey(int col, int row)
 [[noreturn]] void indexOutOfRange()
 {
     throw Error(QStringLiteral("Grid index out of range"));
-}
-
-TMouseButton mouseButton(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
-    }
 }
 
 } // namespace
@@ -536,187 +523,6 @@ void TBaseGrid::placeEditor()
 {
     if (editor_)
         editor_->Place(CellRect(cols_.current, rows_.current));
-}
-
-// ---- mouse ----
-
-int TBaseGrid::sizingBorderAt(int x, int y) const
-{
-    if (!options_.testFlag(goColSizing) || y < 0 || y >= rows_.fixedSpan())
-        return -1;
-    for (int c = 0; c < cols_.count; ++c) {
-        const int left = cols_.start(c);
-        if (left < 0)
-            continue;
-        const int border = left + cols_.extents[c];
-        if (x >= border - SizingZone && x < border + cols_.lineAfter(c) + SizingZone)
-            return c;
-    }
-    return -1;
-}
-
-void TBaseGrid::MouseDown(TMouseButton button, TShiftState, int x, int y)
-{
-    if (!hasFocus() && !(editor_ && editor_->hasFocus()))
-        setFocus(Qt::MouseFocusReason);
-    if (button != mbLeft)
-        return;
-    const int border = sizingBorderAt(x, y);
-    if (border >= 0) {
-        hideEditor();
-        state_ = TGridState::gsColSizing;
-        sizingIndex_ = border;
-        sizingOffset_ = cols_.start(border) + cols_.extents[border] - x;
-        sizingPos_ = x + sizingOffset_;
-        return;
-    }
-    const QPoint cell = MouseCoord(x, y);
-    if (cell.x() >= cols_.fixed && cell.y() >= rows_.fixed) {
-        state_ = TGridState::gsSelecting;
-        FocusCell(cell.x(), cell.y());
-    }
-}
-
-void TBaseGrid::MouseUp(TMouseButton, TShiftState, int x, int)
-{
-    if (state_ == TGridState::gsColSizing) {
-        state_ = TGridState::gsNormal;
-        const int index = sizingIndex_;
-        sizingIndex_ = -1;
-        sizingPos_ = -1;
-        InvalidateGrid();
-        if (index >= 0 && index < cols_.count && cols_.start(index) >= 0)
-            SetColWidths(index, qMax(1, x + sizingOffset_ - cols_.start(index)));
-        return;
-    }
-    state_ = TGridState::gsNormal;
-}
-
-void TBaseGrid::mousePressEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    MouseDown(mouseButton(event->button()), event->modifiers(), pos.x(), pos.y());
-}
-
-void TBaseGrid::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    MouseUp(mouseButton(event->button()), event->modifiers(), pos.x(), pos.y());
-}
-
-void TBaseGrid::mouseMoveEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    if (state_ == TGridState::gsColSizing) {
-        sizingPos_ = pos.x() + sizingOffset_;
-        InvalidateGrid();
-        return;
-    }
-    if (state_ == TGridState::gsSelecting && event->buttons().testFlag(Qt::LeftButton)) {
-        const QPoint cell = MouseCoord(pos.x(), pos.y());
-        if (cell.x() >= cols_.fixed && cell.y() >= rows_.fixed)
-            FocusCell(cell.x(), cell.y());
-        return;
-    }
-    const bool onBorder = sizingBorderAt(pos.x(), pos.y()) >= 0;
-    viewport()->setCursor(onBorder ? Qt::SplitHCursor : Qt::ArrowCursor);
-}
-
-void TBaseGrid::focusInEvent(QFocusEvent *event)
-{
-    QAbstractScrollArea::focusInEvent(event);
-    InvalidateGrid();
-}
-
-void TBaseGrid::focusOutEvent(QFocusEvent *event)
-{
-    QAbstractScrollArea::focusOutEvent(event);
-    InvalidateGrid();
-}
-
-// ---- painting ----
-
-void TBaseGrid::DrawCell(int col, int row, const QRect &rect, TGridDrawState state)
-{
-    if (canvas_)
-        canvas_->drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Cells(col, row));
-    if (OnDrawCell)
-        OnDrawCell(this, col, row, rect, state);
-}
-
-void TBaseGrid::paintCellFrame(QPainter &p, int col, int row, const QRect &rect, TGridDrawState state)
-{
-    const QPalette &pal = palette();
-    const int vline = cols_.lineAfter(col);
-    const int hline = rows_.lineAfter(row);
-    const QColor lineColor = state.testFlag(gdFixed) ? QColor(Qt::black) : clSilver.resolve(pal);
-    if (vline > 0)
-        p.fillRect(QRect(rect.right() + 1, rect.top(), vline, rect.height() + hline), lineColor);
-    if (hline > 0)
-        p.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width() + vline, hline), lineColor);
-    if (!defaultDrawing_)
-        return;
-    if (state.testFlag(gdFixed) && options_.testFlag(goFixedVertLine) && options_.testFlag(goFixedHorzLine)) {
-        p.setPen(pal.color(QPalette::Light));
-        p.drawLine(rect.topLeft(), rect.topRight());
-        p.drawLine(rect.topLeft(), rect.bottomLeft());
-        p.setPen(pal.color(QPalette::Dark));
-        p.drawLine(rect.bottomLeft(), rect.bottomRight());
-        p.drawLine(rect.topRight(), rect.bottomRight());
-    }
-    if (state.testFlag(gdFocused) && !options_.testFlag(goRowSelect)) {
-        QPen pen(clHighlightText.resolve(pal));
-        pen.setStyle(Qt::DotLine);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(rect.adjusted(0, 0, -1, -1));
-    }
-}
-
-void TBaseGrid::paintEvent(QPaintEvent *event)
-{
-    QPainter p(viewport());
-    canvas_ = &p;
-    Finally release([this] { canvas_ = nullptr; });
-    const QPalette &pal = palette();
-    p.fillRect(viewport()->rect(), color_.resolve(pal));
-    const QRect clip = event->rect();
-    const int width = ClientWidth();
-    const int height = ClientHeight();
-    for (int row = 0; row < rows_.count; ++row) {
-        const int y = rows_.start(row);
-        if (y < 0)
-            continue;
-        if (y >= height)
-            break;
-        for (int col = 0; col < cols_.count; ++col) {
-            const int x = cols_.start(col);
-            if (x < 0)
-                continue;
-            if (x >= width)
-                break;
-            const QRect rect(x, y, cols_.extents[col], rows_.extents[row]);
-            if (!clip.intersects(rect.adjusted(0, 0, cols_.lineAfter(col), rows_.lineAfter(row))))
-                continue;
-            const TGridDrawState state = drawState(col, row);
-            if (defaultDrawing_) {
-                TColor fill = state.testFlag(gdFixed) ? fixedColor_ : color_;
-                if (state.testFlag(gdSelected) &&
-                    (!state.testFlag(gdFocused) || options_.testFlag(goRowSelect)))
-                    fill = clHighlight;
-                p.fillRect(rect, fill.resolve(pal));
-            }
-            p.save();
-            p.setFont(font());
-            p.setPen(fontColor_.resolve(pal));
-            DrawCell(col, row, rect, state);
-            p.restore();
-            paintCellFrame(p, col, row, rect, state);
-        }
-    }
-    if (state_ == TGridState::gsColSizing && sizingPos_ >= 0)
-        p.fillRect(QRect(sizingPos_, 0, 1, height), Qt::black);
-    AfterPaint(p);
 }
 
 } // namespace jk::grid

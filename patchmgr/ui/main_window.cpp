@@ -77,6 +77,20 @@ private:
     const patch::PatchLibrary &library_;
 };
 
+// The launch options' menu items by option number: object name and text
+// (the "&" marks the key that picks the item).
+struct OptionItem {
+    const char *name;
+    const char *caption;
+};
+constexpr std::array<OptionItem, patch::OptionCount> OptionItems{{
+    {"ShowFramerateduringgameplay1", "Show &framerate during gameplay"},
+    {"Allowadvanceddisplayconfiguration1", "Allow advanced &display configuration"},
+    {"Displayplayerstatisticsduringgameplay1", "Display debugging &information during gameplay"},
+    {"Enabledevelopermode1", "Enable de&veloper mode"},
+    {"Showcutscenesinawindow1", "Show game interface && cut scenes in a &window"},
+}};
+
 } // namespace
 
 QIcon imageListIcon(int index)
@@ -206,9 +220,9 @@ void TForm1::createOptionItems()
                                             &Displayplayerstatisticsduringgameplay1, &Enabledevelopermode1,
                                             &Showcutscenesinawindow1};
     for (int number : patch::OptionMenuOrder) {
-        const patch::OptionSwitch &option = patch::OptionSwitches()[size_t(number)];
-        auto *item = new QAction(option.caption, this);
-        item->setObjectName(option.itemName);
+        const OptionItem &option = OptionItems[size_t(number)];
+        auto *item = new QAction(QString::fromUtf8(option.caption), this);
+        item->setObjectName(QString::fromUtf8(option.name));
         item->setCheckable(true);
         item->setData(number); // the item's tag
         connect(item, &QAction::triggered, this, [this, item] { OptionClick(item); });

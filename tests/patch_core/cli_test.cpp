@@ -197,7 +197,7 @@ TEST(TavrinCli, LaunchStartsTheGameThroughWineWithTheStoredOptions)
     {
         const jk::test::ScopedEnv registry("JK_ADDONS_REGISTRY", tree.path("registry"));
         jk::Registry reg;
-        reg.openKey("SOFTWARE\\Orbisk\\Tavrin", true);
+        ASSERT_TRUE(reg.openKey("SOFTWARE\\Orbisk\\Tavrin", true));
         reg.writeBinaryData("CommandLine", "\x00\x01\x00\x01", 4);
     }
     CliRun run = runCli(tree, {"--game", tree.path("game"), "launch"}, wine.program());

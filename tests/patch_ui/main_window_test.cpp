@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, StartUpFailureShowsTheErrorAndKeepsTheWindow)
     threePatches();
     {
         jk::Registry reg(jk::RootKey::LocalMachine);
-        reg.openKey(jk::patch::GameRegistryKey, false);
+        ASSERT_TRUE(reg.openKey(jk::patch::GameRegistryKey, false));
         reg.writeInteger(QStringLiteral("Install Path"), 7);
     }
     // A closing quote is below "." in code, so no period is added.

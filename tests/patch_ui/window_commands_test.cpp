@@ -268,7 +268,7 @@ TEST_F(WindowCommandsTest, StartUpThatFailedBeforeTheOptionsWritesNothing)
     storeOptions([](jk::Registry &reg) { reg.writeBinaryData("CommandLine", "\x01\x00\x00\x01\x01", 5); });
     {
         jk::Registry reg(jk::RootKey::LocalMachine);
-        reg.openKey(jk::patch::GameRegistryKey, false);
+        ASSERT_TRUE(reg.openKey(jk::patch::GameRegistryKey, false));
         reg.writeInteger(QStringLiteral("Install Path"), 7);
     }
     prompter.expect(QStringLiteral("Invalid data type for 'Install Path'"));
