@@ -4,13 +4,16 @@
 //   tavrin-cli [--game DIR] import [--yes|--no] FILE...
 //   tavrin-cli [--game DIR] delete [--yes] NAME
 //   tavrin-cli [--game DIR] launch
+//   tavrin-cli [--game DIR] conflicts NAME
 //   tavrin-cli show FILE
 //   tavrin-cli pack OUT FILE...
 
+#include "patchmgr/core/conflict_report.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/gob_writer.h"
 #include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
+#include "usage.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -74,19 +77,6 @@ private:
     std::optional<bool> answer_;
     QString flags_;
 };
-
-int usage()
-{
-    std::fputs("usage: tavrin-cli [--game DIR] scan\n"
-               "       tavrin-cli [--game DIR] toggle NAME\n"
-               "       tavrin-cli [--game DIR] import [--yes|--no] FILE...\n"
-               "       tavrin-cli [--game DIR] delete [--yes] NAME\n"
-               "       tavrin-cli [--game DIR] launch\n"
-               "       tavrin-cli show FILE\n"
-               "       tavrin-cli pack OUT FILE...\n",
-               stderr);
-    return 2;
-}
 
 struct GameFolder {
     QString dir;
@@ -175,7 +165,7 @@ int import(const GameFolder &game, QStringList args)
     if (!args.isEmpty() && (args[0] == u"--yes" || args[0] == u"--no"))
         answer = args.takeFirst() == u"--yes";
     if (args.isEmpty())
-        return usage();
+        return tavrin_cli::usage();
     SilentSound sound;
     PatchLibrary library(sound);
     readGameDir(library, game);
@@ -194,7 +184,7 @@ int remove(const GameFolder &game, QStringList args)
         args.removeFirst();
     }
     if (args.size() != 1)
-        return usage();
+        return tavrin_cli::usage();
     SilentSound sound;
     PatchLibrary library(sound);
     readGameDir(library, game);
@@ -225,6 +215,17 @@ int launch(const GameFolder &game)
     return 0;
 }
 
+// The entries the named row shares, per clashing row: "CAPTION<TAB>ENTRY".
+int conflicts(const GameFolder &game, const QString &caption)
+{
+    SilentSound sound;
+    PatchLibrary library(sound);
+    const bool clean = startUp(library, game);
+    for (const QString &line : sharedEntryLines(library, findRow(library, caption)))
+        out(line);
+    return clean ? 0 : 1;
+}
+
 int show(const QString &path)
 {
     TPatch patch;
@@ -252,13 +253,17 @@ int pack(const QString &target, const QStringList &sources)
 
 int run(QStringList args)
 {
+    if (args.size() == 1 && args[0] == u"--help")
+        return tavrin_cli::help();
+    if (args.size() == 1 && args[0] == u"--version")
+        return tavrin_cli::version();
     GameFolder game;
     if (args.size() >= 2 && args[0] == u"--game") {
         game = {args[1], true};
         args = args.mid(2);
     }
     if (args.isEmpty())
-        return usage();
+        return tavrin_cli::usage();
     const QString command = args.takeFirst();
     if (command == u"scan" && args.isEmpty())
         return scan(game);
@@ -270,13 +275,15 @@ int run(QStringList args)
         return remove(game, args);
     if (command == u"launch" && args.isEmpty())
         return launch(game);
+    if (command == u"conflicts" && args.size() == 1)
+        return conflicts(game, args[0]);
     if (game.given)
-        return usage();
+        return tavrin_cli::usage();
     if (command == u"show" && args.size() == 1)
         return show(args[0]);
     if (command == u"pack" && args.size() >= 2)
         return pack(args[0], args.mid(1));
-    return usage();
+    return tavrin_cli::usage();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/finally.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/wine_paths.h"
@@ -87,10 +88,7 @@ PatchLibrary::~PatchLibrary() = default;
 void PatchLibrary::ReadGameDir()
 {
     Registry reg(RootKey::LocalMachine);
-    struct Closer {
-        Registry &reg;
-        ~Closer() { reg.closeKey(); }
-    } closer{reg};
+    Finally close([&reg] { reg.closeKey(); });
     if (!reg.openKey(GameRegistryKey, false))
         return;
     GameDir = reg.valueExists(InstallPath) ? reg.readString(InstallPath) : QString();
@@ -142,6 +140,9 @@ QStringList PatchLibrary::RefreshPatchList()
     const auto lock = lockStores();
     rows_.clear();
     clashes_.clear();
+    index_ = ConflictIndex();
+    indexPatchOfRow_.clear();
+    rowOfIndexPatch_.clear();
     QStringList failures;
     for (int store = 0; store < 2; ++store) {
         const QString folder = storePath(store);
@@ -190,13 +191,27 @@ QStringList PatchLibrary::FindConflicts()
     entryLists.reserve(rows_.size());
     for (const PatchRow &row : rows_)
         entryLists.push_back(&row.patch->Files);
-    clashes_ = findClashes(entryLists);
+    index_ = ConflictIndex(entryLists);
+    indexPatchOfRow_.resize(rows_.size());
+    std::iota(indexPatchOfRow_.begin(), indexPatchOfRow_.end(), 0);
+    rowOfIndexPatch_ = indexPatchOfRow_;
+    clashes_.resize(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i)
+        clashes_[i] = index_.clashesOf(int(i));
 
+    const QLatin1StringView separator("; ");
     for (size_t i = 0; i < rows_.size(); ++i) {
-        QStringList captions;
+        qsizetype length = 0;
         for (int j : clashes_[i])
-            captions.append(rows_[size_t(j)].caption);
-        rows_[i].conflicts = captions.join(QStringLiteral("; "));
+            length += rows_[size_t(j)].caption.size() + separator.size();
+        QString text;
+        text.reserve(length);
+        for (int j : clashes_[i]) {
+            if (!text.isEmpty())
+                text += separator;
+            text += rows_[size_t(j)].caption;
+        }
+        rows_[i].conflicts = std::move(text);
     }
 
     // Pairs in list order: of two active rows that clash, the later one goes off.
@@ -217,6 +232,18 @@ QStringList PatchLibrary::FindConflicts()
     for (size_t i = 0; i < rows_.size(); ++i)
         rows_[i].stateImage = stateImageFor(int(i));
     return failures;
+}
+
+std::vector<ConflictIndex::Shared> PatchLibrary::sharedEntries(int row) const
+{
+    if (row < 0 || size_t(row) >= indexPatchOfRow_.size())
+        return {};
+    std::vector<ConflictIndex::Shared> shared = index_.sharedEntries(indexPatchOfRow_[size_t(row)]);
+    for (ConflictIndex::Shared &s : shared)
+        s.other = rowOfIndexPatch_[size_t(s.other)];
+    std::sort(shared.begin(), shared.end(),
+              [](const ConflictIndex::Shared &a, const ConflictIndex::Shared &b) { return a.other < b.other; });
+    return shared;
 }
 
 bool PatchLibrary::PatchesShareEntry(const TPatch &a, const TPatch &b)
@@ -281,6 +308,15 @@ void PatchLibrary::sortRows()
     }
     rows_ = std::move(sorted);
     clashes_ = std::move(clashes);
+    // The conflict index keeps its own numbering; only the mapping moves.
+    if (indexPatchOfRow_.size() == rows_.size()) {
+        std::vector<int> byRow(rows_.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            byRow[k] = indexPatchOfRow_[size_t(order[k])];
+        indexPatchOfRow_ = std::move(byRow);
+        for (size_t k = 0; k < indexPatchOfRow_.size(); ++k)
+            rowOfIndexPatch_[size_t(indexPatchOfRow_[k])] = int(k);
+    }
 }
 
 void PatchLibrary::TogglePatch(int row)

@@ -3,6 +3,7 @@
 // conflict pass and the toggle. Widget-free: the window listens through
 // rowChanged / rowsReset and shows failures itself; the library never prompts.
 
+#include "patchmgr/core/conflict_index.h"
 #include "patchmgr/core/patch.h"
 
 #include <QString>
@@ -76,6 +77,10 @@ public:
     const std::vector<PatchRow> &rows() const { return rows_; }
     // Rows that clash with `row`, ascending.
     const std::vector<int> &clashesOf(int row) const { return clashes_[size_t(row)]; }
+    // For each row clashing with `row`, in list order, the entries of `row`'s
+    // patch (positions in its Files, archive order) that the other holds too.
+    // As the last conflict pass found them; empty for a row out of range.
+    std::vector<ConflictIndex::Shared> sharedEntries(int row) const;
     QString storePath(int store) const;          // GameDir + InactiveDir / ActiveDir, case-resolved
     QString patchPath(const TPatch &patch) const; // store folder + "File Name"
     // Every change of the stores holds this for its duration; it waits for
@@ -92,6 +97,9 @@ private:
     SoundPlayer &sound_;
     std::vector<PatchRow> rows_;
     std::vector<std::vector<int>> clashes_;
+    ConflictIndex index_;                 // numbers patches by their rows at the last pass
+    std::vector<int> indexPatchOfRow_;    // follows the rows through sorts
+    std::vector<int> rowOfIndexPatch_;
 };
 
 } // namespace jk::patch
