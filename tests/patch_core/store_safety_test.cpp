@@ -127,13 +127,16 @@ TEST(StoreLeftovers, ACopyKilledHalfWayIsClearedByTheNextScan)
         }
         ::_exit(1);
     }
+    // Only the child writes: a child that ends without writing gives 0, not a hang.
+    ::close(ready[1]);
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const ssize_t got = ::read(ready[0], &byte, 1);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(ready[0]);
-    ::close(ready[1]);
+    ASSERT_EQ(got, 1);
+    EXPECT_TRUE(WIFSIGNALED(status));
     const QStringList left = tree.list("Tavrin");
     ASSERT_EQ(left.size(), 2) << left.join(", ").toStdString();
     EXPECT_TRUE(left[0].startsWith(".~copy-")) << left[0].toStdString();
