@@ -4,14 +4,18 @@
 //   tavrin-cli [--game DIR] import [--yes|--no] FILE...
 //   tavrin-cli [--game DIR] delete [--yes] NAME
 //   tavrin-cli [--game DIR] launch
+//   tavrin-cli [--game DIR] conflicts NAME
 //   tavrin-cli show FILE
 //   tavrin-cli pack OUT FILE...
 
+#include "patchmgr/core/conflict_report.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/gob_writer.h"
 #include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
+#include "usage.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"
@@ -20,6 +24,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -46,17 +52,17 @@ void err(const QString &message)
 }
 
 // Questions answered by a flag, else asked on the terminal when there is
-// one; otherwise every answer is "&No".
+// one; without either the command fails, naming the flags that answer.
 class TerminalPrompter : public Prompter {
 public:
-    explicit TerminalPrompter(std::optional<bool> answer) : answer_(answer) {}
+    TerminalPrompter(std::optional<bool> answer, QString flags) : answer_(answer), flags_(std::move(flags)) {}
 
     BoxButton ask(const MessageBox &box) override
     {
         if (answer_)
             return *answer_ ? BoxButton::Yes : BoxButton::No;
         if (!::isatty(STDIN_FILENO))
-            return BoxButton::No;
+            throw Error(QStringLiteral("Cannot ask \"%1\" without a terminal; answer with %2").arg(box.text, flags_));
         const QByteArray question = (box.text + QStringLiteral(" [y/N] ")).toUtf8();
         std::fwrite(question.constData(), 1, size_t(question.size()), stderr);
         char line[64] = {};
@@ -69,20 +75,8 @@ public:
 
 private:
     std::optional<bool> answer_;
+    QString flags_;
 };
-
-int usage()
-{
-    std::fputs("usage: tavrin-cli [--game DIR] scan\n"
-               "       tavrin-cli [--game DIR] toggle NAME\n"
-               "       tavrin-cli [--game DIR] import [--yes|--no] FILE...\n"
-               "       tavrin-cli [--game DIR] delete [--yes] NAME\n"
-               "       tavrin-cli [--game DIR] launch\n"
-               "       tavrin-cli show FILE\n"
-               "       tavrin-cli pack OUT FILE...\n",
-               stderr);
-    return 2;
-}
 
 struct GameFolder {
     QString dir;
@@ -97,6 +91,7 @@ void readGameDir(PatchLibrary &library, const GameFolder &game)
         return;
     }
     library.GameDir = game.dir;
+    library.GameDirOrigin = QStringLiteral("given by --game");
     if (!game.dir.isEmpty() && !game.dir.endsWith(u'/'))
         library.GameDir += u'/';
 }
@@ -153,6 +148,10 @@ int toggle(const GameFolder &game, const QString &caption)
 {
     SilentSound sound;
     PatchLibrary library(sound);
+    readGameDir(library, game);
+    library.CreateStores();
+    // The scan and the toggle see the same stores: no other process between them.
+    const auto lock = library.lockStores();
     const bool clean = startUp(library, game);
     library.TogglePatch(findRow(library, caption));
     // A toggle does not rescan: the rows as it left them.
@@ -166,12 +165,12 @@ int import(const GameFolder &game, QStringList args)
     if (!args.isEmpty() && (args[0] == u"--yes" || args[0] == u"--no"))
         answer = args.takeFirst() == u"--yes";
     if (args.isEmpty())
-        return usage();
+        return tavrin_cli::usage();
     SilentSound sound;
     PatchLibrary library(sound);
     readGameDir(library, game);
     library.CreateStores();
-    TerminalPrompter prompter(answer);
+    TerminalPrompter prompter(answer, QStringLiteral("--yes or --no"));
     for (const QString &path : args)
         ImportPatch(library, prompter, path);
     return printRows(library);
@@ -185,13 +184,23 @@ int remove(const GameFolder &game, QStringList args)
         args.removeFirst();
     }
     if (args.size() != 1)
-        return usage();
+        return tavrin_cli::usage();
     SilentSound sound;
     PatchLibrary library(sound);
-    const bool clean = startUp(library, game);
-    TerminalPrompter prompter(answer);
-    DeletePatch(library, prompter, findRow(library, args[0]));
-    return printRows(library, clean);
+    readGameDir(library, game);
+    library.CreateStores();
+    const auto lock = library.lockStores();
+    startUp(library, game);
+    TerminalPrompter prompter(answer, QStringLiteral("--yes"));
+    try {
+        DeletePatch(library, prompter, findRow(library, args[0]));
+    } catch (const Error &error) {
+        // The list still shows what is on disk now.
+        err(error.message());
+        printRows(library);
+        return 1;
+    }
+    return printRows(library);
 }
 
 int launch(const GameFolder &game)
@@ -204,6 +213,17 @@ int launch(const GameFolder &game)
     SystemShell shell;
     StartGame(shell, library.GameDir, options);
     return 0;
+}
+
+// The entries the named row shares, per clashing row: "CAPTION<TAB>ENTRY".
+int conflicts(const GameFolder &game, const QString &caption)
+{
+    SilentSound sound;
+    PatchLibrary library(sound);
+    const bool clean = startUp(library, game);
+    for (const QString &line : sharedEntryLines(library, findRow(library, caption)))
+        out(line);
+    return clean ? 0 : 1;
 }
 
 int show(const QString &path)
@@ -233,13 +253,17 @@ int pack(const QString &target, const QStringList &sources)
 
 int run(QStringList args)
 {
+    if (args.size() == 1 && args[0] == u"--help")
+        return tavrin_cli::help();
+    if (args.size() == 1 && args[0] == u"--version")
+        return tavrin_cli::version();
     GameFolder game;
     if (args.size() >= 2 && args[0] == u"--game") {
         game = {args[1], true};
         args = args.mid(2);
     }
     if (args.isEmpty())
-        return usage();
+        return tavrin_cli::usage();
     const QString command = args.takeFirst();
     if (command == u"scan" && args.isEmpty())
         return scan(game);
@@ -251,13 +275,15 @@ int run(QStringList args)
         return remove(game, args);
     if (command == u"launch" && args.isEmpty())
         return launch(game);
+    if (command == u"conflicts" && args.size() == 1)
+        return conflicts(game, args[0]);
     if (game.given)
-        return usage();
+        return tavrin_cli::usage();
     if (command == u"show" && args.size() == 1)
         return show(args[0]);
     if (command == u"pack" && args.size() >= 2)
         return pack(args[0], args.mid(1));
-    return usage();
+    return tavrin_cli::usage();
 }
 
 } // namespace
@@ -269,6 +295,9 @@ int main(int argc, char **argv)
         return run(app.arguments().mid(1));
     } catch (const jk::Error &error) {
         err(error.message());
+        return 1;
+    } catch (const std::bad_alloc &) {
+        err(QStringLiteral("Out of memory"));
         return 1;
     }
 }

@@ -183,7 +183,9 @@ TEST_F(MainWindowTest, UnreadableArchivesAreNamedInOneBoxAndTheRestListed)
     const QString broken = world.storeFile(0, QStringLiteral("broken.gob"));
     prompter.expect(QStringLiteral("Cannot read file %1: the archive is damaged.").arg(broken));
     auto form = open();
-    EXPECT_EQ(column(*form, 0), (QStringList{"Alpha", "Beta", "Gamma"}));
+    // The damaged archive keeps a row under its file name, so it can be removed.
+    EXPECT_EQ(column(*form, 0), (QStringList{"Alpha", "Beta", "broken.gob", "Gamma"}));
+    EXPECT_EQ(column(*form, 1)[2], "Damaged");
 }
 
 TEST_F(MainWindowTest, StartUpFailureShowsTheErrorAndKeepsTheWindow)

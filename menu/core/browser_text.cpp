@@ -1,0 +1,141 @@
+#include "menu/core/browser_text.h"
+
+#include "menu/catalogue/file_listing.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace jk::menu {
+
+int LastCharPos(QChar c, const QString &text) { return int(text.lastIndexOf(c)) + 1; }
+
+bool PathContains(const QString &text, const QString &word)
+{
+    return asciiUpper(text).contains(asciiUpper(word));
+}
+
+QString CapitalizeName(const QString &name)
+{
+    QString result = asciiLower(name);
+    if (!result.isEmpty() && result[0] >= u'a' && result[0] <= u'z')
+        result[0] = QChar(result[0].unicode() - 32);
+    return result;
+}
+
+QString chooseFileMask(const QString &folder)
+{
+    const bool gobs = PathContains(folder, QStringLiteral("LEVEL")) && !PathContains(folder, QStringLiteral("SINGLE"));
+    return gobs ? QStringLiteral("*.GOB") : QStringLiteral("*.ZIP");
+}
+
+QString folderName(const QString &folder) { return folder.mid(LastCharPos(u'/', folder)); }
+
+QString fileDescriptionName(const QString &fullPath)
+{
+    return fullPath.left(LastCharPos(u'.', fullPath) - 1) + QStringLiteral(".txt");
+}
+
+namespace {
+
+QDateTime dateTimeOf(double fileDate, bool *midnight)
+{
+    const double days = std::floor(fileDate);
+    const qint64 seconds = qint64(std::llround((fileDate - days) * 86400.0));
+    *midnight = seconds == 0;
+    const QDate date = QDate(1899, 12, 30).addDays(qint64(days));
+    return QDateTime(date, QTime(0, 0)).addSecs(seconds);
+}
+
+} // namespace
+
+QString fileDateText(double fileDate)
+{
+    bool midnight = false;
+    const QDateTime when = dateTimeOf(fileDate, &midnight);
+    const QString date = when.date().toString(QStringLiteral("dd.MM.yyyy"));
+    return midnight ? date : date + u' ' + when.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString fileDateIso(double fileDate)
+{
+    bool midnight = false;
+    return dateTimeOf(fileDate, &midnight).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString germanFileSize(qint32 size)
+{
+    static const QLocale german(QLocale::German, QLocale::Germany);
+    return FormatFileSize(size, german);
+}
+
+QString findDescriptionFile(const QString &folder, const QString &name)
+{
+    if (name.isEmpty() || name.contains(u'/'))
+        return {};
+    const QString real = files::findNameNoCase(folder, name);
+    if (real.isEmpty())
+        return {};
+    const QString path = AddBackslash(folder) + real;
+    return files::fileExists(path) ? path : QString();
+}
+
+namespace {
+
+[[noreturn]] void cannotRead(const QString &path, const QString &reason)
+{
+    throw Error(QStringLiteral("Cannot read file %1: %2").arg(path, reason));
+}
+
+} // namespace
+
+QString readDescription(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking open, so a FIFO under a description's name cannot hang the window.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        cannotRead(path, QStringLiteral("not a regular file"));
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            cannotRead(path, QString::fromLocal8Bit(std::strerror(error)));
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    // DOS editors end a file with Ctrl+Z.
+    const qsizetype eof = bytes.indexOf('\x1a');
+    if (eof >= 0)
+        bytes.truncate(eof);
+    QString text = fromCp850(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace jk::menu

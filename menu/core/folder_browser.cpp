@@ -1,0 +1,107 @@
+#include "menu/core/folder_browser.h"
+
+#include "menu/core/browser_text.h"
+#include "platform/errors.h"
+
+#include <QDir>
+
+namespace jk::menu {
+
+QString FolderBrowser::currentFolder() const { return QDir::currentPath(); }
+
+void FolderBrowser::FormActivate()
+{
+    const QString path = findDescriptionFile(currentFolder(), QStringLiteral("JEDI") + LangExt);
+    if (path.isEmpty())
+        return;
+    try {
+        view_.setMemoText(readDescription(path));
+        lastActivateFailure_.clear();
+    } catch (const Error &) {
+        if (lastActivateFailure_ == path)
+            return;
+        lastActivateFailure_ = path;
+        throw;
+    }
+}
+
+// Loads the description `name` from the current folder into the memo;
+// answers the file's path, or empty when there is none.
+QString FolderBrowser::loadNamed(const QString &name)
+{
+    const QString path = findDescriptionFile(currentFolder(), name);
+    if (!path.isEmpty())
+        view_.setMemoText(readDescription(path));
+    return path;
+}
+
+void FolderBrowser::DirsChange(const QString &folder)
+{
+    const QString name = folderName(folder);
+    view_.clearMemo();
+    descriptionFile_.clear();
+    QString loaded = loadNamed(name + LangExt);
+    if (loaded.isEmpty())
+        loaded = loadNamed(QStringLiteral("JEDI") + LangExt);
+    descriptionFile_ = loaded;
+    FileMask = chooseFileMask(folder);
+    const int count = Listing.ReadFolder(folder, FileMask);
+    view_.setItemCount(count);
+    Listing.SortFiles(SortByName, true);
+}
+
+QString FolderBrowser::FileListODGetItemInfo(int row, int column) const
+{
+    if (row < 0 || row >= Listing.Count())
+        return {};
+    const TFileObject *item = Listing.Items(row);
+    switch (column) {
+    case 0: return CapitalizeName(item->FileName);
+    case 1: return germanFileSize(item->FileSize);
+    case 2: return fileDateText(item->FileDate);
+    case 3: return item->FullPath;
+    default: return {};
+    }
+}
+
+void FolderBrowser::FileListODCacheHint(int first, int last)
+{
+    if (last < first)
+        return;
+    first = qMax(first, 0);
+    last = qMin(last, Listing.Count() - 1);
+    for (int row = first; row <= last; ++row)
+        Listing.Items(row)->FullPath = Listing.GetFullPath(row);
+}
+
+void FolderBrowser::FileListColumnClick(int column)
+{
+    ColumnAscending = !ColumnAscending;
+    if (column >= 0 && column <= 3)
+        Listing.SortFiles(quint8(column + 1), ColumnAscending);
+    const int count = view_.itemCount();
+    view_.deleteAllItems();
+    view_.setItemCount(count);
+}
+
+void FolderBrowser::FileListClick()
+{
+    const int focused = view_.focusedRow();
+    if (focused < 0 || focused >= Listing.Count()) {
+        view_.setInstallEnabled(false);
+        return;
+    }
+    view_.setInstallEnabled(true);
+    const QString wanted = fileDescriptionName(Listing.GetFullPath(focused));
+    // The CD's file system ignores case: "ROBE.TXT" serves "ROBE.txt".
+    const int slash = LastCharPos(u'/', wanted);
+    const QString path = findDescriptionFile(wanted.left(slash), wanted.mid(slash));
+    if (path.isEmpty()) {
+        view_.clearMemo();
+        view_.setMemoText(QStringLiteral("Keine Beschreibung vorhanden!"));
+        return;
+    }
+    view_.setMemoText(readDescription(path));
+}
+
+} // namespace jk::menu

@@ -1,0 +1,111 @@
+#include "directory_list.h"
+
+#include "menu/core/folder_tree.h"
+#include "platform/errors.h"
+#include "resources.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace jk::menu {
+
+namespace {
+
+constexpr int ItemHeight = 16;
+constexpr int Indent = 10;
+constexpr int LevelRole = Qt::UserRole + 1;
+constexpr int PathRole = Qt::UserRole + 2;
+
+// Indents each item by its level and keeps the rows 16 pixels high.
+class LevelDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem indented = option;
+        indented.rect.setLeft(option.rect.left() + index.data(LevelRole).toInt() * Indent);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(size.width() + index.data(LevelRole).toInt() * Indent);
+        size.setHeight(ItemHeight);
+        return size;
+    }
+};
+
+} // namespace
+
+TDirectoryListBox::TDirectoryListBox(QWidget *parent) : QListWidget(parent), directory_(QDir::currentPath())
+{
+    setItemDelegate(new LevelDelegate(this));
+    setIconSize(QSize(14, 14));
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setFont(textFont());
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::black);
+    colours.setColor(QPalette::Window, Qt::black);
+    colours.setColor(QPalette::Text, Qt::white);
+    setPalette(colours);
+    refill();
+}
+
+void TDirectoryListBox::refill()
+{
+    static const QIcon open(velmoraPicture(QStringLiteral("folder_open")));
+    static const QIcon closed(velmoraPicture(QStringLiteral("folder_closed")));
+    clear();
+    QListWidgetItem *current = nullptr;
+    for (const FolderLevel &level : folderLevels(directory_)) {
+        auto *item = new QListWidgetItem(level.open ? open : closed, level.name, this);
+        item->setData(LevelRole, level.level);
+        item->setData(PathRole, level.path);
+        if (level.path == directory_)
+            current = item;
+    }
+    setCurrentItem(current);
+}
+
+void TDirectoryListBox::setDirectory(const QString &path)
+{
+    if (QDir::cleanPath(path) == directory_)
+        return;
+    directory_ = changeFolder(path);
+    refill();
+    emit change();
+}
+
+void TDirectoryListBox::openItem(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    try {
+        setDirectory(item->data(PathRole).toString());
+    } catch (const Error &e) {
+        emit moveFailed(e.message());
+    }
+}
+
+void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QListWidgetItem *item = itemAt(event->position().toPoint());
+    event->accept();
+    openItem(item);
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        openItem(currentItem());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+} // namespace jk::menu

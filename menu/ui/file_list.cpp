@@ -1,0 +1,168 @@
+#include "file_list.h"
+
+#include "resources.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace jk::menu {
+
+namespace {
+
+struct Column {
+    const char16_t *header;
+    int width;
+    Qt::Alignment alignment;
+};
+
+const Column Columns[] = {
+    {u"Datei Name", 120, Qt::AlignLeft | Qt::AlignVCenter},
+    {u"Größe", 90, Qt::AlignRight | Qt::AlignVCenter},
+    {u"Datum", 120, Qt::AlignHCenter | Qt::AlignVCenter},
+};
+constexpr int ColumnCount = int(std::size(Columns));
+
+} // namespace
+
+FileListModel::FileListModel(CellText cellText, QObject *parent)
+    : QAbstractTableModel(parent), cellText_(std::move(cellText))
+{
+}
+
+int FileListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count_; }
+
+int FileListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant FileListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return cellText_(index.row(), index.column());
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Columns[index.column()].alignment);
+    default: return {};
+    }
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole: return QString::fromUtf16(Columns[section].header);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Columns[section].alignment);
+    default: return {};
+    }
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+}
+
+void FileListModel::setItemCount(int count)
+{
+    count = qMax(count, 0);
+    if (count > count_) {
+        beginInsertRows({}, count_, count - 1);
+        count_ = count;
+        endInsertRows();
+    } else if (count < count_) {
+        beginRemoveRows({}, count, count_ - 1);
+        count_ = count;
+        endRemoveRows();
+    }
+    if (count_ > 0)
+        emit dataChanged(index(0, 0), index(count_ - 1, ColumnCount - 1), {Qt::DisplayRole});
+}
+
+void FileListModel::deleteAllItems()
+{
+    beginResetModel();
+    count_ = 0;
+    endResetModel();
+}
+
+FileListView::FileListView(QWidget *parent) : QTableView(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setShowGrid(false);
+    setWordWrap(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setFont(textFont());
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(16);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setFont(textFont());
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::black);
+    colours.setColor(QPalette::Window, Qt::black);
+    colours.setColor(QPalette::Text, Qt::white);
+    setPalette(colours);
+}
+
+void FileListView::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    for (int c = 0; c < ColumnCount; ++c)
+        setColumnWidth(c, Columns[c].width);
+}
+
+int FileListView::focusedRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void FileListView::paintEvent(QPaintEvent *event)
+{
+    if (model() && model()->rowCount() > 0) {
+        const int first = rowAt(0);
+        int last = rowAt(viewport()->height() - 1);
+        if (last < 0)
+            last = model()->rowCount() - 1;
+        if (first >= 0)
+            emit cacheHint(first, last);
+    }
+    QTableView::paintEvent(event);
+}
+
+void FileListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit listClicked();
+}
+
+void FileListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        emit listDoubleClicked();
+}
+
+void FileListView::keyPressEvent(QKeyEvent *event)
+{
+    // Enter installs on release; the view must not act on it as well.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void FileListView::keyReleaseEvent(QKeyEvent *event)
+{
+    QTableView::keyReleaseEvent(event);
+    if (!event->isAutoRepeat())
+        emit listKeyUp(event->key());
+}
+
+} // namespace jk::menu

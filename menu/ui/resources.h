@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QFont>
+#include <QPixmap>
+
+namespace jk::menu {
+
+// A picture of the program's artwork (":/velmora/NAME.png"); an empty
+// picture when the artwork is missing.
+QPixmap velmoraPicture(const QString &name);
+
+// The text controls' sans-serif face at 13 pixels.
+QFont textFont();
+// The description area's fixed-pitch face at 13 pixels.
+QFont memoFont();
+
+} // namespace jk::menu

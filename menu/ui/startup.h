@@ -1,0 +1,26 @@
+#pragma once
+// The menu program's start-up: the title, the browser window (whose creation
+// loads the settings and the engine), the dialogs, the language extension and
+// the not-configured notice, in that order.
+
+#include "main_form.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace jk::menu {
+
+struct MenuProgram {
+    std::unique_ptr<TMainForm> MainForm;
+    // False when start-up decided that the program ends (no engine, or a CD
+    // folder that cannot be entered).
+    bool serve = true;
+};
+
+// `args` are the program's arguments without its name: at most a CD folder,
+// which becomes the current folder and stands for the program's own folder.
+// `programDir` is the folder of the program file.
+MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStringList &args,
+                      const QString &programDir);
+
+} // namespace jk::menu

@@ -1,0 +1,86 @@
+#include "support/temp_tree.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int status;
+    QString out;
+    QString err;
+};
+
+CliRun velmoraCli(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(VELMORA_CLI), args);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(VelmoraCliList, PrintsMaskDescriptionAndRowsInNameOrder)
+{
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/Multi.ger"), "Mehrspieler");
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/zeta.GOB"), QByteArray(1234567, 'z'));
+    const QString alpha = tree.write(QStringLiteral("cd/LEVELS/MULTI/Alpha.gob"), "ab");
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/other.zip"), "z");
+    QFile file(alpha);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(14, 3, 7)), QFileDevice::FileModificationTime));
+    file.close();
+
+    const CliRun run = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd/LEVELS/MULTI"))});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("mask\t*.GOB"));
+    EXPECT_EQ(lines[1], QStringLiteral("description\tMulti.ger"));
+    // Seconds round down to even, as the listing keeps them.
+    EXPECT_EQ(lines[2], QStringLiteral("Alpha.gob\t2\t2026-12-15 14:03:06"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("zeta.GOB\t1234567\t"))) << lines[3].toStdString();
+}
+
+TEST(VelmoraCliList, FailuresGoToStandardError)
+{
+    jk::test::TempTree tree;
+    tree.mkdir(QStringLiteral("cd"));
+    // 1 for a failure, 2 for a wrong command line.
+    const struct { QStringList args; int status; QString error; } cases[] = {
+        {{QStringLiteral("list"), tree.path(QStringLiteral("missing"))}, 1,
+         QStringLiteral("Folder not found: ") + tree.path(QStringLiteral("missing"))},
+        {{QStringLiteral("list")}, 2, QStringLiteral("usage: velmora-cli list FOLDER")},
+        {{QStringLiteral("frobnicate")}, 2, QStringLiteral("usage: velmora-cli unzip")},
+        {{QStringLiteral("--frob")}, 2, QStringLiteral("usage: velmora-cli unzip")},
+        {{}, 2, QStringLiteral("usage: velmora-cli unzip")},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = velmoraCli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(run.out, QString());
+        EXPECT_TRUE(run.err.startsWith(c.error)) << run.err.toStdString();
+    }
+    const CliRun empty = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd"))});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, QStringLiteral("mask\t*.ZIP\ndescription\t\n"));
+}
+
+TEST(VelmoraCli, HelpAndVersion)
+{
+    const CliRun help = velmoraCli({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, QString());
+    for (const char *word : {"unzip", "entries", "list", "install", "--game", "JK_ADDONS_REGISTRY",
+                             "WINEPREFIX", "WINE"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word;
+    const CliRun version = velmoraCli({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("velmora-cli "))) << version.out.toStdString();
+}
+
+} // namespace

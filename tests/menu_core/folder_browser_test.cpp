@@ -1,0 +1,204 @@
+#include "menu/core/folder_browser.h"
+#include "platform/errors.h"
+#include "support/temp_tree.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using jk::menu::FolderBrowser;
+using jk::test::TempTree;
+
+// Records what the browser shows, as the window would.
+struct RecordingView : jk::menu::BrowserView {
+    QString memo;
+    int count = 0;
+    int focused = -1;
+    bool install = false;
+    int resets = 0;
+    void clearMemo() override { memo.clear(); }
+    void setMemoText(const QString &text) override { memo = text; }
+    void setItemCount(int n) override { count = n; }
+    int itemCount() const override { return count; }
+    void deleteAllItems() override { count = 0; ++resets; }
+    int focusedRow() const override { return focused; }
+    void setInstallEnabled(bool enabled) override { install = enabled; }
+};
+
+// Moves into a folder for the test's length, as the folder list does.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString &path) : old_(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~CurrentFolder() { QDir::setCurrent(old_); }
+
+private:
+    QString old_;
+};
+
+void setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+class FolderBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.write(QStringLiteral("cd/JEDI.GER"), "Allgemein");
+        tree.write(QStringLiteral("cd/SKINS/Skins.ger"), "Skins \x84");
+        const QDateTime base(QDate(2026, 12, 15), QTime(14, 3, 8));
+        setModified(tree.write(QStringLiteral("cd/SKINS/ROBE.ZIP"), QByteArray(300, 'r')), base);
+        setModified(tree.write(QStringLiteral("cd/SKINS/ahsoka.zip"), QByteArray(100, 'a')), base.addDays(-2));
+        setModified(tree.write(QStringLiteral("cd/SKINS/Mask.Zip"), QByteArray(200, 'm')), base.addDays(-1));
+        tree.write(QStringLiteral("cd/SKINS/ROBE.TXT"), "Ein Umhang");
+        tree.write(QStringLiteral("cd/SKINS/readme.gob"), "not listed here");
+        tree.write(QStringLiteral("cd/LEVELS/MULTI/arena.gob"), "g");
+        tree.write(QStringLiteral("cd/LEVELS/MULTI/arena.zip"), "z");
+        tree.mkdir(QStringLiteral("cd/ICONS"));
+    }
+
+    QString enter(const QString &relative)
+    {
+        const QString folder = QDir::cleanPath(tree.path(relative));
+        QDir::setCurrent(folder);
+        browser.DirsChange(folder);
+        return folder;
+    }
+
+    QStringList column(int c) const
+    {
+        QStringList texts;
+        for (int row = 0; row < view.count; ++row)
+            texts << browser.FileListODGetItemInfo(row, c);
+        return texts;
+    }
+
+    TempTree tree;
+    CurrentFolder keep{QDir::currentPath()};
+    RecordingView view;
+    FolderBrowser browser{view};
+};
+
+TEST_F(FolderBrowserTest, FolderDescriptionFallsBackToTheGeneralOne)
+{
+    const QString game = tree.mkdir(QStringLiteral("game"));
+    struct Case { const char *folder; const char *langExt; QString memo; QString file; };
+    const Case cases[] = {
+        {"cd/SKINS", ".GER", QStringLiteral("Skins ä"), QStringLiteral("Skins.ger")},
+        {"cd/SKINS", ".ENG", QString(), QString()},
+        {"cd", ".GER", QStringLiteral("Allgemein"), QStringLiteral("JEDI.GER")},
+        {"cd/ICONS", ".GER", QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder);
+        view.memo = QStringLiteral("from before");
+        browser.LangExt = QString::fromLatin1(c.langExt);
+        enter(QString::fromLatin1(c.folder));
+        EXPECT_EQ(view.memo, c.memo);
+        EXPECT_EQ(QFileInfo(browser.descriptionFile()).fileName(), c.file);
+    }
+}
+
+TEST_F(FolderBrowserTest, FolderChangeListsTheMaskedFilesSortedByName)
+{
+    browser.LangExt = QStringLiteral(".GER");
+    const QString skins = enter(QStringLiteral("cd/SKINS"));
+    EXPECT_EQ(browser.FileMask, QStringLiteral("*.ZIP"));
+    EXPECT_EQ(view.count, 3);
+    EXPECT_EQ(column(0), (QStringList{"Ahsoka.zip", "Mask.zip", "Robe.zip"}));
+    EXPECT_EQ(column(1), (QStringList{"100", "200", "300"}));
+    EXPECT_EQ(column(2).last(), QStringLiteral("15.12.2026 14:03:08"));
+    EXPECT_EQ(browser.FileListODGetItemInfo(0, 4), QString());
+
+    // The full path appears only once the list announced the rows.
+    EXPECT_EQ(browser.FileListODGetItemInfo(2, 3), QString());
+    browser.FileListODCacheHint(1, 2);
+    EXPECT_EQ(browser.FileListODGetItemInfo(0, 3), QString());
+    EXPECT_EQ(browser.FileListODGetItemInfo(2, 3), skins + QStringLiteral("/ROBE.ZIP"));
+    browser.FileListODCacheHint(2, 1); // reversed range: nothing
+    EXPECT_EQ(browser.FileListODGetItemInfo(1, 3), skins + QStringLiteral("/Mask.Zip"));
+
+    enter(QStringLiteral("cd/LEVELS/MULTI"));
+    EXPECT_EQ(browser.FileMask, QStringLiteral("*.GOB"));
+    EXPECT_EQ(column(0), QStringList{"Arena.gob"});
+    EXPECT_EQ(view.memo, QString()); // no JEDI.GER in this folder
+}
+
+TEST_F(FolderBrowserTest, ColumnClicksShareOneFlippingDirection)
+{
+    enter(QStringLiteral("cd/SKINS"));
+    browser.FileListColumnClick(1); // "Größe" first: descending
+    EXPECT_EQ(column(1), (QStringList{"300", "200", "100"}));
+    EXPECT_EQ(view.count, 3);
+    EXPECT_EQ(view.resets, 1);
+    browser.FileListColumnClick(2); // "Datum" next: ascending
+    EXPECT_EQ(column(0), (QStringList{"Ahsoka.zip", "Mask.zip", "Robe.zip"}));
+    browser.FileListColumnClick(7); // no such column: the direction still flips
+    EXPECT_FALSE(browser.ColumnAscending);
+    EXPECT_EQ(column(0), (QStringList{"Ahsoka.zip", "Mask.zip", "Robe.zip"}));
+    enter(QStringLiteral("cd"));
+    EXPECT_FALSE(browser.ColumnAscending); // folder changes leave it alone
+}
+
+TEST_F(FolderBrowserTest, ClickShowsTheFocusedFilesDescription)
+{
+    enter(QStringLiteral("cd/SKINS"));
+    struct Case { int focused; bool install; QString memo; };
+    const Case cases[] = {
+        {2, true, QStringLiteral("Ein Umhang")},                    // ROBE.ZIP, its ROBE.TXT
+        {0, true, QStringLiteral("Keine Beschreibung vorhanden!")}, // ahsoka.zip alone
+        {-1, false, QStringLiteral("Keine Beschreibung vorhanden!")}, // memo left as it was
+    };
+    for (const Case &c : cases) {
+        view.focused = c.focused;
+        browser.FileListClick();
+        EXPECT_EQ(view.install, c.install) << c.focused;
+        EXPECT_EQ(view.memo, c.memo) << c.focused;
+    }
+}
+
+TEST_F(FolderBrowserTest, UnreadableFolderDescriptionKeepsThePreviousList)
+{
+    browser.LangExt = QStringLiteral(".GER");
+    enter(QStringLiteral("cd/SKINS"));
+    const QString fifo = tree.path(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    try {
+        enter(QStringLiteral("cd/LEVELS/MULTI"));
+        FAIL() << "the FIFO was read";
+    } catch (const jk::Error &e) {
+        EXPECT_TRUE(e.message().contains(fifo));
+    }
+    EXPECT_EQ(view.memo, QString());
+    EXPECT_EQ(browser.FileMask, QStringLiteral("*.ZIP"));
+    EXPECT_EQ(browser.Listing.Count(), 3);
+}
+
+TEST_F(FolderBrowserTest, ActivationReloadsTheGeneralDescription)
+{
+    browser.LangExt = QStringLiteral(".GER");
+    enter(QStringLiteral("cd/SKINS"));
+    browser.FormActivate(); // no JEDI.GER here
+    EXPECT_EQ(view.memo, QStringLiteral("Skins ä"));
+    enter(QStringLiteral("cd"));
+    view.memo = QStringLiteral("a file's description");
+    browser.FormActivate();
+    EXPECT_EQ(view.memo, QStringLiteral("Allgemein"));
+
+    // An unreadable one is reported once, not on every activation that the
+    // error box's closing causes.
+    QFile::remove(tree.path(QStringLiteral("cd/JEDI.GER")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path(QStringLiteral("cd/JEDI.GER"))).constData(), 0644), 0);
+    EXPECT_THROW(browser.FormActivate(), jk::Error);
+    EXPECT_NO_THROW(browser.FormActivate());
+}
+
+} // namespace

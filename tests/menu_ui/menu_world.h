@@ -1,0 +1,54 @@
+#pragma once
+// A CD tree, a registry and a current folder of the test's own, and an
+// engine loader that counts what the window asks of it.
+
+#include "menu/core/unzip_engine.h"
+#include "support/scoped_env.h"
+#include "support/temp_tree.h"
+
+#include <QDir>
+
+namespace jk::test {
+
+class CountingEngine : public menu::UnzipEngineLoader {
+public:
+    int loads = 0;
+    int unloads = 0;
+    void Load_Unz_Dll() override { ++loads; }
+    void Unload_Unz_Dll() override { ++unloads; }
+};
+
+// Puts the process's current folder back when the test ends.
+class KeepCurrentFolder {
+public:
+    KeepCurrentFolder() : old_(QDir::currentPath()) {}
+    ~KeepCurrentFolder() { QDir::setCurrent(old_); }
+
+private:
+    QString old_;
+};
+
+struct MenuWorld {
+    TempTree tree;
+    ScopedEnv registry{"JK_ADDONS_REGISTRY", tree.path(QStringLiteral("registry"))};
+    KeepCurrentFolder keep;
+    CountingEngine engine;
+
+    // cd/ with the engine, a general description and three folders of add-ons.
+    QString makeCd()
+    {
+        tree.write(QStringLiteral("cd/UNZDLL.DLL"), "MZ");
+        tree.write(QStringLiteral("cd/JEDI.GER"), "Willkommen auf der CD");
+        tree.write(QStringLiteral("cd/SKINS/SKINS.GER"), "Neue Gew\x84nder");
+        tree.write(QStringLiteral("cd/SKINS/ROBE.ZIP"), QByteArray(3000, 'r'));
+        tree.write(QStringLiteral("cd/SKINS/ROBE.txt"), "Ein langer Umhang");
+        tree.write(QStringLiteral("cd/SKINS/Mask.zip"), QByteArray(1234567, 'm'));
+        tree.write(QStringLiteral("cd/SKINS/ahsoka.ZIP"), QByteArray(10, 'a'));
+        tree.write(QStringLiteral("cd/LEVELS/MULTI/arena.gob"), "g");
+        tree.mkdir(QStringLiteral("cd/ICONS"));
+        tree.mkdir(QStringLiteral("cd/.hidden"));
+        return QDir::cleanPath(tree.path(QStringLiteral("cd")));
+    }
+};
+
+} // namespace jk::test
