@@ -21,7 +21,9 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -115,11 +117,24 @@ const BenchArchive &benchArchive()
 }
 
 double componentSeconds = 0, bsdtarSeconds = 0;
+// CPU seconds (user and system) per run, which a busy machine disturbs less than wall time.
+double componentCpu = 0, bsdtarCpu = 0;
 
+double cpuSeconds(int who)
+{
+    struct rusage usage {};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Each timed run starts on an empty folder with nothing left to write back,
+// so neither side pays for the other's (or the archive's) dirty pages.
 void freshFolder(const QString &path)
 {
     QDir(path).removeRecursively();
     QDir().mkpath(path);
+    ::sync();
 }
 
 void BM_ZipComponent(benchmark::State &state)
@@ -135,15 +150,18 @@ void BM_ZipComponent(benchmark::State &state)
         int problems = 0;
         zip.OnMessage = [&problems](int code, const QString &) { problems += code > 0; };
         state.ResumeTiming();
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         zip.setZipFileName(archive.path());
         zip.ExtrBaseDir = target;
         const int written = zip.Extract();
+        componentCpu += cpuSeconds(RUSAGE_SELF) - cpuBefore;
         state.PauseTiming();
         if (written != FileCount || problems)
             state.SkipWithError("extraction incomplete");
         state.ResumeTiming();
     }
     QDir::setCurrent(home);
+    componentCpu /= double(state.iterations());
     state.SetBytesProcessed(state.iterations() * TotalBytes);
 }
 
@@ -157,6 +175,7 @@ void BM_Bsdtar(benchmark::State &state)
         state.PauseTiming();
         freshFolder(target);
         state.ResumeTiming();
+        const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
         char *argv[] = {const_cast<char *>("bsdtar"), const_cast<char *>("-xf"), const_cast<char *>(zipPath.constData()),
                         const_cast<char *>("-C"), const_cast<char *>(dir.constData()), nullptr};
         pid_t pid = 0;
@@ -166,7 +185,9 @@ void BM_Bsdtar(benchmark::State &state)
             state.SkipWithError("bsdtar failed (package libarchive-tools)");
             break;
         }
+        bsdtarCpu += cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     }
+    bsdtarCpu /= double(state.iterations());
     state.SetBytesProcessed(state.iterations() * TotalBytes);
 }
 
@@ -252,6 +273,9 @@ int main(int argc, char **argv)
     if (componentSeconds > 0 && bsdtarSeconds > 0)
         std::printf("speed of the zip component relative to bsdtar: %.2f (goal >= 0.90)\n",
                     bsdtarSeconds / componentSeconds);
+    if (componentCpu > 0 && bsdtarCpu > 0)
+        std::printf("CPU time per run: zip component %.3f s, bsdtar %.3f s (ratio %.2f)\n", componentCpu, bsdtarCpu,
+                    bsdtarCpu / componentCpu);
     printComponentPeak();
     printBsdtarPeak();
     return 0;

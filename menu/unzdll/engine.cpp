@@ -24,7 +24,8 @@ UnzArchive *readDirectory(const char *path)
     archive->path = path;
     Utf8LocaleScope locale;
     std::string error;
-    Reader reader = openZip(archive->path, error);
+    // Only headers are read here.
+    Reader reader = openZip(archive->path, error, 4096);
     if (!reader) {
         archive->status = UNZ_E_OPEN;
         archive->error = archive->path + ": " + error;

@@ -87,6 +87,7 @@ private:
     std::vector<std::pair<std::string, struct timespec>> folderTimes_;
     std::vector<std::string> keptNames_;
     unsigned tempCounter_ = 0;
+    const std::string tempPrefix_ = ".unz" + std::to_string(::getpid()) + "-";
 };
 
 bool Extraction::wanted(const std::string &name) const
@@ -257,7 +258,7 @@ bool Extraction::extractFile(struct archive *reader, archive_entry *entry, std::
     FileHandle out;
     std::string temp;
     for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
-        temp = ".unz" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter_++) + ".part";
+        temp = tempPrefix_ + std::to_string(tempCounter_++) + ".part";
         out.reset(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!out.valid() && errno != EEXIST)
             break;

@@ -40,8 +40,10 @@ struct ReaderDeleter {
 using Reader = std::unique_ptr<struct archive, ReaderDeleter>;
 
 // ZIP only; names without the UTF-8 flag are read as code page 850.
-// On failure returns null and sets `error`.
-Reader openZip(const std::string &path, std::string &error);
+// On failure returns null and sets `error`. The reader seeks to every
+// entry's header and reads a whole block there, so blocks stay small:
+// bigger ones mostly copy data that is thrown away at the next seek.
+Reader openZip(const std::string &path, std::string &error, size_t blockSize = 16 * 1024);
 
 // The entry's name as UTF-8, decoded as the archive stored it.
 std::string entryName(struct archive_entry *entry);
