@@ -220,6 +220,10 @@ int conflicts(const GameFolder &game, const QString &caption)
 {
     SilentSound sound;
     PatchLibrary library(sound);
+    readGameDir(library, game);
+    library.CreateStores();
+    // The scan's conflict pass may switch patches off: one process at a time.
+    const auto lock = library.lockStores();
     const bool clean = startUp(library, game);
     for (const QString &line : sharedEntryLines(library, findRow(library, caption)))
         out(line);

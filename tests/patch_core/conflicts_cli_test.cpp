@@ -62,8 +62,9 @@ TEST(TavrinCliConflicts, OneLinePerSharedEntryInListAndArchiveOrder)
         CliResult run = conflicts(tree, c.args);
         EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString();
         EXPECT_EQ(run.out, "");
-        if (!c.err.isEmpty())
+        if (!c.err.isEmpty()) {
             EXPECT_EQ(run.err, c.err);
+        }
     }
 }
 
