@@ -11,6 +11,7 @@ import wave
 import zlib
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tavrin")
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
 
 
 class Canvas:
@@ -55,6 +56,24 @@ class Canvas:
             for x in range(big.size):
                 big.px[y][x] = self.px[y // factor][x // factor]
         return big
+
+    def resampled(self, size):
+        """The picture at another size: blown up by whole pixels to a common
+        multiple, then averaged down, so that pixel art stays crisp where it
+        can and small sizes stay readable."""
+        factor = size // math.gcd(self.size, size)
+        big = self.scaled(factor) if factor > 1 else self
+        step = big.size // size
+        out = Canvas(size)
+        for y in range(size):
+            for x in range(size):
+                block = [big.px[y * step + j][x * step + i] for j in range(step) for i in range(step)]
+                alpha = sum(p[3] for p in block)
+                if alpha == 0:
+                    continue
+                colour = tuple(round(sum(p[c] * p[3] for p in block) / alpha) for c in range(3))
+                out.px[y][x] = colour + (round(alpha / len(block)),)
+        return out
 
     def png(self, path):
         raw = b"".join(b"\0" + b"".join(struct.pack("BBBB", *p) for p in row) for row in self.px)
@@ -203,6 +222,10 @@ def main():
     for index, picture in enumerate(pictures):
         picture.png(os.path.join(OUT, "image%d.png" % index))
     icon().png(os.path.join(OUT, "tavrin.png"))
+    # The desktop's icon theme wants the icon at its usual sizes.
+    os.makedirs(os.path.join(OUT, "icons"), exist_ok=True)
+    for size in ICON_SIZES:
+        icon().resampled(size).png(os.path.join(OUT, "icons", "tavrin_%d.png" % size))
     write_wave(os.path.join(OUT, "CLICK.wav"), click())
     write_wave(os.path.join(OUT, "LAUNCH.wav"), launch())
 

@@ -1,21 +1,101 @@
-// velmora-cli: the menu program's work from a terminal.
+// velmora-cli: the menu program's parts from a terminal.
+//   velmora-cli unzip ARCHIVE DIR   extract as the installer does
+//   velmora-cli entries ARCHIVE     the entry count, then one name per line
+//   velmora-cli list FOLDER         the folder as the browser shows it
 
 #include "commands.h"
+#include "menu/core/zip_master.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
-
 #include <cstdio>
+
+namespace {
+
+using namespace jk;
+
+void out(const QString &line)
+{
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void err(const QString &line)
+{
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+int usage()
+{
+    std::fputs("usage: velmora-cli unzip ARCHIVE DIR\n"
+               "       velmora-cli entries ARCHIVE\n"
+               "       velmora-cli list FOLDER\n",
+               stderr);
+    return 2;
+}
+
+// The installer shows each message above 0 in a box with this prefix.
+void printMessages(TZipMaster &zip, bool &reported)
+{
+    zip.OnMessage = [&reported](int code, const QString &text) {
+        if (code > 0) {
+            reported = true;
+            err(QStringLiteral("Error Msg from DLL: ") + text);
+        }
+    };
+}
+
+int entries(const QString &archive)
+{
+    TZipMaster zip;
+    bool failed = false;
+    printMessages(zip, failed);
+    zip.setZipFileName(archive);
+    out(QString::number(zip.Count()));
+    for (const QString &name : zip.EntryNames())
+        out(name);
+    return failed ? 1 : 0;
+}
+
+int unzip(const QString &archive, const QString &dir)
+{
+    TZipMaster zip;
+    bool reported = false;
+    printMessages(zip, reported);
+    // Resolved first: the extraction changes the current folder.
+    const QString target = QFileInfo(dir).absoluteFilePath();
+    if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) {
+        err(target + QStringLiteral(": cannot create the folder"));
+        return 1;
+    }
+    zip.setZipFileName(archive);
+    if (zip.Count() == 0) {
+        err(QStringLiteral("Fehler: keine Dateien in der ZIP Datei."));
+        // An empty archive is no failure; one that could not be read is.
+        return reported ? 1 : 0;
+    }
+    zip.ExtrBaseDir = target;
+    zip.Extract();
+    return zip.LastResult() == 0 ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    QStringList args = app.arguments().mid(1);
-    const QString command = args.isEmpty() ? QString() : args.takeFirst();
-    if (command == QLatin1String("list"))
-        return jk::menu::cli::listCommand(args, out, err);
-    err << "usage: velmora-cli list FOLDER\n";
-    return 1;
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 3 && args[0] == u"unzip")
+        return unzip(args[1], args[2]);
+    if (args.size() == 2 && args[0] == u"entries")
+        return entries(args[1]);
+    if (!args.isEmpty() && args[0] == u"list") {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return jk::menu::cli::listCommand(args.mid(1), out, err);
+    }
+    return usage();
 }

@@ -11,6 +11,7 @@
 #include "patchmgr/core/gob_writer.h"
 #include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
+#include "usage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/prompt.h"
@@ -70,19 +71,6 @@ public:
 private:
     std::optional<bool> answer_;
 };
-
-int usage()
-{
-    std::fputs("usage: tavrin-cli [--game DIR] scan\n"
-               "       tavrin-cli [--game DIR] toggle NAME\n"
-               "       tavrin-cli [--game DIR] import [--yes|--no] FILE...\n"
-               "       tavrin-cli [--game DIR] delete [--yes] NAME\n"
-               "       tavrin-cli [--game DIR] launch\n"
-               "       tavrin-cli show FILE\n"
-               "       tavrin-cli pack OUT FILE...\n",
-               stderr);
-    return 2;
-}
 
 struct GameFolder {
     QString dir;
@@ -166,7 +154,7 @@ int import(const GameFolder &game, QStringList args)
     if (!args.isEmpty() && (args[0] == u"--yes" || args[0] == u"--no"))
         answer = args.takeFirst() == u"--yes";
     if (args.isEmpty())
-        return usage();
+        return tavrin_cli::usage();
     SilentSound sound;
     PatchLibrary library(sound);
     readGameDir(library, game);
@@ -185,7 +173,7 @@ int remove(const GameFolder &game, QStringList args)
         args.removeFirst();
     }
     if (args.size() != 1)
-        return usage();
+        return tavrin_cli::usage();
     SilentSound sound;
     PatchLibrary library(sound);
     const bool clean = startUp(library, game);
@@ -233,13 +221,17 @@ int pack(const QString &target, const QStringList &sources)
 
 int run(QStringList args)
 {
+    if (args.size() == 1 && args[0] == u"--help")
+        return tavrin_cli::help();
+    if (args.size() == 1 && args[0] == u"--version")
+        return tavrin_cli::version();
     GameFolder game;
     if (args.size() >= 2 && args[0] == u"--game") {
         game = {args[1], true};
         args = args.mid(2);
     }
     if (args.isEmpty())
-        return usage();
+        return tavrin_cli::usage();
     const QString command = args.takeFirst();
     if (command == u"scan" && args.isEmpty())
         return scan(game);
@@ -252,12 +244,12 @@ int run(QStringList args)
     if (command == u"launch" && args.isEmpty())
         return launch(game);
     if (game.given)
-        return usage();
+        return tavrin_cli::usage();
     if (command == u"show" && args.size() == 1)
         return show(args[0]);
     if (command == u"pack" && args.size() >= 2)
         return pack(args[0], args.mid(1));
-    return usage();
+    return tavrin_cli::usage();
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+#include <atomic>
+#include <cstdio>
+
 #include <utility>
 
 namespace jk {
@@ -17,11 +20,56 @@ QUrl sourceUrl(const QString &file)
     return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
 }
 
+// Qt Multimedia complains on every query and every sound when the machine
+// has no audio device (a server, a container, a CI run). Sounds are a
+// nicety, so the player says it once and keeps the rest of the log readable.
+std::atomic<QtMessageHandler> downstream{nullptr};
+std::atomic<bool> saidNoDevice{false};
+
+bool isNoDeviceNoise(const QString &message)
+{
+    return message.startsWith(QLatin1String("PulseAudioService:"))
+           || message == QLatin1String("No audio device detected");
+}
+
+void forward(QtMessageHandler next, QtMsgType type, const QMessageLogContext &context,
+             const QString &message)
+{
+    if (next)
+        next(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+void audioNoiseFilter(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QtMessageHandler next = downstream.load();
+    if (type == QtWarningMsg && isNoDeviceNoise(message)) {
+        if (saidNoDevice.exchange(true))
+            return;
+        const QString once = QStringLiteral("No audio device: sounds are off.");
+        forward(next, QtInfoMsg, context, once);
+        return;
+    }
+    forward(next, type, context, message);
+}
+
+void installAudioNoiseFilter()
+{
+    const QtMessageHandler previous = qInstallMessageHandler(audioNoiseFilter);
+    if (previous != audioNoiseFilter) {
+        // A new handler below us is a new audience: it has not been told yet.
+        downstream.store(previous);
+        saidNoDevice.store(false);
+    }
+}
+
 } // namespace
 
 QtSoundPlayer::QtSoundPlayer(QString resourcePrefix)
     : prefix_(std::move(resourcePrefix))
 {
+    installAudioNoiseFilter();
 }
 
 QtSoundPlayer::~QtSoundPlayer() = default;

@@ -117,6 +117,29 @@ TEST(TavrinCli, ErrorsGoToStandardErrorWithExitOne)
     EXPECT_EQ(runCli(tree, {"frobnicate"}).status, 2);
 }
 
+TEST(TavrinCli, HelpVersionAndWrongCommandLines)
+{
+    TempTree tree;
+    const CliRun help = runCli(tree, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char *word : {"scan", "toggle", "import", "delete", "launch", "show", "pack", "--game",
+                             "JK_ADDONS_REGISTRY", "WINEPREFIX", "WINE", "2 inactive and clashing"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word;
+
+    const CliRun version = runCli(tree, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith("tavrin-cli ")) << version.out.toStdString();
+
+    for (const QStringList &wrong : {QStringList{"frobnicate"}, QStringList{"--frob"}, QStringList{},
+                                     QStringList{"scan", "extra"}, QStringList{"--help", "scan"}}) {
+        const CliRun run = runCli(tree, wrong);
+        EXPECT_EQ(run.status, 2) << wrong.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith("usage: tavrin-cli")) << run.err.toStdString();
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 TEST(TavrinCli, ToggleImportAndDeleteWorkOnTheStores)
 {
     TempTree tree;

@@ -33,6 +33,26 @@ TEST(RecordingSoundPlayer, KeepsTheNamesInOrder)
     EXPECT_EQ(player.played, QStringList({"CLICK", "LAUNCH", "CLICK"}));
 }
 
+TEST(QtSoundPlayer, SaysOnceThatThereIsNoAudioDevice)
+{
+    static QStringList seen;
+    seen.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { seen << message; });
+    {
+        QtSoundPlayer player(":/test-sounds/");
+        // What the multimedia backend says, on each query and each sound,
+        // on a machine without audio.
+        for (int i = 0; i < 3; ++i) {
+            qWarning("PulseAudioService: pa_context_connect() failed");
+            qWarning("No audio device detected");
+        }
+        qWarning("something else");
+    }
+    qInstallMessageHandler(before);
+    EXPECT_EQ(seen, QStringList({"No audio device: sounds are off.", "something else"}));
+}
+
 TEST(QtSoundPlayer, PlaysAWavFromTheResources)
 {
     QtSoundPlayer player(":/test-sounds/");

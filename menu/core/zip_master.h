@@ -1,0 +1,118 @@
+#pragma once
+// The zip component: reads a ZIP archive's entry directory and unpacks it
+// through the unzip engine UNZDLL.DLL, loaded at run time, turning the
+// engine's callbacks into progress and message events. Widget-free; the
+// window hands its handlers to OnProgress and OnMessage.
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QLibrary;
+struct UnzApi;
+
+namespace jk {
+
+enum class ZipProgressKind { NewEntry, ProgressStep, EndOfBatch };
+
+// Message codes above 0 are for the user. The engine's own codes run from 1
+// to 4; the component adds its own for an engine it cannot use.
+enum ZipMessageCode : int {
+    ZipMsgKept = 1,
+    ZipMsgRefused = 2,
+    ZipMsgFailed = 3,
+    ZipMsgArchive = 4,
+    ZipMsgEngine = 10,
+};
+
+// Extraction options the installer relies on; freshen, update and test
+// stay off, so they are not offered at all.
+struct ZipExtrOptions {
+    bool ExtrDirNames = true; // keep the folders stored in the archive
+    bool ExtrOverWrite = false;
+};
+
+// What the last extraction did, entry by entry.
+struct ZipExtractSummary {
+    qint64 Extracted = 0;
+    qint64 Kept = 0;
+    qint64 Refused = 0;
+    qint64 Failed = 0;
+};
+
+class TZipMaster {
+public:
+    using ProgressHandler = std::function<void(ZipProgressKind kind, const QString &name, qint64 size)>;
+    using MessageHandler = std::function<void(int code, const QString &text)>;
+
+    TZipMaster();
+    ~TZipMaster();
+    TZipMaster(const TZipMaster &) = delete;
+    TZipMaster &operator=(const TZipMaster &) = delete;
+
+    // Loads UNZDLL.DLL from the process's current folder by its absolute
+    // path. A player's CD holds the Windows engine under that name, so when
+    // that file is missing or no module we can use, our own engine from
+    // FallbackEngines is loaded without a word. When none can be used,
+    // OnMessage gets ZipMsgEngine with each path and reason, and the result
+    // is false. Loading when loaded does nothing.
+    bool Load_Unz_Dll();
+    // Does nothing when nothing is loaded.
+    void Unload_Unz_Dll();
+    bool UnzDllLoaded() const { return api_ != nullptr; }
+    // The module in use; empty when none is loaded.
+    QString UnzDllPath() const;
+
+    // Assigning reads the entry directory at once (loading the engine for
+    // the read when it is not loaded). An archive that cannot be read gives
+    // a ZipMsgArchive message with its path and reason; Count is then the
+    // number of entries read before the damage, 0 for an unreadable one.
+    void setZipFileName(const QString &name);
+    QString ZipFileName() const { return zipFileName_; }
+    int Count() const { return int(entryNames_.size()); }
+    QStringList EntryNames() const { return entryNames_; }
+    QList<qint64> EntrySizes() const { return entrySizes_; }
+
+    // Unpacks the entries named by FSpecArgs below ExtrBaseDir, first making
+    // that folder the current one when it exists. Loads the engine for the
+    // call when it is not loaded and unloads it afterwards. Returns the
+    // number of files written; LastSummary tells the rest. An exception
+    // thrown by an event handler stops further events and leaves Extract
+    // once the engine is done.
+    int Extract();
+    ZipExtractSummary LastSummary() const { return summary_; }
+    // 0 when every entry was extracted or kept; ZipNoEngine when no engine
+    // could be loaded; otherwise the engine's result code.
+    int LastResult() const { return lastResult_; }
+    static constexpr int ZipNoEngine = -1;
+
+    QString ExtrBaseDir;
+    QStringList FSpecArgs{QStringLiteral("*.*")};
+    ZipExtrOptions ExtrOptions;
+    ProgressHandler OnProgress;
+    MessageHandler OnMessage;
+
+    // Where our own engine lives: beside the program in ../lib/jk-addons/,
+    // then the build tree's. Tests replace the list.
+    QStringList FallbackEngines;
+    static QStringList defaultFallbackEngines();
+
+private:
+    struct Callbacks;
+    bool tryLoad(const QString &path, QString &reason);
+    void message(int code, const QString &text);
+    void readDirectory();
+
+    std::unique_ptr<QLibrary> library_;
+    const UnzApi *api_ = nullptr;
+    QString zipFileName_;
+    QStringList entryNames_;
+    QList<qint64> entrySizes_;
+    ZipExtractSummary summary_;
+    int lastResult_ = 0;
+};
+
+} // namespace jk

@@ -1,0 +1,94 @@
+#ifndef UNZDLL_API_H
+#define UNZDLL_API_H
+/* The unzip engine's C interface. The engine is a loadable module (file
+ * UNZDLL.DLL) that exports one function, UnzGetApi; everything else is
+ * reached through the function table it returns, so a module built for
+ * another interface version is recognised before any call is made.
+ *
+ * Texts passed in and out are UTF-8; paths are the file system's bytes.
+ * Every call runs on the caller's thread and calls back on it. */
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define UNZ_INTERFACE_VERSION 1u
+#define UNZ_GET_API_SYMBOL "UnzGetApi"
+
+/* Results of unz_open's status and of extract. */
+enum UnzResult {
+    UNZ_OK = 0,
+    UNZ_E_OPEN = 1,      /* the archive file cannot be opened or is no ZIP */
+    UNZ_E_DAMAGED = 2,   /* the entry directory breaks off part-way */
+    UNZ_E_BASEDIR = 3,   /* the base folder cannot be opened */
+    UNZ_E_ENTRIES = 4,   /* some entries were refused or failed; the rest were extracted */
+    UNZ_E_ARGUMENT = 5,
+    UNZ_E_MEMORY = 6
+};
+
+enum UnzProgressKind {
+    UNZ_PROGRESS_NEW_ENTRY = 1,  /* name and size of the entry about to be written */
+    UNZ_PROGRESS_STEP = 2,       /* another 32768 bytes of it written */
+    UNZ_PROGRESS_END_OF_BATCH = 3
+};
+
+/* Message codes: above 0 the user should see the text. */
+enum UnzMessageCode {
+    UNZ_MSG_INFO = 0,
+    UNZ_MSG_KEPT = 1,     /* files that already existed and were kept, once per archive */
+    UNZ_MSG_REFUSED = 2,  /* an entry that would land outside the base folder, or no plain file */
+    UNZ_MSG_FAILED = 3,   /* an entry that could not be written; nothing is left under its name */
+    UNZ_MSG_ARCHIVE = 4   /* the archive or the base folder as a whole */
+};
+
+#define UNZ_PROGRESS_STEP_BYTES 32768
+
+typedef struct UnzArchive UnzArchive;
+
+typedef struct UnzCallbacks {
+    void *context;
+    void (*progress)(void *context, int kind, const char *name, int64_t size);
+    void (*message)(void *context, int code, const char *text);
+} UnzCallbacks;
+
+typedef struct UnzExtractOptions {
+    const char *base_dir;
+    const char *const *specs; /* wildcard file specifications; "*.*" takes every entry */
+    int spec_count;
+    int keep_dir_names;       /* 0: every file lands directly in base_dir */
+    int overwrite;            /* 0: files that exist are kept */
+} UnzExtractOptions;
+
+typedef struct UnzSummary {
+    int64_t extracted;
+    int64_t kept;
+    int64_t refused;
+    int64_t failed;
+} UnzSummary;
+
+typedef struct UnzApi {
+    uint32_t version;
+    /* Reads the entry directory at once. Returns NULL only when memory runs
+     * out; otherwise status() tells whether the directory was read. */
+    UnzArchive *(*open)(const char *path);
+    int (*status)(const UnzArchive *archive);
+    const char *(*error_text)(const UnzArchive *archive);
+    int64_t (*entry_count)(const UnzArchive *archive);
+    const char *(*entry_name)(const UnzArchive *archive, int64_t index);
+    int64_t (*entry_size)(const UnzArchive *archive, int64_t index);
+    /* Extracts the matching entries; summary may be NULL. */
+    int (*extract)(UnzArchive *archive, const UnzExtractOptions *options,
+                   const UnzCallbacks *callbacks, UnzSummary *summary);
+    void (*close)(UnzArchive *archive);
+} UnzApi;
+
+/* NULL when the module does not speak the wanted version. */
+typedef const UnzApi *(*UnzGetApiFn)(uint32_t wanted_version);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

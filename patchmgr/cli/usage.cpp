@@ -1,0 +1,71 @@
+#include "usage.h"
+
+#include <cstdio>
+
+namespace tavrin_cli {
+
+namespace {
+
+const char synopsis[] =
+    "usage: tavrin-cli [--game DIR] scan\n"
+    "       tavrin-cli [--game DIR] toggle NAME\n"
+    "       tavrin-cli [--game DIR] import [--yes|--no] FILE...\n"
+    "       tavrin-cli [--game DIR] delete [--yes] NAME\n"
+    "       tavrin-cli [--game DIR] launch\n"
+    "       tavrin-cli show FILE\n"
+    "       tavrin-cli pack OUT FILE...\n"
+    "       tavrin-cli --help | --version\n";
+
+const char details[] =
+    "\n"
+    "Manages the GOB patches of Jedi Knight: the inactive store Tavrin/ and the\n"
+    "active store Tavrin/active/ below the game folder.\n"
+    "\n"
+    "Commands:\n"
+    "  scan           list every patch, one line each: STATE<TAB>CAPTION<TAB>TYPE<TAB>CONFLICTS\n"
+    "                 STATE is 0 inactive, 1 active, 2 inactive and clashing with an active patch\n"
+    "  toggle NAME    switch the patch with that caption on (switching off the active patches\n"
+    "                 it clashes with) or off\n"
+    "  import FILE... copy GOB files into the inactive store; --yes or --no answers the\n"
+    "                 question whether to replace a patch of the same name\n"
+    "  delete NAME    delete the patch with that caption (--yes confirms without asking)\n"
+    "  launch         start the game with the active store and the ticked launch options\n"
+    "  show FILE      print a GOB file's name, properties and entries\n"
+    "  pack OUT FILE... write the files into a new GOB archive OUT\n"
+    "\n"
+    "Options:\n"
+    "  --game DIR     use DIR as the game folder instead of the one the registry names\n"
+    "  --help         print this help\n"
+    "  --version      print the version\n"
+    "\n"
+    "Environment:\n"
+    "  JK_ADDONS_REGISTRY  folder of the programs' own registry files\n"
+    "                      (default $XDG_CONFIG_HOME/jk-addons/registry)\n"
+    "  WINEPREFIX          the Wine prefix whose system.reg names the game (default ~/.wine)\n"
+    "  WINE                the program that starts jk.exe (default wine)\n"
+    "\n"
+    "Exit status: 0 done, 1 an error (said on standard error), 2 a wrong command line.\n";
+
+} // namespace
+
+int help()
+{
+    std::fputs(synopsis, stdout);
+    std::fputs(details, stdout);
+    return 0;
+}
+
+int version()
+{
+    std::printf("tavrin-cli %s\n", PROJECT_VERSION);
+    return 0;
+}
+
+int usage()
+{
+    std::fputs(synopsis, stderr);
+    std::fputs("Try 'tavrin-cli --help' for more.\n", stderr);
+    return 2;
+}
+
+} // namespace tavrin_cli

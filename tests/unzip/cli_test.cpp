@@ -1,0 +1,67 @@
+// velmora-cli run as a program, in a folder without an engine of its own.
+
+#include "unzip_fixture.h"
+
+#include <QProcess>
+
+namespace jk::test {
+namespace {
+
+struct CliRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList &args, const QString &folder)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("LANG"); // the engine may not depend on the user's locale
+    env.remove("LC_ALL");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELMORA_CLI), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST_F(UnzipTest, CliUnzipExtractsWhatItMayAndPrintsEachRefusal)
+{
+    const QString archive = writeArchive({ZipEntry::file("\x84.txt", "dos"), ZipEntry::file("../up.txt", "x"),
+                                          ZipEntry::file("maps/a.jkl", "a")});
+    const CliRun run = runCli({"unzip", archive, tree.path("game/new")}, tree.root());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Error Msg from DLL: ../up.txt: refused, path leaves the folder (\"..\")\n");
+    EXPECT_EQ(tree.read(QString::fromUtf8("game/new/ä.txt")), "dos");
+    EXPECT_EQ(tree.read("game/new/maps/a.jkl"), "a");
+    EXPECT_FALSE(tree.exists("game/up.txt"));
+
+    // Again: everything there is kept, which is no failure.
+    const CliRun again = runCli({"unzip", archive, tree.path("game/new")}, tree.root());
+    EXPECT_EQ(again.exitCode, 1); // the refusal stays
+    EXPECT_TRUE(again.err.contains("Error Msg from DLL: 2 files already exist and were kept: ")) << again.err.toStdString();
+
+    const QString clean = writeArchive({ZipEntry::file("b.txt", "b")}, "cd/clean.zip");
+    EXPECT_EQ(runCli({"unzip", clean, tree.path("game/new")}, tree.root()).exitCode, 0);
+    EXPECT_EQ(runCli({"unzip", clean, tree.path("game/new")}, tree.root()).exitCode, 0);
+}
+
+TEST_F(UnzipTest, CliEntriesPrintsTheCountThenTheNames)
+{
+    const QString archive = writeArchive({ZipEntry::folder("maps"), ZipEntry::file("maps/a.jkl", "a"),
+                                          ZipEntry::file("\x9a" "ber.txt", "u")});
+    const CliRun run = runCli({"entries", archive}, tree.root());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QString::fromUtf8("3\nmaps/\nmaps/a.jkl\nÜber.txt\n"));
+
+    const CliRun bad = runCli({"entries", tree.write("cd/bad.zip", "garbage")}, tree.root());
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.out, "0\n");
+    EXPECT_TRUE(bad.err.startsWith("Error Msg from DLL: " + tree.path("cd/bad.zip") + ": ")) << bad.err.toStdString();
+
+    EXPECT_EQ(runCli({"unzip", archive}, tree.root()).exitCode, 2);
+}
+
+} // namespace
+} // namespace jk::test

@@ -1,0 +1,82 @@
+#pragma once
+// Archives built in a temporary tree, extracted through the zip component,
+// with every event it raised recorded.
+
+#include "menu/core/zip_master.h"
+#include "support/temp_tree.h"
+#include "support/zip_builder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace jk::test {
+
+struct ProgressEvent {
+    ZipProgressKind kind;
+    QString name;
+    qint64 size;
+    bool operator==(const ProgressEvent &) const = default;
+};
+
+inline void PrintTo(const ProgressEvent &e, std::ostream *out)
+{
+    *out << "{" << int(e.kind) << ", " << e.name.toStdString() << ", " << e.size << "}";
+}
+
+class UnzipTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedCwd_ = QDir::currentPath();
+        QDir::setCurrent(tree.root());
+        zip.OnProgress = [this](ZipProgressKind kind, const QString &name, qint64 size) {
+            progress.append({kind, name, size});
+        };
+        zip.OnMessage = [this](int code, const QString &text) { messages.append({code, text}); };
+    }
+    void TearDown() override { QDir::setCurrent(savedCwd_); }
+
+    QString writeArchive(const QList<ZipEntry> &entries, const QString &name = QStringLiteral("cd/add-on.zip"))
+    {
+        return tree.write(name, buildZip(entries));
+    }
+    // Extracts into game/dest, which exists beforehand as the installer makes it.
+    int extract(const QString &archive)
+    {
+        zip.setZipFileName(archive);
+        zip.ExtrBaseDir = tree.mkdir(QStringLiteral("game/dest"));
+        return zip.Extract();
+    }
+    QStringList messageTexts(int code) const
+    {
+        QStringList out;
+        for (const auto &[c, text] : messages)
+            if (c == code)
+                out << text;
+        return out;
+    }
+    // Every entry below the tree, links not followed, hidden files included.
+    QStringList allPaths() const
+    {
+        QStringList out;
+        QDirIterator it(tree.root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(tree.root()).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
+
+    TempTree tree;
+    TZipMaster zip;
+    QList<ProgressEvent> progress;
+    QList<QPair<int, QString>> messages;
+
+private:
+    QString savedCwd_;
+};
+
+} // namespace jk::test
