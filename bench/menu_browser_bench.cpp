@@ -77,9 +77,11 @@ struct CountingView : jk::menu::BrowserView {
 
 void BM_ReadFolder(benchmark::State &state)
 {
+    const QString folder = bigFolder().path(); // made (and warmed) outside the timing
+    const QString mask = QStringLiteral("*.ZIP");
     jk::TFileListing listing;
     for (auto _ : state)
-        benchmark::DoNotOptimize(listing.ReadFolder(bigFolder().path(), "*.ZIP"));
+        benchmark::DoNotOptimize(listing.ReadFolder(folder, mask));
     state.counters["entries"] = listing.Count();
 }
 BENCHMARK(BM_ReadFolder)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -13,11 +13,18 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace jk::menu {
+
+namespace {
+
+char asciiLowerChar(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+} // namespace
 
 int LastCharPos(QChar c, const QString &text) { return int(text.lastIndexOf(c)) + 1; }
 
@@ -82,13 +89,61 @@ QString germanFileSize(qint32 size)
 
 QString findDescriptionFile(const QString &folder, const QString &name)
 {
-    if (name.isEmpty() || name.contains(u'/'))
-        return {};
-    const QString real = files::findNameNoCase(folder, name);
-    if (real.isEmpty())
-        return {};
-    const QString path = AddBackslash(folder) + real;
-    return files::fileExists(path) ? path : QString();
+    return findDescriptionFile(folder, QStringList{name});
+}
+
+namespace {
+
+bool sameNameNoCase(const QByteArray &a, const char *b, size_t length)
+{
+    if (size_t(a.size()) != length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (asciiLowerChar(a[qsizetype(i)]) != asciiLowerChar(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString findDescriptionFile(const QString &folder, const QStringList &names)
+{
+    const QString base = AddBackslash(folder);
+    QList<QByteArray> wanted;
+    QList<bool> exact;
+    for (const QString &name : names) {
+        const bool usable = !name.isEmpty() && !name.contains(u'/');
+        wanted << (usable ? QFile::encodeName(name) : QByteArray());
+        exact << (usable && files::fileExists(base + name));
+    }
+    // The exact spelling of the first name wins and costs one look.
+    if (!exact.isEmpty() && exact.first())
+        return base + names.first();
+    // Otherwise one pass over the folder; of several case variants the first
+    // in binary order, so the answer does not depend on the listing order.
+    QList<QByteArray> found(wanted.size());
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const size_t length = std::strlen(entry->d_name);
+            for (qsizetype i = 0; i < wanted.size(); ++i) {
+                if (!wanted[i].isEmpty() && sameNameNoCase(wanted[i], entry->d_name, length)
+                    && (found[i].isEmpty() || QByteArray(entry->d_name) < found[i]))
+                    found[i] = QByteArray(entry->d_name);
+            }
+        }
+        ::closedir(dir);
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (exact[i])
+            return base + names[i];
+        if (found[i].isEmpty())
+            continue;
+        const QString path = base + QFile::decodeName(found[i]);
+        if (files::fileExists(path))
+            return path;
+    }
+    return {};
 }
 
 namespace {

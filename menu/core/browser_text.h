@@ -3,6 +3,7 @@
 // how names, sizes and dates show, and the description files (DOS text).
 
 #include <QString>
+#include <QStringList>
 
 namespace jk::menu {
 
@@ -33,6 +34,10 @@ QString germanFileSize(qint32 size);
 // The real path of the file `name` in `folder`, found without regard to case
 // as the CD's file system does; empty when there is no such non-folder.
 QString findDescriptionFile(const QString &folder, const QString &name);
+// The first of `names` (in their order) that `folder` holds, each looked up
+// as above; the folder is read once however many names are asked for, so a
+// folder of 100,000 add-ons costs one pass.
+QString findDescriptionFile(const QString &folder, const QStringList &names);
 // The whole file decoded from code page 850, line ends made uniform. Raises
 // jk::Error naming the path and the reason when it cannot be read (also for
 // a FIFO or device, which would never end).

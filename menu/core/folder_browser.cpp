@@ -25,25 +25,16 @@ void FolderBrowser::FormActivate()
     }
 }
 
-// Loads the description `name` from the current folder into the memo;
-// answers the file's path, or empty when there is none.
-QString FolderBrowser::loadNamed(const QString &name)
-{
-    const QString path = findDescriptionFile(currentFolder(), name);
-    if (!path.isEmpty())
-        view_.setMemoText(readDescription(path));
-    return path;
-}
-
 void FolderBrowser::DirsChange(const QString &folder)
 {
     const QString name = folderName(folder);
     view_.clearMemo();
     descriptionFile_.clear();
-    QString loaded = loadNamed(name + LangExt);
-    if (loaded.isEmpty())
-        loaded = loadNamed(QStringLiteral("JEDI") + LangExt);
-    descriptionFile_ = loaded;
+    const QString path =
+        findDescriptionFile(currentFolder(), QStringList{name + LangExt, QStringLiteral("JEDI") + LangExt});
+    if (!path.isEmpty())
+        view_.setMemoText(readDescription(path));
+    descriptionFile_ = path;
     FileMask = chooseFileMask(folder);
     const int count = Listing.ReadFolder(folder, FileMask);
     view_.setItemCount(count);

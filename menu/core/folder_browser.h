@@ -55,8 +55,6 @@ public:
     void FileListClick();
 
 private:
-    QString loadNamed(const QString &name);
-
     BrowserView &view_;
     QString descriptionFile_;
     QString lastActivateFailure_;

@@ -1,6 +1,8 @@
 #pragma once
 // The window loads the unzip engine at start and unloads it at its end
-// through this seam; the zip component answers it.
+// through this seam; the program answers it with the zip component.
+
+#include "menu/core/zip_master.h"
 
 namespace jk::menu {
 
@@ -12,6 +14,18 @@ public:
     virtual void Load_Unz_Dll() = 0;
     // Does nothing when nothing is loaded.
     virtual void Unload_Unz_Dll() = 0;
+};
+
+// The zip component behind the seam; it reports a failed load through its
+// message event.
+class ZipMasterLoader : public UnzipEngineLoader {
+public:
+    explicit ZipMasterLoader(TZipMaster &zip) : zip_(zip) {}
+    void Load_Unz_Dll() override { zip_.Load_Unz_Dll(); }
+    void Unload_Unz_Dll() override { zip_.Unload_Unz_Dll(); }
+
+private:
+    TZipMaster &zip_;
 };
 
 } // namespace jk::menu

@@ -69,6 +69,8 @@ void TDirectoryListBox::refill()
             current = item;
     }
     setCurrentItem(current);
+    if (current)
+        scrollToItem(current); // deep paths push the current folder below the fold
 }
 
 void TDirectoryListBox::setDirectory(const QString &path)

@@ -1,9 +1,12 @@
 #include "resources.h"
 
+#include "velmora_assets.h"
+
 namespace jk::menu {
 
 QPixmap velmoraPicture(const QString &name)
 {
+    initVelmoraAssets();
     return QPixmap(QStringLiteral(":/velmora/%1.png").arg(name));
 }
 
@@ -11,6 +14,13 @@ QFont textFont()
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
+    return font;
+}
+
+QFont listFont()
+{
+    QFont font = textFont();
+    font.setStretch(QFont::Condensed);
     return font;
 }
 

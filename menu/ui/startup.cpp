@@ -8,6 +8,19 @@
 
 namespace jk::menu {
 
+void showZipMessages(TZipMaster &zip, Prompter &prompter)
+{
+    zip.OnMessage = [&prompter](int code, const QString &text) {
+        if (code <= 0)
+            return;
+        MessageBox box;
+        box.caption = applicationTitle();
+        box.text = QStringLiteral("Error Msg from DLL: ") + text;
+        box.buttons = {BoxButton::Ok};
+        prompter.ask(box);
+    };
+}
+
 MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStringList &args,
                       const QString &programDir)
 {

@@ -4,6 +4,7 @@
 // the not-configured notice, in that order.
 
 #include "main_form.h"
+#include "menu/core/zip_master.h"
 
 #include <QStringList>
 #include <memory>
@@ -16,6 +17,10 @@ struct MenuProgram {
     // folder that cannot be entered).
     bool serve = true;
 };
+
+// The zip component's messages above 0 reach the user as
+// "Error Msg from DLL: TEXT", one box each; the others are ignored.
+void showZipMessages(TZipMaster &zip, Prompter &prompter);
 
 // `args` are the program's arguments without its name: at most a CD folder,
 // which becomes the current folder and stands for the program's own folder.

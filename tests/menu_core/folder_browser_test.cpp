@@ -89,7 +89,8 @@ protected:
 
 TEST_F(FolderBrowserTest, FolderDescriptionFallsBackToTheGeneralOne)
 {
-    const QString game = tree.mkdir(QStringLiteral("game"));
+    // A case variant of the folder's own description beats an exact general one.
+    tree.write(QStringLiteral("cd/SKINS/JEDI.GER"), "Allgemein");
     struct Case { const char *folder; const char *langExt; QString memo; QString file; };
     const Case cases[] = {
         {"cd/SKINS", ".GER", QStringLiteral("Skins ä"), QStringLiteral("Skins.ger")},

@@ -150,6 +150,21 @@ TEST_F(MainFormTest, ChoosingFoldersListsTheirFilesAndDescriptions)
     EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("kept"));
 }
 
+TEST_F(MainFormTest, FolderThatVanishedIsReportedWithItsPath)
+{
+    auto form = open();
+    enterFolder(*form, QStringLiteral("SKINS"));
+    enterFolder(*form, QStringLiteral("cd"));
+    const QString icons = cd + QStringLiteral("/ICONS");
+    ASSERT_TRUE(QDir(icons).removeRecursively());
+    prompter.expect(QStringLiteral("Cannot change to folder %1: No such file or directory.").arg(icons));
+    enterFolder(*form, QStringLiteral("ICONS"));
+    EXPECT_EQ(form->Dirs->Directory(), cd);
+    EXPECT_EQ(QDir::currentPath(), cd);
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(prompter.shown()[0].icon, jk::BoxIcon::Error);
+}
+
 TEST_F(MainFormTest, ClicksKeysAndHeadersDriveTheList)
 {
     auto form = open();

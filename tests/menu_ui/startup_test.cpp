@@ -109,6 +109,45 @@ TEST_F(StartupTest, CdFolderArgumentStandsForTheProgramsFolder)
     EXPECT_EQ(program.MainForm->Dirs->Directory(), cd);
 }
 
+TEST_F(StartupTest, ZipComponentLoadsTheEngineOrSaysWhyNot)
+{
+    // The CD's UNZDLL.DLL is a Windows file we cannot load.
+    const QString cd = makeCd();
+    jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true);
+    QDir::setCurrent(cd);
+    {
+        // Without our own engine to fall back on, the component says why, once,
+        // and the program goes on.
+        jk::TZipMaster zip;
+        zip.FallbackEngines.clear();
+        QString said;
+        zip.OnMessage = [&](int, const QString &text) { said = text; };
+        ASSERT_FALSE(zip.Load_Unz_Dll());
+        ASSERT_TRUE(said.contains(cd + QStringLiteral("/UNZDLL.DLL"))) << said.toStdString();
+
+        ScriptedPrompter prompter;
+        prompter.expect(QStringLiteral("Error Msg from DLL: ") + said);
+        jk::menu::showZipMessages(zip, prompter);
+        jk::menu::ZipMasterLoader loader(zip);
+        auto program = startMenu(prompter, loader, {}, cd);
+        EXPECT_TRUE(program.serve);
+        EXPECT_FALSE(zip.UnzDllLoaded());
+    }
+    {
+        // With our own engine installed, it is loaded without a word and
+        // unloaded with the window.
+        jk::TZipMaster zip;
+        zip.FallbackEngines = {QStringLiteral(JK_TEST_UNZDLL)};
+        ScriptedPrompter prompter;
+        jk::menu::showZipMessages(zip, prompter);
+        jk::menu::ZipMasterLoader loader(zip);
+        auto program = startMenu(prompter, loader, {}, cd);
+        EXPECT_TRUE(zip.UnzDllLoaded());
+        program.MainForm.reset();
+        EXPECT_FALSE(zip.UnzDllLoaded());
+    }
+}
+
 TEST_F(StartupTest, UnenterableCdFolderIsReportedAndEndsTheProgram)
 {
     const QString missing = tree.path(QStringLiteral("no-cd"));
