@@ -7,23 +7,11 @@
 
 #include <QApplication>
 
-namespace {
-
-// Stands in until the zip component is wired here: loading and unloading
-// change nothing yet.
-class NoEngineYet : public jk::menu::UnzipEngineLoader {
-public:
-    void Load_Unz_Dll() override {}
-    void Unload_Unz_Dll() override {}
-};
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    NoEngineYet engine;
+    jk::menu::ZipEngine engine;
     jk::QtPrompter prompter;
     jk::menu::MenuProgram program =
         jk::menu::startMenu(prompter, engine, app.arguments().mid(1, 1), QApplication::applicationDirPath());

@@ -186,6 +186,8 @@ void clearFaults()
     writeLimit_ = -1;
     readLimit_ = -1;
 }
+qint64 writeFaultLimit() { return writeLimit_.load(); }
+qint64 readFaultLimit() { return readLimit_.load(); }
 
 } // namespace testing
 

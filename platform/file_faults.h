@@ -12,5 +12,9 @@ void failWritesAfter(qint64 bytes);
 // Each copy may read `bytes` bytes; the read after that fails as on a bad sector.
 void failReadsAfter(qint64 bytes);
 void clearFaults();
+// What the seam allows each copy, -1 when nothing is set; other block
+// copies of the program honour it too.
+qint64 writeFaultLimit();
+qint64 readFaultLimit();
 
 } // namespace jk::files::testing

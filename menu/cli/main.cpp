@@ -2,6 +2,8 @@
 //   velmora-cli unzip ARCHIVE DIR   extract as the installer does
 //   velmora-cli entries ARCHIVE     the entry count, then one name per line
 //   velmora-cli list FOLDER         the folder as the browser shows it
+//   velmora-cli [--game DIR] install FOLDER [NAME...]
+//                                   install as the browser's double click does
 
 #include "commands.h"
 #include "menu/core/zip_master.h"
@@ -32,7 +34,8 @@ int usage()
 {
     std::fputs("usage: velmora-cli unzip ARCHIVE DIR\n"
                "       velmora-cli entries ARCHIVE\n"
-               "       velmora-cli list FOLDER\n",
+               "       velmora-cli list FOLDER\n"
+               "       velmora-cli [--game DIR] install FOLDER [NAME...]\n",
                stderr);
     return 2;
 }
@@ -87,7 +90,19 @@ int unzip(const QString &archive, const QString &dir)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    QString gamePath; // null: from the settings
+    if (args.size() >= 2 && args[0] == u"--game") {
+        gamePath = args[1].isNull() ? QStringLiteral("") : args[1];
+        args = args.mid(2);
+        if (args.isEmpty() || args[0] != u"install")
+            return usage();
+    }
+    if (!args.isEmpty() && args[0] == u"install") {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return jk::menu::cli::installCommand(gamePath, args.mid(1), out, err);
+    }
     if (args.size() == 3 && args[0] == u"unzip")
         return unzip(args[1], args[2]);
     if (args.size() == 2 && args[0] == u"entries")
