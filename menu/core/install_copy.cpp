@@ -157,6 +157,7 @@ void Installer::CopyWithProgress(const QString &source, const QString &target)
     struct stat st;
     if (::stat(encode(source).constData(), &st) != 0)
         throw Error(inOutErrorText(errno == ENOENT ? 2 : 3) + QStringLiteral(": ") + source);
+    barKnown_ = false; // the reset shows even when the bar already reads 0
     setBar(0, 100, 0);
     if (files::directoryExists(full))
         full = (full.endsWith(u'/') ? full : full + u'/') + files::extractFileName(source);
