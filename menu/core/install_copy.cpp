@@ -1,6 +1,8 @@
-// The installer's GOB copy: one 8192-byte buffer, the bar after every block,
-// and a temporary file beside the target that replaces it only when every
-// byte is written, so a failed reinstall leaves the earlier copy whole.
+// The installer's GOB copy: the bar moves by 8192-byte blocks, and a
+// temporary file beside the target replaces it only when every byte is
+// written, so a failed reinstall leaves the earlier copy whole. The bytes
+// move sixteen blocks at a time: the bar shows the same positions, and the
+// copy keeps pace with the system's own.
 
 #include "menu/core/installer.h"
 
@@ -25,6 +27,7 @@ using files::sys::Fd;
 using files::sys::retry;
 
 constexpr qint64 BlockSize = 8192;
+constexpr qint64 TransferSize = 16 * BlockSize;
 
 [[noreturn]] void fail(const char *text, const QString &path)
 {
@@ -49,10 +52,12 @@ QString folderOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// Reads one block, short of a fault the files layer's test seam sets.
-ssize_t readBlock(int fd, char *buffer, qint64 alreadyRead)
+// Reads up to one transfer, short of a fault the files layer's test seam
+// sets. `atEnd` tells that the file ended: a plain file gives less than
+// asked for only there.
+ssize_t readTransfer(int fd, char *buffer, qint64 alreadyRead, bool &atEnd)
 {
-    qint64 wanted = BlockSize;
+    qint64 wanted = TransferSize;
     const qint64 limit = files::testing::readFaultLimit();
     if (limit >= 0) {
         if (alreadyRead >= limit) {
@@ -61,20 +66,21 @@ ssize_t readBlock(int fd, char *buffer, qint64 alreadyRead)
         }
         wanted = std::min(wanted, limit - alreadyRead);
     }
-    // A regular file gives a full block unless it ends; fill it like one.
     qint64 got = 0;
     while (got < wanted) {
         const ssize_t n = retry([&] { return ::read(fd, buffer + got, size_t(wanted - got)); });
         if (n < 0)
             return -1;
-        if (n == 0)
-            break;
         got += n;
+        if (n < wanted - (got - n)) {
+            atEnd = true;
+            break;
+        }
     }
     return ssize_t(got);
 }
 
-bool writeBlock(int fd, const char *data, qint64 size, qint64 &written)
+bool writeAll(int fd, const char *data, qint64 size, qint64 &written)
 {
     while (size > 0) {
         qint64 chunk = size;
@@ -162,7 +168,7 @@ void Installer::CopyWithProgress(const QString &source, const QString &target)
     if (files::directoryExists(full))
         full = (full.endsWith(u'/') ? full : full + u'/') + files::extractFileName(source);
 
-    std::vector<char> buffer(BlockSize);
+    std::vector<char> buffer(TransferSize);
     // Non-blocking, so a FIFO cannot hang the window; only plain files are copied.
     const Fd in(retry([&] { return ::open(encode(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
     if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -176,18 +182,26 @@ void Installer::CopyWithProgress(const QString &source, const QString &target)
         fail("Datei %1 kann nicht erstellt werden", full);
 
     qint64 copied = 0, written = 0;
+    // The bar after each block now written.
+    const auto showBlocks = [&] {
+        while (copied < written) {
+            copied = std::min(written, copied + BlockSize);
+            setBar(min_, max_, copyPosition(size, copied));
+        }
+    };
     for (;;) {
-        const ssize_t n = readBlock(in.get(), buffer.data(), copied);
+        bool atEnd = false;
+        const ssize_t n = readTransfer(in.get(), buffer.data(), written, atEnd);
         if (n < 0)
             fail("Datei %1 kann nicht gelesen werden", source);
         if (n > 0) {
-            if (!writeBlock(out.fd(), buffer.data(), n, written))
+            const bool ok = writeAll(out.fd(), buffer.data(), n, written);
+            showBlocks();
+            if (!ok)
                 fail("Datei %1 kann nicht geschrieben werden", full);
-            copied += n;
-            setBar(min_, max_, copyPosition(size, copied));
             processEvents();
         }
-        if (n < BlockSize)
+        if (atEnd)
             break;
     }
     if (!out.close())

@@ -47,8 +47,20 @@ void TMsgForm::setLabel(const QString &text) { Label1->setText(text); }
 
 void TMsgForm::setBar(int minimum, int maximum, int position)
 {
-    ProgressBar1->setRange(minimum, maximum);
-    ProgressBar1->setValue(position);
+    minimum_ = minimum;
+    maximum_ = maximum;
+    position_ = position;
+    if (barPending_)
+        return;
+    barPending_ = true;
+    QMetaObject::invokeMethod(this, &TMsgForm::applyBar, Qt::QueuedConnection);
+}
+
+void TMsgForm::applyBar()
+{
+    barPending_ = false;
+    ProgressBar1->setRange(minimum_, maximum_);
+    ProgressBar1->setValue(position_);
 }
 
 } // namespace jk::menu

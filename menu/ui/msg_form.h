@@ -24,6 +24,13 @@ public:
     void closeProgress() override;
     void setLabel(const QString &text) override;
     void setBar(int minimum, int maximum, int position) override;
+
+private:
+    // A progress bar repaints at once on every new value; the window takes
+    // the latest values when it next processes its events instead.
+    void applyBar();
+    int minimum_ = 0, maximum_ = 100, position_ = 0;
+    bool barPending_ = false;
 };
 
 } // namespace jk::menu

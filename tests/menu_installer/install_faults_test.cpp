@@ -104,19 +104,21 @@ TEST_F(InstallerTest, FailingReadIsSaidWithTheSourcesPath)
 
 TEST_F(InstallerTest, GrowingSourceShowsFullInsteadOfDividingByZero)
 {
-    const QString source = tree.write("cd/GROW.GOB", noiseBytes(16384));
-    bool grown = false;
+    // Larger than one transfer, so the copy lets events run before it ends.
+    const qsizetype size = 17 * 8192;
+    const QString source = tree.write("cd/GROW.GOB", noiseBytes(size));
+    int passes = 0;
     onEvents = [&] {
-        if (grown)
+        if (passes++ > 0)
             return;
-        grown = true;
         QFile file(source);
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write(noiseBytes(20000, 7));
     };
     installer.CopyWithProgress(source, game());
-    EXPECT_EQ(sink.positions, (QList<int>{0, 50, 100, 0}));
-    EXPECT_EQ(QFileInfo(game("GROW.GOB")).size(), 16384 + 20000);
+    EXPECT_EQ(QFileInfo(game("GROW.GOB")).size(), size + 20000);
+    EXPECT_EQ(tree.read("game/GROW.GOB").left(size), noiseBytes(size));
+    EXPECT_EQ(sink.positions.mid(sink.positions.size() - 2), (QList<int>{100, 0}));
 }
 
 TEST_F(InstallerTest, SourcesThatCannotBeCopiedAreNamedWithTheirReason)

@@ -90,7 +90,9 @@ TEST_F(MsgFormTest, ProgressWindowIsASmallToolWindowWithLabelOverBar)
     msgForm->setLabel("a->b");
     msgForm->setBar(1, 3, 2);
     EXPECT_EQ(msgForm->Label1->text(), "a->b");
-    EXPECT_EQ(msgForm->ProgressBar1->value(), 2);
+    // The bar takes its values when the window next processes its events.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msgForm->ProgressBar1->value() == 2; }));
+    EXPECT_EQ(msgForm->ProgressBar1->maximum(), 3);
     msgForm->closeProgress();
     EXPECT_FALSE(msgForm->isVisible());
 }
