@@ -102,6 +102,37 @@ bool writeAll(int fd, const char *data, qint64 size, qint64 &written)
     return true;
 }
 
+// Moves up to one transfer inside the kernel, which spares copying every
+// byte through the program. -1 with errno set on failure; `unsupported`
+// when this pair of files cannot take it, and nothing was moved.
+ssize_t kernelTransfer(int in, int out, bool &atEnd, bool &unsupported)
+{
+    qint64 got = 0;
+    while (got < TransferSize) {
+        const ssize_t n = retry([&] { return ::copy_file_range(in, nullptr, out, nullptr, size_t(TransferSize - got), 0); });
+        if (n < 0) {
+            if (got == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
+                             || errno == EBADF)) {
+                unsupported = true;
+                return 0;
+            }
+            return got > 0 ? ssize_t(got) : -1;
+        }
+        if (n == 0) {
+            atEnd = true;
+            break;
+        }
+        got += n;
+    }
+    return ssize_t(got);
+}
+
+// Whether the error of a kernel transfer lies on the target's side.
+bool targetFault(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS;
+}
+
 // A hidden file beside the target, removed unless it was renamed into place.
 class PartFile {
 public:
@@ -189,8 +220,28 @@ void Installer::CopyWithProgress(const QString &source, const QString &target)
             setBar(min_, max_, copyPosition(size, copied));
         }
     };
+    // The test seam's faults sit in reads and writes, so with one set the
+    // bytes go through the buffer.
+    bool inKernel = files::testing::readFaultLimit() < 0 && files::testing::writeFaultLimit() < 0;
     for (;;) {
         bool atEnd = false;
+        if (inKernel) {
+            bool unsupported = false;
+            const ssize_t n = kernelTransfer(in.get(), out.fd(), atEnd, unsupported);
+            if (n < 0)
+                fail(targetFault(errno) ? "Datei %1 kann nicht geschrieben werden" : "Datei %1 kann nicht gelesen werden",
+                     targetFault(errno) ? full : source);
+            if (unsupported) {
+                inKernel = false;
+                continue;
+            }
+            written += n;
+            showBlocks();
+            processEvents();
+            if (atEnd)
+                break;
+            continue;
+        }
         const ssize_t n = readTransfer(in.get(), buffer.data(), written, atEnd);
         if (n < 0)
             fail("Datei %1 kann nicht gelesen werden", source);
