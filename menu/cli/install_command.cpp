@@ -69,11 +69,7 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
     QString game = gamePath;
     if (!game.isEmpty() && QDir::isRelativePath(game))
         game = QDir::currentPath() + u'/' + game;
-    const QString folder = files::expandFileName(args.first());
-    if (!files::directoryExists(folder) || !QDir::setCurrent(folder)) {
-        err << "Folder not found: " << folder << '\n';
-        return 1;
-    }
+    // Read before the folder change, which a relative registry folder must not follow.
     Settings settings;
     if (game.isNull()) {
         const QStringList problems = LoadSettings(settings);
@@ -83,6 +79,11 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
         settings.GamePath = game;
     }
 
+    const QString folder = files::expandFileName(args.first());
+    if (!files::directoryExists(folder) || !QDir::setCurrent(folder)) {
+        err << "Folder not found: " << folder << '\n';
+        return 1;
+    }
     RowCount view;
     FolderBrowser browser(view);
     browser.LangExt = QStringLiteral(".GER");
