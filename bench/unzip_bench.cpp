@@ -3,6 +3,7 @@
 // an empty folder, in one run. Goal: at least 0.9 times bsdtar's speed. The
 // ratio and the peak memory of both sides are printed at the end.
 
+#include "bench_zip_archive.h"
 #include "menu/core/zip_master.h"
 
 #include <QByteArray>
@@ -30,91 +31,7 @@ extern char **environ;
 
 namespace {
 
-constexpr int FileCount = 2000;
-constexpr qint64 TotalBytes = 200LL * 1000 * 1000;
-
-// Sizes from a few hundred bytes to a few megabytes, spread like an add-on
-// CD's (many small texts, some big levels), scaled to the total.
-std::vector<qint64> fileSizes()
-{
-    std::vector<double> weights;
-    quint32 x = 12345;
-    double sum = 0;
-    for (int i = 0; i < FileCount; ++i) {
-        x = x * 1103515245u + 12345u;
-        const double w = std::exp(((x >> 8) % 10000) / 10000.0 * 9.0); // log-uniform over e^0..e^9
-        weights.push_back(w);
-        sum += w;
-    }
-    std::vector<qint64> sizes;
-    for (double w : weights)
-        sizes.push_back(qint64(w / sum * double(TotalBytes)) + 1);
-    return sizes;
-}
-
-// Half text that compresses well, half noise that does not.
-void fillBlock(std::string &block, int file, qint64 offset)
-{
-    quint32 x = quint32(file * 2654435761u + offset);
-    for (size_t i = 0; i < block.size(); ++i) {
-        if ((offset + qint64(i)) / 4096 % 2 == 0) {
-            block[i] = "add-on level text for the game; "[(offset + i) % 32];
-        } else {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            block[i] = char(x);
-        }
-    }
-}
-
-class BenchArchive {
-public:
-    BenchArchive()
-    {
-        if (!dir_.isValid())
-            throw std::runtime_error("no temporary folder");
-        path_ = dir_.filePath("bench.zip");
-        struct archive *a = archive_write_new();
-        archive_write_set_format_zip(a);
-        archive_write_set_options(a, "zip:compression=deflate");
-        if (archive_write_open_filename(a, QFile::encodeName(path_).constData()) != ARCHIVE_OK)
-            throw std::runtime_error(archive_error_string(a));
-        const std::vector<qint64> sizes = fileSizes();
-        std::string block(65536, '\0');
-        for (int i = 0; i < FileCount; ++i) {
-            struct archive_entry *e = archive_entry_new();
-            const std::string name = "folder" + std::to_string(i % 40) + "/file" + std::to_string(i) + ".dat";
-            archive_entry_set_pathname(e, name.c_str());
-            archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_perm(e, 0644);
-            archive_entry_set_size(e, sizes[size_t(i)]);
-            archive_entry_set_mtime(e, 1000000000, 0);
-            archive_write_header(a, e);
-            for (qint64 done = 0; done < sizes[size_t(i)];) {
-                const qint64 n = std::min<qint64>(qint64(block.size()), sizes[size_t(i)] - done);
-                fillBlock(block, i, done);
-                archive_write_data(a, block.data(), size_t(n));
-                done += n;
-            }
-            archive_entry_free(e);
-        }
-        archive_write_close(a);
-        archive_write_free(a);
-    }
-    QString path() const { return path_; }
-    QString target(const char *name) const { return dir_.filePath(name); }
-
-private:
-    QTemporaryDir dir_;
-    QString path_;
-};
-
-const BenchArchive &benchArchive()
-{
-    static const BenchArchive archive;
-    return archive;
-}
+using namespace bench_zip;
 
 double componentSeconds = 0, bsdtarSeconds = 0;
 // CPU seconds (user and system) per run, which a busy machine disturbs less than wall time.
@@ -126,15 +43,6 @@ double cpuSeconds(int who)
     getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Each timed run starts on an empty folder with nothing left to write back,
-// so neither side pays for the other's (or the archive's) dirty pages.
-void freshFolder(const QString &path)
-{
-    QDir(path).removeRecursively();
-    QDir().mkpath(path);
-    ::sync();
 }
 
 void BM_ZipComponent(benchmark::State &state)

@@ -228,6 +228,8 @@ void clearFaults()
     readLimit_ = -1;
     renameError_ = 0;
 }
+qint64 writeFaultLimit() { return writeLimit_.load(); }
+qint64 readFaultLimit() { return readLimit_.load(); }
 
 } // namespace testing
 

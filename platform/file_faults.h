@@ -18,5 +18,9 @@ void failRenamesWith(int error);
 // (a test stops a copy half-way there).
 void onCopyWrite(std::function<void(qint64 written)> hook);
 void clearFaults();
+// What the seam allows each copy, -1 when nothing is set; other block
+// copies of the program honour it too.
+qint64 writeFaultLimit();
+qint64 readFaultLimit();
 
 } // namespace jk::files::testing

@@ -2,6 +2,8 @@
 //   velmora-cli unzip ARCHIVE DIR   extract as the installer does
 //   velmora-cli entries ARCHIVE     the entry count, then one name per line
 //   velmora-cli list FOLDER         the folder as the browser shows it
+//   velmora-cli [--game DIR] install FOLDER [NAME...]
+//                                   install as the browser's double click does
 
 #include "commands.h"
 #include "usage.h"
@@ -80,11 +82,23 @@ int unzip(const QString &archive, const QString &dir)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
     if (args == QStringList{QStringLiteral("--help")})
         return velmora_cli::help();
     if (args == QStringList{QStringLiteral("--version")})
         return velmora_cli::version();
+    QString gamePath; // null: from the settings
+    if (args.size() >= 2 && args[0] == u"--game") {
+        gamePath = args[1].isNull() ? QStringLiteral("") : args[1];
+        args = args.mid(2);
+        if (args.isEmpty() || args[0] != u"install")
+            return velmora_cli::usage();
+    }
+    if (!args.isEmpty() && args[0] == u"install") {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return jk::menu::cli::installCommand(gamePath, args.mid(1), out, err);
+    }
     if (args.size() == 3 && args[0] == u"unzip")
         return unzip(args[1], args[2]);
     if (args.size() == 2 && args[0] == u"entries")

@@ -14,6 +14,9 @@ public:
     virtual void Load_Unz_Dll() = 0;
     // Does nothing when nothing is loaded.
     virtual void Unload_Unz_Dll() = 0;
+    // The zip component behind the loader, which the installer extracts
+    // with; none when the loader only stands in for one.
+    virtual TZipMaster *zipComponent() { return nullptr; }
 };
 
 // The zip component behind the seam; it reports a failed load through its
@@ -23,6 +26,7 @@ public:
     explicit ZipMasterLoader(TZipMaster &zip) : zip_(zip) {}
     void Load_Unz_Dll() override { zip_.Load_Unz_Dll(); }
     void Unload_Unz_Dll() override { zip_.Unload_Unz_Dll(); }
+    TZipMaster *zipComponent() override { return &zip_; }
 
 private:
     TZipMaster &zip_;

@@ -1,6 +1,9 @@
 #include "startup.h"
 
 #include "config_stand_in.h"
+#include "install_runner.h"
+#include "menu/core/unzip_engine.h"
+#include "msg_form.h"
 #include "menu/core/folder_tree.h"
 #include "menu/core/settings.h"
 #include "platform/errors.h"
@@ -41,6 +44,8 @@ MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStri
     program.MainForm = std::make_unique<TMainForm>(prompter, engine, exeDir);
     program.MainForm->showMaximized();
     program.MainForm->setConfigDialog(new ConfigStandIn(program.MainForm.get()));
+    program.MsgForm = new TMsgForm(program.MainForm.get());
+    program.Installer = new InstallRunner(*program.MainForm, *program.MsgForm, prompter, engine.zipComponent());
     program.MainForm->setLangExt(QStringLiteral(".GER"));
 
     if (!SettingsKeyExists()) {

@@ -11,8 +11,14 @@
 
 namespace jk::menu {
 
+class InstallRunner;
+class TMsgForm;
+
 struct MenuProgram {
     std::unique_ptr<TMainForm> MainForm;
+    // The progress window and the installer, both owned by MainForm.
+    TMsgForm *MsgForm = nullptr;
+    InstallRunner *Installer = nullptr;
     // False when start-up decided that the program ends (no engine, or a CD
     // folder that cannot be entered).
     bool serve = true;

@@ -1,0 +1,199 @@
+// The installer with its live progress window (offscreen), in one run:
+//   a 200 MB GOB through CopyWithProgress against `cp` of the same file,
+//   goal at least 0.8 times cp's speed;
+//   the 200 MB, 2,000-file ZIP through ExtractZip against `bsdtar -xf`,
+//   goal at least 0.9 times bsdtar's speed.
+// Ratios are printed at the end.
+
+#include "bench_zip_archive.h"
+#include "menu/core/installer.h"
+#include "menu/ui/msg_form.h"
+#include "platform/prompt.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace {
+
+using namespace bench_zip;
+
+constexpr qint64 GobBytes = 200LL * 1000 * 1000;
+
+// Every box is answered at once and counted as a problem.
+class CountingPrompter : public jk::Prompter {
+public:
+    int boxes = 0;
+    jk::BoxButton ask(const jk::MessageBox &) override
+    {
+        ++boxes;
+        return jk::BoxButton::Ok;
+    }
+    std::optional<QStringList> chooseFiles(const jk::OpenFileRequest &) override { return std::nullopt; }
+};
+
+class BenchGob {
+public:
+    BenchGob()
+    {
+        path_ = dir_.filePath("LEVEL.GOB");
+        QFile file(path_);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the GOB");
+        std::string block(1 << 20, '\0');
+        for (qint64 done = 0; done < GobBytes; done += qint64(block.size())) {
+            fillBlock(block, 7, done);
+            file.write(block.data(), qint64(std::min<qint64>(qint64(block.size()), GobBytes - done)));
+        }
+    }
+    QString path() const { return path_; }
+    QString target(const char *name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+const BenchGob &benchGob()
+{
+    static const BenchGob gob;
+    return gob;
+}
+
+std::map<std::string, double> seconds;
+
+bool spawn(std::vector<QByteArray> args)
+{
+    std::vector<char *> argv;
+    for (QByteArray &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 && waitpid(pid, &status, 0) == pid
+        && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The window as the program has it: the progress window shown, events
+// processed through the application.
+struct LiveInstaller {
+    CountingPrompter prompter;
+    jk::menu::TMsgForm window;
+    jk::TZipMaster zip;
+    jk::menu::Installer installer{prompter, window, zip};
+    LiveInstaller()
+    {
+        installer.ProcessEvents = [] { QCoreApplication::processEvents(); };
+        window.showProgress();
+    }
+};
+
+void BM_CopyWithProgress(benchmark::State &state)
+{
+    const BenchGob &gob = benchGob();
+    const QString folder = gob.target("copy");
+    LiveInstaller live;
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshFolder(folder);
+        state.ResumeTiming();
+        live.installer.CopyWithProgress(gob.path(), folder + u'/');
+    }
+    if (QFileInfo(folder + QStringLiteral("/LEVEL.GOB")).size() != GobBytes)
+        state.SkipWithError("copy incomplete");
+    state.SetBytesProcessed(state.iterations() * GobBytes);
+}
+
+void BM_Cp(benchmark::State &state)
+{
+    const BenchGob &gob = benchGob();
+    const QString folder = gob.target("cp");
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshFolder(folder);
+        state.ResumeTiming();
+        if (!spawn({"cp", QFile::encodeName(gob.path()), QFile::encodeName(folder + u'/')})) {
+            state.SkipWithError("cp failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * GobBytes);
+}
+
+void BM_ExtractZip(benchmark::State &state)
+{
+    const BenchArchive &archive = benchArchive();
+    const QString target = archive.target("installer");
+    const QString home = QDir::currentPath();
+    LiveInstaller live;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir::setCurrent(home);
+        freshFolder(target);
+        state.ResumeTiming();
+        live.installer.ExtractZip(archive.path(), target);
+    }
+    QDir::setCurrent(home);
+    if (live.prompter.boxes || live.zip.LastSummary().Extracted != FileCount)
+        state.SkipWithError("extraction incomplete");
+    state.SetBytesProcessed(state.iterations() * TotalBytes);
+}
+
+void BM_BsdtarX(benchmark::State &state)
+{
+    const BenchArchive &archive = benchArchive();
+    const QString target = archive.target("bsdtar");
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshFolder(target);
+        state.ResumeTiming();
+        if (!spawn({"bsdtar", "-xf", QFile::encodeName(archive.path()), "-C", QFile::encodeName(target)})) {
+            state.SkipWithError("bsdtar failed (package libarchive-tools)");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * TotalBytes);
+}
+
+BENCHMARK(BM_CopyWithProgress)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->Name("copy_with_progress");
+BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->Name("cp");
+BENCHMARK(BM_ExtractZip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->Name("extract_zip");
+BENCHMARK(BM_BsdtarX)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->Name("bsdtar");
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void printRatio(const char *ours, const char *theirs, double goal)
+{
+    if (seconds[ours] > 0 && seconds[theirs] > 0)
+        std::printf("speed of %s relative to %s: %.2f (goal >= %.2f)\n", ours, theirs, seconds[theirs] / seconds[ours],
+                    goal);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatio("copy_with_progress", "cp", 0.8);
+    printRatio("extract_zip", "bsdtar", 0.9);
+    return 0;
+}

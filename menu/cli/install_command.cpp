@@ -1,0 +1,132 @@
+// velmora-cli [--game DIR] install FOLDER [NAME...]: the installer's run for
+// FOLDER's listing with the named rows selected (all when none is named).
+// Every box the window would show is printed as "message<TAB>TEXT" in its
+// order; an error ends the run with its text on standard error.
+
+#include "commands.h"
+
+#include "menu/core/browser_text.h"
+#include "menu/core/folder_browser.h"
+#include "menu/core/installer.h"
+#include "menu/core/settings.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/prompt.h"
+
+#include <QDir>
+#include <QTextStream>
+
+namespace jk::menu::cli {
+
+namespace {
+
+class RowCount : public BrowserView {
+public:
+    void clearMemo() override {}
+    void setMemoText(const QString &) override {}
+    void setItemCount(int count) override { count_ = count; }
+    int itemCount() const override { return count_; }
+    void deleteAllItems() override { count_ = 0; }
+    int focusedRow() const override { return -1; }
+    void setInstallEnabled(bool) override {}
+
+private:
+    int count_ = 0;
+};
+
+class PrintingPrompter : public Prompter {
+public:
+    explicit PrintingPrompter(QTextStream &out) : out_(out) {}
+    BoxButton ask(const MessageBox &box) override
+    {
+        out_ << "message\t" << box.text << '\n';
+        out_.flush();
+        return BoxButton::Ok;
+    }
+    std::optional<QStringList> chooseFiles(const OpenFileRequest &) override { return std::nullopt; }
+
+private:
+    QTextStream &out_;
+};
+
+class NoWindow : public ProgressSink {
+public:
+    void showProgress() override {}
+    void closeProgress() override {}
+    void setLabel(const QString &) override {}
+    void setBar(int, int, int) override {}
+};
+
+} // namespace
+
+int installCommand(const QString &gamePath, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.isEmpty()) {
+        err << "usage: velmora-cli [--game DIR] install FOLDER [NAME...]\n";
+        return 2;
+    }
+    // A relative game folder means the one the command was started in.
+    QString game = gamePath;
+    if (!game.isEmpty() && QDir::isRelativePath(game))
+        game = QDir::currentPath() + u'/' + game;
+    // Read before the folder change, which a relative registry folder must not follow.
+    Settings settings;
+    if (game.isNull()) {
+        const QStringList problems = LoadSettings(settings);
+        for (const QString &problem : problems)
+            err << problem << '\n';
+    } else {
+        settings.GamePath = game;
+    }
+
+    const QString folder = files::expandFileName(args.first());
+    if (!files::directoryExists(folder) || !QDir::setCurrent(folder)) {
+        err << "Folder not found: " << folder << '\n';
+        return 1;
+    }
+    RowCount view;
+    FolderBrowser browser(view);
+    browser.LangExt = QStringLiteral(".GER");
+    try {
+        browser.DirsChange(QDir::currentPath());
+    } catch (const Error &e) {
+        err << e.message() << '\n';
+        return 1;
+    }
+
+    QList<int> selected;
+    const int count = browser.Listing.Count();
+    if (args.size() == 1) {
+        for (int row = 0; row < count; ++row)
+            selected << row;
+    }
+    for (const QString &name : args.mid(1)) {
+        int found = -1;
+        for (int row = 0; row < count && found < 0; ++row)
+            if (browser.Listing.GetFileName(row).compare(name, Qt::CaseInsensitive) == 0)
+                found = row;
+        if (found < 0) {
+            err << "Not listed in " << QDir::currentPath() << ": " << name << '\n';
+            return 1;
+        }
+        selected << found;
+    }
+    const int focused = GetNextItemIndex(selected, count, -1);
+
+    PrintingPrompter prompter(out);
+    NoWindow window;
+    TZipMaster zip;
+    Installer installer(prompter, window, zip);
+    installer.GamePath = settings.GamePath;
+    try {
+        installer.InstallClick(
+            takeChoice(browser.Listing, selected, focused, QDir::currentPath(), QDir::currentPath()));
+    } catch (const Error &e) {
+        out.flush();
+        err << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace jk::menu::cli

@@ -1,0 +1,244 @@
+#include "menu/core/installer.h"
+
+#include "menu/catalogue/file_listing.h"
+#include "menu/core/browser_text.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/prompt.h"
+
+#include <QDir>
+#include <algorithm>
+
+namespace jk::menu {
+
+namespace {
+
+QString asciiUpperCase(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return out;
+}
+
+// Clears the run's flag however the run ends.
+class RunGuard {
+public:
+    explicit RunGuard(bool &flag) : flag_(flag) { flag_ = true; }
+    ~RunGuard() { flag_ = false; }
+
+private:
+    bool &flag_;
+};
+
+} // namespace
+
+int GetNextItemIndex(const QList<int> &selected, int rowCount, int start)
+{
+    int next = -1;
+    for (int row : selected)
+        if (row > start && row < rowCount && (next < 0 || row < next))
+            next = row;
+    return next;
+}
+
+InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected, int focusedRow,
+                         const QString &folder, const QString &cdFolder)
+{
+    InstallChoice choice;
+    choice.FocusedRow = focusedRow;
+    choice.Folder = folder;
+    choice.CdFolder = cdFolder;
+    for (int i = GetNextItemIndex(selected, listing.Count(), -1); i >= 0;
+         i = GetNextItemIndex(selected, listing.Count(), i))
+        choice.Rows.append({listing.GetFullPath(i), listing.GetFileName(i)});
+    return choice;
+}
+
+QString installExtension(const QString &fileName)
+{
+    const int dot = LastCharPos(u'.', fileName);
+    return dot == 0 ? QString() : asciiUpperCase(fileName.mid(dot - 1, 4));
+}
+
+QString installBaseName(const QString &fileName)
+{
+    const qsizetype dot = fileName.indexOf(u'.');
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+QString destinationFor(const QString &fileName, const QString &folder, const QString &gamePath)
+{
+    const QString ext = installExtension(fileName);
+    QString name;
+    bool delimiter = false;
+    if (ext == u".GOB") {
+        name = QStringLiteral("EPISODE");
+        delimiter = true;
+    } else if (ext == u".ZIP") {
+        static const struct {
+            const char *word, *folder;
+        } table[] = {{"SINGLE", "EPISODE"}, {"EDITOR", "EDITOREN"}, {"ICONS", "ICONS"},
+                     {"PATCHES", "PATCHES"}, {"UTILS", "UTILS"}, {"SKINS", nullptr}};
+        for (const auto &rule : table) {
+            if (!PathContains(folder, QLatin1String(rule.word)))
+                continue;
+            name = rule.folder ? QLatin1String(rule.folder) : installBaseName(fileName);
+            delimiter = rule.folder && qstrcmp(rule.folder, "EPISODE") == 0;
+            break;
+        }
+    }
+    if (name.isEmpty())
+        return {};
+    const QString game = AddBackslash(gamePath);
+    // The game reads its folders through Windows rules: "Episode" serves "EPISODE".
+    const QString existing = files::findNameNoCase(game, name);
+    if (!existing.isEmpty() && files::directoryExists(game + existing))
+        name = existing;
+    return game + name + (delimiter ? QStringLiteral("/") : QString());
+}
+
+int copyPosition(qint64 size, qint64 copied)
+{
+    if (copied <= 0)
+        return 0;
+    if (copied > size)
+        return 100;
+    return int(100 / (size / copied));
+}
+
+Installer::Installer(Prompter &prompter, ProgressSink &progress, TZipMaster &zip)
+    : prompter_(prompter), progress_(progress), zip_(zip)
+{
+    zip_.OnProgress = [this](ZipProgressKind kind, const QString &name, qint64 size) {
+        ZipMaster1Progress(kind, name, size);
+    };
+    zip_.OnMessage = [this](int code, const QString &text) { ZipMaster1Message(code, text); };
+}
+
+void Installer::message(const QString &text)
+{
+    // A plain message, as the start-up notice is.
+    MessageBox box;
+    box.text = text;
+    box.buttons = {BoxButton::Ok};
+    prompter_.ask(box);
+}
+
+void Installer::setLabel(const QString &text)
+{
+    if (barKnown_ && text == label_)
+        return;
+    label_ = text;
+    progress_.setLabel(text);
+}
+
+void Installer::setBar(int minimum, int maximum, int position)
+{
+    if (barKnown_ && minimum == min_ && maximum == max_ && position == pos_)
+        return;
+    min_ = minimum;
+    max_ = maximum;
+    pos_ = position;
+    barKnown_ = true;
+    progress_.setBar(minimum, maximum, position);
+}
+
+void Installer::processEvents(bool force)
+{
+    if (!ProcessEvents)
+        return;
+    if (!force && EventInterval > 0 && sinceEvents_.isValid() && sinceEvents_.elapsed() < EventInterval)
+        return;
+    ProcessEvents();
+    sinceEvents_.start();
+}
+
+void Installer::makeFolder(const QString &folder)
+{
+    if (files::directoryExists(folder))
+        return;
+    const QString path = folder.endsWith(u'/') && folder.size() > 1 ? folder.chopped(1) : folder;
+    try {
+        files::createDir(path);
+    } catch (const InOutError &e) {
+        throw Error(e.message() + QStringLiteral(": ") + folder);
+    }
+}
+
+void Installer::InstallClick(const InstallChoice &choice)
+{
+    if (running_)
+        return;
+    if (choice.FocusedRow >= 0 && GamePath.isEmpty()) {
+        message(QStringLiteral("Wählen Sie erst ihr Jedi Knight Verzeichnis in der Konfiguration aus."));
+        return;
+    }
+    RunGuard guard(running_);
+    barKnown_ = false;
+    progress_.showProgress();
+    for (const InstallRow &row : choice.Rows) {
+        const QString ext = installExtension(row.FileName);
+        const QString dest = destinationFor(row.FileName, choice.Folder, GamePath);
+        if (dest.isEmpty()) {
+            message(QStringLiteral("Kein Zielverzeichnis für %1: Datei übersprungen.").arg(row.FileName));
+            continue;
+        }
+        makeFolder(dest);
+        if (ext == u".GOB") {
+            CopyWithProgress(row.FullPath, dest);
+            message(row.FullPath + QStringLiteral(" -> ") + dest);
+            const QString text = files::findNameNoCase(choice.CdFolder, installBaseName(row.FileName) + QStringLiteral(".TXT"));
+            const QString textPath = AddBackslash(choice.CdFolder) + text;
+            if (!text.isEmpty() && files::fileExists(textPath))
+                CopyWithProgress(textPath, dest);
+        } else if (ext == u".ZIP") {
+            ExtractZip(row.FullPath, dest);
+        }
+    }
+    message(QStringLiteral("Installierung abgeschlossen!"));
+    progress_.closeProgress();
+}
+
+void Installer::ExtractZip(const QString &archive, const QString &folder)
+{
+    zip_.setZipFileName(archive);
+    if (zip_.Count() == 0) {
+        message(QStringLiteral("Fehler: keine Dateien in der ZIP Datei."));
+        return;
+    }
+    zip_.ExtrBaseDir = folder;
+    zip_.Extract();
+}
+
+void Installer::ZipMaster1Progress(ZipProgressKind kind, const QString &name, qint64 size)
+{
+    switch (kind) {
+    case ZipProgressKind::NewEntry: {
+        setLabel(name);
+        const qint64 k = size / 32768;
+        const int maximum = k > 1 ? int(std::min<qint64>(k, INT_MAX)) : 1;
+        // A small entry gets its one step at once; the bar cannot pass its maximum.
+        setBar(1, maximum, size < 32768 ? std::min(2, maximum) : 1);
+        break;
+    }
+    case ZipProgressKind::ProgressStep:
+        if (pos_ < max_)
+            setBar(min_, max_, pos_ + 1);
+        break;
+    case ZipProgressKind::EndOfBatch:
+        setLabel(QString());
+        setBar(1, 10, 1);
+        break;
+    }
+    processEvents();
+}
+
+void Installer::ZipMaster1Message(int code, const QString &text)
+{
+    if (code > 0)
+        message(QStringLiteral("Error Msg from DLL: ") + text);
+}
+
+} // namespace jk::menu

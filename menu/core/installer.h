@@ -1,0 +1,116 @@
+#pragma once
+// The installer behind the browser's double click, Enter and "Installieren":
+// GOB files are copied block by block into the game's EPISODE folder with
+// their companion text, ZIP archives are unpacked through the zip component
+// into the game folder of their category. Widget-free: boxes go through the
+// prompter, the bar and label through a ProgressSink, and pending window
+// events are processed through a hook, so tests drive a whole run.
+
+#include "menu/core/zip_master.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace jk {
+class Prompter;
+class TFileListing;
+}
+
+namespace jk::menu {
+
+// The progress window as the installer sees it.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void showProgress() = 0;
+    virtual void closeProgress() = 0;
+    virtual void setLabel(const QString &text) = 0;
+    virtual void setBar(int minimum, int maximum, int position) = 0;
+};
+
+// One selected row, taken when the run starts.
+struct InstallRow {
+    QString FullPath;
+    QString FileName;
+};
+
+// What a run works on, fixed when it starts, so that a folder change or a
+// re-sort while it runs cannot make it install other files or to other places.
+struct InstallChoice {
+    int FocusedRow = -1;
+    QList<InstallRow> Rows; // the selected rows in ascending index order
+    QString Folder;         // the folder the tree shows
+    QString CdFolder;       // the current folder: where companion texts are looked for
+};
+
+// The next selected row after `start` (-1 finds the first); -1 when there is
+// none or when the list has no window yet (rowCount < 0). `selected` may be
+// in any order.
+int GetNextItemIndex(const QList<int> &selected, int rowCount, int start);
+
+// The choice for the rows of `listing` that are selected.
+InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected, int focusedRow,
+                         const QString &folder, const QString &cdFolder);
+
+// The four characters from the name's last "." in ASCII upper case; empty without one.
+QString installExtension(const QString &fileName);
+// The part of the name before its first ".".
+QString installBaseName(const QString &fileName);
+// The destination below gamePath for a row of this name listed in `folder`:
+// EPISODE/ for GOBs and single-player ZIPs, the category folder for other
+// ZIPs, the archive's base name under SKINS. Empty when the row has none.
+QString destinationFor(const QString &fileName, const QString &folder, const QString &gamePath);
+
+// The bar's position after c of size bytes: 100 div (size div c), and 100
+// once c passes the size (a source that grew).
+int copyPosition(qint64 size, qint64 copied);
+
+class Installer {
+public:
+    Installer(Prompter &prompter, ProgressSink &progress, TZipMaster &zip);
+    Installer(const Installer &) = delete;
+    Installer &operator=(const Installer &) = delete;
+
+    // The game folder with its trailing delimiter.
+    QString GamePath;
+    // Lets the window process its pending events.
+    std::function<void()> ProcessEvents;
+    // At most one event pass per this many milliseconds during a copy or an
+    // extraction; 0 for one after every block and every zip event.
+    int EventInterval = 16;
+
+    // Installs the chosen rows. Failures raise jk::Error and end the run,
+    // leaving the progress window as it was. A request while a run is in
+    // progress is ignored.
+    void InstallClick(const InstallChoice &choice);
+    bool running() const { return running_; }
+
+    // Copies S to T (a folder or a file) through a temporary file beside the
+    // target, showing progress.
+    void CopyWithProgress(const QString &source, const QString &target);
+    // Unpacks archive A below folder D through the zip component.
+    void ExtractZip(const QString &archive, const QString &folder);
+
+    void ZipMaster1Progress(ZipProgressKind kind, const QString &name, qint64 size);
+    void ZipMaster1Message(int code, const QString &text);
+
+private:
+    void message(const QString &text);
+    void setBar(int minimum, int maximum, int position);
+    void setLabel(const QString &text);
+    void processEvents(bool force = false);
+    void makeFolder(const QString &folder);
+
+    Prompter &prompter_;
+    ProgressSink &progress_;
+    TZipMaster &zip_;
+    bool running_ = false;
+    int min_ = 0, max_ = 100, pos_ = 0;
+    QString label_;
+    bool barKnown_ = false;
+    QElapsedTimer sinceEvents_;
+};
+
+} // namespace jk::menu

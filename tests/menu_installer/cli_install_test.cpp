@@ -1,0 +1,93 @@
+// velmora-cli install run as a program.
+
+#include "installer_fixture.h"
+
+#include "support/scoped_env.h"
+#include "support/zip_builder.h"
+#include "menu/core/settings.h"
+
+#include <QProcess>
+
+namespace jk::test {
+namespace {
+
+struct CliRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+class CliInstallTest : public InstallerTest {
+protected:
+    CliRun run(const QStringList &args)
+    {
+        QProcess p;
+        p.setWorkingDirectory(tree.root());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JK_ADDONS_REGISTRY", tree.path("registry"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VELMORA_CLI), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+};
+
+TEST_F(CliInstallTest, PrintsEveryMessageInTheWindowsOrder)
+{
+    const QString a = tree.write("cd/LEVELS/MULTI/A.GOB", "a");
+    tree.write("cd/LEVELS/MULTI/A.TXT", "about a");
+    tree.write("cd/LEVELS/MULTI/B.GOB", "b");
+    const QString c = tree.write("cd/LEVELS/MULTI/C.GOB", "c");
+    const CliRun named = run({"--game", game(), "install", tree.path("cd/LEVELS/MULTI"), "c.gob", "A.GOB"});
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_EQ(named.out, "message\t" + a + " -> " + game("EPISODE/") + "\nmessage\t" + c + " -> " + game("EPISODE/")
+                             + "\nmessage\tInstallierung abgeschlossen!\n");
+    EXPECT_EQ(allBelow("game"), (QStringList{"EPISODE", "EPISODE/A.GOB", "EPISODE/A.TXT", "EPISODE/C.GOB"}));
+
+    tree.write("cd/SKINS/ROBE.ZIP", buildZip({ZipEntry::file("../up.txt", "x"), ZipEntry::file("robe.mat", "r")}));
+    tree.write("cd/SKINS/EMPTY.ZIP", buildZip({}));
+    const CliRun all = run({"--game", game(), "install", tree.path("cd/SKINS")});
+    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_EQ(all.out, QStringLiteral("message\tFehler: keine Dateien in der ZIP Datei.\n"
+                                      "message\tError Msg from DLL: ../up.txt: refused, path leaves the folder (\"..\")\n"
+                                      "message\tInstallierung abgeschlossen!\n"));
+    EXPECT_EQ(tree.read("game/ROBE/robe.mat"), "r");
+}
+
+TEST_F(CliInstallTest, GameFolderComesFromTheSettingsWhenNotGiven)
+{
+    tree.write("cd/LEVELS/MULTI/A.GOB", "a");
+    const CliRun unset = run({"install", tree.path("cd/LEVELS/MULTI")});
+    EXPECT_EQ(unset.exitCode, 0);
+    EXPECT_EQ(unset.out, QString::fromUtf8("message\tWählen Sie erst ihr Jedi Knight Verzeichnis in der Konfiguration aus.\n"));
+
+    {
+        ScopedEnv registry("JK_ADDONS_REGISTRY", tree.path("registry"));
+        menu::Settings settings;
+        settings.GamePath = game();
+        menu::SaveSettings(settings);
+    }
+    const CliRun set = run({"install", tree.path("cd/LEVELS/MULTI")});
+    EXPECT_EQ(set.exitCode, 0) << set.err.toStdString();
+    EXPECT_TRUE(tree.exists("game/EPISODE/A.GOB"));
+}
+
+TEST_F(CliInstallTest, ErrorsEndTheRunOnStandardError)
+{
+    tree.write("cd/LEVELS/MULTI/A.GOB", "a");
+    const CliRun noGame = run({"--game", tree.path("nogame/"), "install", tree.path("cd/LEVELS/MULTI")});
+    EXPECT_EQ(noGame.exitCode, 1);
+    EXPECT_EQ(noGame.out, "");
+    EXPECT_EQ(noGame.err, "Invalid filename: " + tree.path("nogame/EPISODE/") + "\n");
+
+    const CliRun unknown = run({"--game", game(), "install", tree.path("cd/LEVELS/MULTI"), "NONE.GOB"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.err.contains("NONE.GOB")) << unknown.err.toStdString();
+    EXPECT_FALSE(tree.exists("game/EPISODE"));
+
+    EXPECT_EQ(run({"--game", game(), "list", tree.path("cd")}).exitCode, 2);
+}
+
+} // namespace
+} // namespace jk::test

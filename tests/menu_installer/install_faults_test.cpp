@@ -1,0 +1,176 @@
+// The faults the installer mends: rows without a destination, changes in the
+// browser while a run pumps events, failing and growing sources, failing
+// writes, and folders that cannot be made.
+
+#include "installer_fixture.h"
+
+#include "support/zip_builder.h"
+
+#include <QFile>
+#include <sys/stat.h>
+
+namespace jk::test {
+namespace {
+
+const QString Done = QStringLiteral("Installierung abgeschlossen!");
+
+TEST_F(InstallerTest, RowWithoutDestinationIsSkippedAndTheRunGoesOn)
+{
+    // In a multi-player level folder a ZIP names no category.
+    const QString a = tree.write("cd/LEVELS/MULTI/A.GOB", "a");
+    tree.write("cd/LEVELS/MULTI/B.ZIP", buildZip({ZipEntry::file("b.txt", "b")}));
+    const QString c = tree.write("cd/LEVELS/MULTI/C.GOB", "c");
+    prompter.expect(a + " -> " + game("EPISODE/"));
+    prompter.expect(QStringLiteral("Kein Zielverzeichnis für B.ZIP: Datei übersprungen."));
+    prompter.expect(c + " -> " + game("EPISODE/"));
+    prompter.expect(Done);
+    installer.InstallClick(choose("cd/LEVELS/MULTI"));
+    EXPECT_EQ(allBelow("game"), (QStringList{"EPISODE", "EPISODE/A.GOB", "EPISODE/C.GOB"}));
+
+    // As the first row it does not end the run either.
+    prompter.expect(QStringLiteral("Kein Zielverzeichnis für B.ZIP: Datei übersprungen.")).expect(Done);
+    installer.InstallClick(choose("cd/LEVELS/MULTI", {"B.ZIP"}));
+}
+
+TEST_F(InstallerTest, RunKeepsWhatWasChosenWhenTheBrowserChangesMeanwhile)
+{
+    // 40 KB, so the copy pumps events several times.
+    const QString first = tree.write("cd/LEVELS/MULTI/AAA.GOB", noiseBytes(40000));
+    const QString second = tree.write("cd/LEVELS/MULTI/ZZZ.GOB", "z");
+    tree.write("cd/LEVELS/MULTI/ZZZ.TXT", "about Z");
+    tree.write("cd/SKINS/OTHER.ZIP", buildZip({ZipEntry::file("o.txt", "o")}));
+    const menu::InstallChoice choice = choose("cd/LEVELS/MULTI", {}, "*.GOB");
+
+    int changes = 0;
+    onEvents = [&] {
+        if (changes++ > 0)
+            return;
+        // The user picks another folder, re-sorts, and asks again.
+        QDir::setCurrent(tree.path("cd/SKINS"));
+        listing.ReadFolder(tree.path("cd/SKINS"), "*.ZIP");
+        listing.SortFiles(SortByName, false);
+        installer.InstallClick(choose("cd/SKINS"));
+    };
+    prompter.expect(first + " -> " + game("EPISODE/"));
+    prompter.expect(second + " -> " + game("EPISODE/"));
+    prompter.expect(Done);
+    installer.InstallClick(choice);
+
+    EXPECT_GT(changes, 1);
+    EXPECT_EQ(allBelow("game"), (QStringList{"EPISODE", "EPISODE/AAA.GOB", "EPISODE/ZZZ.GOB", "EPISODE/ZZZ.TXT"}));
+    EXPECT_EQ(tree.read("game/EPISODE/ZZZ.TXT"), "about Z");
+    EXPECT_FALSE(installer.running());
+}
+
+TEST_F(InstallerTest, FailingWriteKeepsTheEarlierCopyAndEndsTheRun)
+{
+    const QString source = tree.write("cd/LEVELS/MULTI/ABC.GOB", noiseBytes(30000));
+    tree.write("game/EPISODE/ABC.GOB", "the earlier copy");
+    files::testing::failWritesAfter(20000);
+    // No box is expected: the scripted prompter fails on any.
+    try {
+        installer.InstallClick(choose("cd/LEVELS/MULTI"));
+        ADD_FAILURE() << "no error";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), "Datei " + game("EPISODE/ABC.GOB") + " kann nicht geschrieben werden");
+    }
+    files::testing::clearFaults();
+    EXPECT_EQ(prompter.shown().size(), 0);
+    EXPECT_EQ(tree.read("game/EPISODE/ABC.GOB"), "the earlier copy");
+    EXPECT_EQ(allBelow("game/EPISODE"), QStringList{"ABC.GOB"}); // no partial file left
+    // The progress window stays as it was: open, with its label and position.
+    EXPECT_TRUE(sink.visible);
+    EXPECT_EQ(sink.events.last(), "bar 0..100 at 100");
+    EXPECT_FALSE(installer.running());
+
+    // Once the disk takes it, the same install goes through.
+    prompter.expect(source + " -> " + game("EPISODE/")).expect(Done);
+    installer.InstallClick(choose("cd/LEVELS/MULTI"));
+    EXPECT_EQ(tree.read("game/EPISODE/ABC.GOB"), noiseBytes(30000));
+}
+
+TEST_F(InstallerTest, FailingReadIsSaidWithTheSourcesPath)
+{
+    const QString source = tree.write("cd/ABC.GOB", noiseBytes(30000));
+    files::testing::failReadsAfter(8192);
+    try {
+        installer.CopyWithProgress(source, game());
+        ADD_FAILURE() << "no error";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), "Datei " + source + " kann nicht gelesen werden");
+    }
+    EXPECT_EQ(allBelow("game"), QStringList{});
+}
+
+TEST_F(InstallerTest, GrowingSourceShowsFullInsteadOfDividingByZero)
+{
+    // Larger than one transfer, so the copy lets events run before it ends.
+    const qsizetype size = 17 * 8192;
+    const QString source = tree.write("cd/GROW.GOB", noiseBytes(size));
+    int passes = 0;
+    onEvents = [&] {
+        if (passes++ > 0)
+            return;
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(noiseBytes(20000, 7));
+    };
+    installer.CopyWithProgress(source, game());
+    EXPECT_EQ(QFileInfo(game("GROW.GOB")).size(), size + 20000);
+    EXPECT_EQ(tree.read("game/GROW.GOB").left(size), noiseBytes(size));
+    EXPECT_EQ(sink.positions.mid(sink.positions.size() - 2), (QList<int>{100, 0}));
+}
+
+TEST_F(InstallerTest, SourcesThatCannotBeCopiedAreNamedWithTheirReason)
+{
+    tree.mkdir("cd");
+    const QString fifo = tree.path("cd/PIPE.GOB");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString folder = tree.mkdir("cd/FOLDER.GOB");
+    const QString good = tree.write("cd/GOOD.GOB", "g");
+    tree.mkdir("game/GOOD.GOB"); // a folder where the copy should go
+    const struct {
+        QString source, target, message;
+    } cases[] = {
+        {tree.path("cd/MISSING.GOB"), game(), "File not found: " + tree.path("cd/MISSING.GOB")},
+        {fifo, game(), "Datei " + fifo + " kann nicht geöffnet werden"},
+        {folder, game(), "Datei " + folder + " kann nicht geöffnet werden"},
+        {good, game(), "Datei " + game("GOOD.GOB") + " kann nicht erstellt werden"},
+        {good, game("NOWHERE/X.GOB"), "Datei " + game("NOWHERE/X.GOB") + " kann nicht erstellt werden"},
+    };
+    for (const auto &c : cases) {
+        try {
+            installer.CopyWithProgress(c.source, c.target);
+            ADD_FAILURE() << "no error for " << c.source.toStdString();
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    EXPECT_EQ(allBelow("game"), QStringList{"GOOD.GOB"});
+}
+
+TEST_F(InstallerTest, MissingGameFolderEndsTheRunNamingTheFolder)
+{
+    tree.write("cd/LEVELS/MULTI/ABC.GOB", "a");
+    installer.GamePath = tree.path("nogame/");
+    try {
+        installer.InstallClick(choose("cd/LEVELS/MULTI"));
+        ADD_FAILURE() << "no error";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), "Invalid filename: " + tree.path("nogame/EPISODE/"));
+    }
+    EXPECT_TRUE(sink.visible);
+    EXPECT_FALSE(tree.exists("nogame"));
+}
+
+TEST_F(InstallerTest, ExistingEpisodeFolderInOtherCaseIsUsed)
+{
+    tree.mkdir("game/Episode");
+    const QString source = tree.write("cd/LEVELS/MULTI/ABC.GOB", "a");
+    prompter.expect(source + " -> " + game("Episode/")).expect(Done);
+    installer.InstallClick(choose("cd/LEVELS/MULTI"));
+    EXPECT_EQ(allBelow("game"), (QStringList{"Episode", "Episode/ABC.GOB"}));
+}
+
+} // namespace
+} // namespace jk::test
