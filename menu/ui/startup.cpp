@@ -1,6 +1,6 @@
 #include "startup.h"
 
-#include "config_stand_in.h"
+#include "config_form.h"
 #include "menu/core/folder_tree.h"
 #include "menu/core/settings.h"
 #include "platform/errors.h"
@@ -27,7 +27,8 @@ MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStri
 
     program.MainForm = std::make_unique<TMainForm>(prompter, engine, exeDir);
     program.MainForm->showMaximized();
-    program.MainForm->setConfigDialog(new ConfigStandIn(program.MainForm.get()));
+    program.MainForm->setConfigDialog(
+        new TConfig(program.MainForm->settings, prompter, program.MainForm.get()));
     program.MainForm->setLangExt(QStringLiteral(".GER"));
 
     if (!SettingsKeyExists()) {
