@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 // Readable failure messages for texts.
 static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
@@ -318,6 +319,19 @@ TEST_F(ConfigFormTest, SuchenFillsTheFieldsFromTheGameEntry)
     }
 }
 
+TEST_F(ConfigFormTest, DamagedMachineHiveIsReportedWithItsPath)
+{
+    const QString file =
+        tree.write(QStringLiteral("registry/HKEY_LOCAL_MACHINE.reg"), "Windows Registry Editor Version 5.00\n\nKaputt\n");
+    settings.GamePath = QStringLiteral("/gespeichert/");
+    TConfig &config = open();
+    config.Edit1->setText(QStringLiteral("/bearbeitet/"));
+    prompter.expect(QStringLiteral("Damaged registry file ") + file + QStringLiteral(", line 3: unrecognised line."));
+    config.Button1->click();
+    EXPECT_EQ(prompter.pending(), 0);
+    EXPECT_EQ(config.Edit1->text(), QStringLiteral("/gespeichert/"));
+}
+
 TEST_F(ConfigFormTest, GameInstalledUnderWineIsFoundThroughThePrefix)
 {
     // Wine's machine hive with its escapes, and the c: drive link.
@@ -417,6 +431,38 @@ TEST_F(ConfigFromBrowserTest, ConfigurationPictureOpensTheDialogModally)
     ASSERT_TRUE(reg.openKeyReadOnly(jk::menu::SettingsKey));
     EXPECT_EQ(reg.readString("Jedi_path"), QStringLiteral("/spiele/"));
     EXPECT_EQ(reg.readString("lang_ext"), QStringLiteral(".GER"));
+}
+
+} // namespace
+
+namespace {
+
+// The settings' hive on a real, full file system (needs the right to mount).
+TEST_F(ConfigFormTest, FullDiskLeavesTheDialogOpenWithTheReason)
+{
+    const QString disk = tree.mkdir(QStringLiteral("disk"));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{disk};
+    ScopedEnv ownRegistry("JK_ADDONS_REGISTRY", disk + QStringLiteral("/registry"));
+    ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
+    QFile filler(disk + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(1024, 'x')) == 1024 && filler.flush()) {
+    }
+    filler.close();
+
+    TConfig &config = open();
+    type(QStringLiteral("/spiele/"), QString());
+    // The registry's own error text; the dialog stays open for another try.
+    prompter.expect(QStringLiteral("Failed to set data for 'Jedi_path'"));
+    config.OK->click();
+    EXPECT_TRUE(config.isVisible());
+    EXPECT_EQ(prompter.pending(), 0);
+    EXPECT_EQ(config.Edit1->text(), QStringLiteral("/spiele/"));
 }
 
 } // namespace
