@@ -59,8 +59,9 @@ QString withDelimiter(const QString &folder)
 {
     if (folder.isEmpty() || folder.endsWith(u'/'))
         return folder;
-    if (folder.endsWith(u'\\') && wine::isWindowsPath(folder))
-        return folder;
+    // A Windows folder typed or left unmapped keeps its own delimiter.
+    if (wine::isWindowsPath(folder))
+        return folder.endsWith(u'\\') ? folder : folder + u'\\';
     return folder + u'/';
 }
 

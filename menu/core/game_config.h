@@ -47,7 +47,7 @@ struct ConfigFields {
 };
 
 // `folder` with "/" appended unless it is empty or already ends in the
-// delimiter ("\" counts too for a Windows path that could not be mapped).
+// delimiter; a Windows folder ("D:\Games\JK") gets and keeps a backslash.
 QString withDelimiter(const QString &folder);
 
 // Whether `folder` + `exe` names an existing non-folder, every component

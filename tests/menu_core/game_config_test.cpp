@@ -55,8 +55,10 @@ TEST(GameConfigTest, DelimiterIsAppendedOnlyWhereItIsMissing)
         {"/games/JK/", "/games/JK/"},
         {"JK", "JK/"},
         {"/", "/"},
-        // An unmapped Windows folder already ends in its own delimiter.
+        // A Windows folder, typed or left unmapped, ends in its own delimiter.
         {"D:\\Games\\JK\\", "D:\\Games\\JK\\"},
+        {"C:\\SPIELE\\JK", "C:\\SPIELE\\JK\\"},
+        {"C:", "C:\\"},
         // Elsewhere a backslash is an ordinary character of a name.
         {"/games/JK\\", "/games/JK\\/"},
     };

@@ -199,6 +199,9 @@ TEST_F(ConfigFormTest, OkChecksTheExecutableAndSaves)
         {"empty folder, not in the current folder", "", "Jk.exe", {"SPIELE/JK/JK.EXE", "leer/"}, "leer", "",
          "Kann Jk.exe nicht finden!"},
         {"missing executable", "@X", "Jk.exe", {}, "", "@X/", "Kann @X/Jk.exe nicht finden!"},
+        // A Windows folder is not looked up through the prefix; it keeps its backslash.
+        {"Windows folder typed", "C:\\SPIELE\\JK", "Jk.exe", {}, "", "C:\\SPIELE\\JK\\",
+         "Kann C:\\SPIELE\\JK\\Jk.exe nicht finden!"},
         {"a folder is no executable", "@SPIELE/JK", "Jk.exe", {"SPIELE/JK/JK.EXE/"}, "", "@SPIELE/JK/",
          "Kann @SPIELE/JK/Jk.exe nicht finden!"},
     };
