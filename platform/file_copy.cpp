@@ -3,6 +3,7 @@
 // an old file of that name whole and no partial file behind.
 
 #include "errors.h"
+#include "file_copy.h"
 #include "file_faults.h"
 #include "file_sys.h"
 #include "files.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -25,6 +27,8 @@ using sys::retry;
 
 std::atomic<qint64> writeLimit_{-1};
 std::atomic<qint64> readLimit_{-1};
+std::atomic<int> renameError_{0};
+std::function<void(qint64)> writeHook_;
 
 constexpr qsizetype BufferSize = 8192;
 
@@ -113,9 +117,21 @@ public:
     int fd() const { return fd_.get(); }
     // Flushes and closes; false when the data may not all have reached the disk.
     bool finish() { return ::fsync(fd_.get()) == 0 && fd_.close(); }
-    bool moveTo(const QString &target)
+    bool moveTo(const QString &target, bool replace)
     {
-        committed_ = ::rename(encode(path_).constData(), encode(target).constData()) == 0;
+        const QByteArray from = encode(path_), to = encode(target);
+        if (replace) {
+            committed_ = ::rename(from.constData(), to.constData()) == 0;
+        } else {
+            // link() never replaces; where hard links are not supported the
+            // caller's lock keeps the check and the rename together.
+            if (::link(from.constData(), to.constData()) == 0) {
+                committed_ = true;
+                ::unlink(from.constData());
+            } else if (errno != EEXIST && ::access(to.constData(), F_OK) != 0) {
+                committed_ = ::rename(from.constData(), to.constData()) == 0;
+            }
+        }
         return committed_;
     }
 
@@ -135,12 +151,15 @@ bool targetReplaceable(const QString &target)
     return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
 }
 
+// Only regular files: a FIFO or a device would block or never end.
 Fd openSource(const QString &source)
 {
-    Fd in(retry([&] { return ::open(encode(source).constData(), O_RDONLY | O_CLOEXEC); }));
-    struct stat st;
-    if (!in.valid() || ::fstat(in.get(), &st) != 0 || S_ISDIR(st.st_mode))
+    Fd in(sys::openRegular(encode(source)));
+    if (!in.valid()) {
+        if (errno == ENOTSUP)
+            throw Error(QStringLiteral("Cannot open file %1: not a regular file").arg(source));
         fail("Cannot open file %1", source);
+    }
     return in;
 }
 
@@ -151,9 +170,18 @@ void copyFile(const QString &source, const QString &destination)
     QString target = expandFileName(destination);
     if (directoryExists(target))
         target = joinPath(target, extractFileName(source));
+    detail::copyWhole(source, target, true);
+}
 
+namespace detail {
+
+qint64 copyWhole(const QString &source, const QString &target, bool replace)
+{
     const Fd in = openSource(source);
-    if (!targetReplaceable(target))
+    struct stat sourceStatus;
+    if (::fstat(in.get(), &sourceStatus) != 0)
+        fail("Cannot read file %1", source);
+    if (replace && !targetReplaceable(target))
         fail("Cannot create file %1", target);
     TempFile out(folderOf(target));
     if (!out.valid())
@@ -170,21 +198,35 @@ void copyFile(const QString &source, const QString &destination)
         read += n;
         if (!writeAll(out.fd(), buffer.data(), n, written))
             fail("Cannot write file %1", target);
+        if (writeHook_)
+            writeHook_(written);
     }
     if (!out.finish())
         fail("Cannot write file %1", target);
-    if (!out.moveTo(target))
+    // A source that shrank or grew while it was read is not copied whole.
+    if (written != qint64(sourceStatus.st_size))
+        throw Error(QStringLiteral("Cannot read file %1: its size changed during the copy").arg(source));
+    if (!out.moveTo(target, replace))
         fail("Cannot create file %1", target);
+    return written;
 }
+
+int renameFault() { return renameError_.load(); }
+
+} // namespace detail
 
 namespace testing {
 
 void failWritesAfter(qint64 bytes) { writeLimit_ = bytes; }
 void failReadsAfter(qint64 bytes) { readLimit_ = bytes; }
+void failRenamesWith(int error) { renameError_ = error; }
+void onCopyWrite(std::function<void(qint64)> hook) { writeHook_ = std::move(hook); }
 void clearFaults()
 {
+    writeHook_ = nullptr;
     writeLimit_ = -1;
     readLimit_ = -1;
+    renameError_ = 0;
 }
 
 } // namespace testing

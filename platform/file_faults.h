@@ -3,6 +3,7 @@
 // a failing disk where permissions cannot (tests run as root).
 
 #include <QtGlobal>
+#include <functional>
 
 namespace jk::files::testing {
 
@@ -11,6 +12,11 @@ namespace jk::files::testing {
 void failWritesAfter(qint64 bytes);
 // Each copy may read `bytes` bytes; the read after that fails as on a bad sector.
 void failReadsAfter(qint64 bytes);
+// Every move's rename fails with `error` (EXDEV: the stores lie on two file systems).
+void failRenamesWith(int error);
+// Called after each block a copy writes, with the bytes written so far
+// (a test stops a copy half-way there).
+void onCopyWrite(std::function<void(qint64 written)> hook);
 void clearFaults();
 
 } // namespace jk::files::testing

@@ -7,15 +7,11 @@ namespace jk::files {
 
 FileReader::FileReader(const QString &path)
 {
-    const QByteArray native = sys::encode(path);
-    fd_.reset(sys::retry([&] { return ::open(native.constData(), O_RDONLY | O_CLOEXEC); }));
+    fd_.reset(sys::openRegular(sys::encode(path)));
+    notRegular_ = !fd_.valid() && errno == ENOTSUP;
     struct stat status {};
-    if (fd_.valid() && ::fstat(fd_.get(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            fd_.close();
-        else
-            size_ = status.st_size;
-    }
+    if (fd_.valid() && ::fstat(fd_.get(), &status) == 0)
+        size_ = status.st_size;
 }
 
 bool FileReader::readAt(qint64 position, char *to, qint64 length) const

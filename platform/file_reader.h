@@ -15,6 +15,9 @@ public:
     explicit FileReader(const QString &path);
 
     bool isOpen() const { return fd_.valid(); }
+    // Not opened because it is a folder, a FIFO or a device: such files are
+    // never read, as they could block or never end.
+    bool notRegular() const { return notRegular_; }
     // -1 when the size cannot be read.
     qint64 size() const { return size_; }
     // Reads exactly `length` bytes at `position`; false on a short read or error.
@@ -23,6 +26,7 @@ public:
 private:
     sys::Fd fd_;
     qint64 size_ = -1;
+    bool notRegular_ = false;
 };
 
 } // namespace jk::files

@@ -46,25 +46,28 @@ bool statEntry(int dirFd, const char *name, struct stat &st) { return ::fstatat(
 
 } // namespace
 
-QList<SearchRec> findFiles(const QString &folder, const QString &pattern, quint32 attributeMask)
+QList<SearchRec> findFiles(const QString &folder, const QString &pattern, quint32 attributeMask, QString *error)
 {
     if (pattern.isEmpty())
         return {};
     return findFilesWhere(
-        folder, [&](const QString &name) { return fitsPattern(name, pattern); }, attributeMask);
+        folder, [&](const QString &name) { return fitsPattern(name, pattern); }, attributeMask, error);
 }
 
 QList<SearchRec> findFilesWhere(const QString &folder, const std::function<bool(const QString &name)> &wanted,
-                                quint32 attributeMask)
+                                quint32 attributeMask, QString *error)
 {
     QList<SearchRec> found;
     sys::Dir dir(folder);
-    if (!dir.valid())
+    if (!dir.valid()) {
+        if (error && errno != ENOENT)
+            *error = QStringLiteral("Cannot read folder %1: %2").arg(folder, sys::reason(errno));
         return found;
+    }
     // Only these bits hide an entry whose bit the caller did not ask for.
     const quint32 excluded = (Hidden | SysFile | Directory) & ~attributeMask;
     while (const char *raw = dir.next()) {
-        const QString name = QFile::decodeName(raw);
+        const QString name = sys::decode(raw);
         if (!wanted(name))
             continue;
         struct stat st;
@@ -96,7 +99,7 @@ QString findNameNoCase(const QString &folder, const QString &name)
     // so the answer does not depend on the file system's listing order.
     QString best;
     while (const char *raw = dir.next()) {
-        const QString entry = QFile::decodeName(raw);
+        const QString entry = sys::decode(raw);
         if (entry.compare(name, Qt::CaseInsensitive) == 0 && (best.isEmpty() || entry < best))
             best = entry;
     }

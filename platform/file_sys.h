@@ -12,7 +12,13 @@
 
 namespace jk::files::sys {
 
-inline QByteArray encode(const QString &path) { return QFile::encodeName(path); }
+// Names as the disk has them: bytes that are not UTF-8 decode to the lone
+// surrogates U+DC80..U+DCFF and encode back to the same bytes, so a name
+// found on disk always reaches the same file again.
+QByteArray encode(const QString &path);
+QString decode(const char *name);
+// The reason for the last failed system call, for messages.
+QString reason(int error);
 
 // Repeats a system call while a signal interrupts it.
 template <typename Call>
@@ -40,6 +46,8 @@ public:
         close();
         fd_ = fd;
     }
+    // Gives the descriptor up without closing it.
+    int release() { return std::exchange(fd_, -1); }
     // Closes now; false when the close reported an error (a late write failure).
     bool close()
     {
@@ -55,6 +63,14 @@ public:
 private:
     int fd_;
 };
+
+// Opens a file for reading only when it is a regular file (after following
+// links), so a FIFO or a device never blocks or streams for ever. Answers
+// the descriptor, or -1 with errno set (ENOTSUP stands for "not a regular file").
+int openRegular(const QByteArray &path);
+
+// The text for openRegular's failures.
+QString openReason(int error);
 
 class Dir {
 public:

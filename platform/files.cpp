@@ -1,10 +1,12 @@
 #include "files.h"
 
 #include "errors.h"
+#include "file_copy.h"
 #include "file_sys.h"
 
 #include <QDir>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -27,6 +29,10 @@ bool isReadOnly(const struct stat &st) { return (st.st_mode & S_IWUSR) == 0; }
 // the last resort checks for the destination first.
 int renameNoReplace(const QByteArray &from, const QByteArray &to)
 {
+    if (const int fault = detail::renameFault()) {
+        errno = fault;
+        return -1;
+    }
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
@@ -91,6 +97,18 @@ bool directoryExists(const QString &path)
     return statPath(path, st) && S_ISDIR(st.st_mode);
 }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    return statPath(a, sa) && statPath(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool regularFileExists(const QString &path)
+{
+    struct stat st;
+    return statPath(path, st) && S_ISREG(st.st_mode);
+}
+
 bool deleteFile(const QString &path)
 {
     struct stat st;
@@ -101,21 +119,166 @@ bool deleteFile(const QString &path)
     return ::unlink(encode(path).constData()) == 0;
 }
 
+void removeFile(const QString &path)
+{
+    struct stat st;
+    int error = 0;
+    if (path.isEmpty() || ::lstat(encode(path).constData(), &st) != 0)
+        error = path.isEmpty() ? ENOENT : errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (!S_ISLNK(st.st_mode) && isReadOnly(st))
+        throw Error(QStringLiteral("Cannot delete file %1: the file is read-only").arg(path));
+    else if (::unlink(encode(path).constData()) != 0)
+        error = errno;
+    if (error)
+        throw Error(QStringLiteral("Cannot delete file %1: %2").arg(path, sys::reason(error)));
+}
+
+namespace {
+
+[[noreturn]] void moveFailed(const QString &source, const QString &reason)
+{
+    throw Error(QStringLiteral("Cannot move file %1: %2").arg(source, reason));
+}
+
+QString folderOf(const QString &absolutePath)
+{
+    const qsizetype slash = absolutePath.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
+}
+
+// Whether both paths hold the same bytes; false when either cannot be read.
+bool sameContent(const QString &a, const QString &b)
+{
+    const sys::Fd fa(sys::openRegular(encode(a)));
+    const sys::Fd fb(sys::openRegular(encode(b)));
+    struct stat sa, sb;
+    if (!fa.valid() || !fb.valid() || ::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0)
+        return false;
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
+        return true;
+    if (sa.st_size != sb.st_size)
+        return false;
+    constexpr size_t Chunk = 65536;
+    QByteArray bufferA(Chunk, Qt::Uninitialized), bufferB(Chunk, Qt::Uninitialized);
+    for (off_t at = 0; at < sa.st_size;) {
+        const ssize_t na = sys::retry([&] { return ::pread(fa.get(), bufferA.data(), Chunk, at); });
+        if (na <= 0)
+            return false;
+        qint64 got = 0;
+        while (got < na) {
+            const ssize_t nb = sys::retry([&] { return ::pread(fb.get(), bufferB.data() + got, size_t(na - got), at + got); });
+            if (nb <= 0)
+                return false;
+            got += nb;
+        }
+        if (std::memcmp(bufferA.constData(), bufferB.constData(), size_t(na)) != 0)
+            return false;
+        at += na;
+    }
+    return true;
+}
+
+// The destination already has a file of that name: the same patch lets the
+// source go; anything else is another player's file and stays untouched.
+void settleNamesake(const QString &source, const QString &holder)
+{
+    if (!sameContent(source, holder))
+        throw Error(QStringLiteral("Cannot move file %1: %2 already holds a file of that name").arg(source, holder));
+    if (::unlink(encode(source).constData()) != 0)
+        moveFailed(source, sys::reason(errno));
+}
+
+// A link is recreated, not renamed, so a relative one still reaches its file
+// from the new folder. symlink() never replaces an existing name.
+void moveLink(const QString &source, const QString &target)
+{
+    QByteArray raw(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(encode(source).constData(), raw.data(), size_t(raw.size()));
+    if (n < 0 || n >= raw.size())
+        moveFailed(source, sys::reason(n < 0 ? errno : ENAMETOOLONG));
+    raw.truncate(n);
+    QString pointsAt = sys::decode(raw.constData());
+    if (!pointsAt.startsWith(u'/')) {
+        const QString absolute = QDir::cleanPath(folderOf(expandFileName(source)) + u'/' + pointsAt);
+        pointsAt = QDir(folderOf(target)).relativeFilePath(absolute);
+    }
+    if (::symlink(encode(pointsAt).constData(), encode(target).constData()) != 0) {
+        if (errno == EEXIST)
+            settleNamesake(source, target);
+        else
+            moveFailed(source, sys::reason(errno));
+        return;
+    }
+    if (::unlink(encode(source).constData()) != 0) {
+        const int error = errno;
+        ::unlink(encode(target).constData());
+        moveFailed(source, sys::reason(error));
+    }
+}
+
+// Another file system: a whole, checked copy first, the source removed last.
+void moveByCopy(const QString &source, const QString &target, const struct stat &st)
+{
+    if (isReadOnly(st))
+        moveFailed(source, QStringLiteral("the file is read-only"));
+    try {
+        detail::copyWhole(source, target, false);
+    } catch (const Error &error) {
+        if (fileExists(target) && !sameContent(source, target))
+            throw Error(QStringLiteral("Cannot move file %1: %2 already holds a file of that name").arg(source, target));
+        throw;
+    }
+    if (::unlink(encode(source).constData()) != 0) {
+        const int error = errno;
+        ::unlink(encode(target).constData());
+        moveFailed(source, sys::reason(error));
+    }
+}
+
+} // namespace
+
 void moveFile(const QString &source, const QString &destination)
 {
     const QString target = expandFileName(destination);
+    struct stat st;
+    if (source.isEmpty() || ::lstat(encode(source).constData(), &st) != 0)
+        moveFailed(source, sys::reason(source.isEmpty() ? ENOENT : errno));
+    // Names match without regard to case: X.GOB is the place of x.gob.
+    const QString holder = findNameNoCase(folderOf(target), extractFileName(target));
+    if (!holder.isEmpty()) {
+        settleNamesake(source, folderOf(target) + u'/' + holder);
+        return;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        moveLink(source, target);
+        return;
+    }
     if (renameNoReplace(encode(source), encode(target)) == 0)
         return;
-    struct stat st;
-    if (!statPath(source, st) || isReadOnly(st))
-        throw Error(QStringLiteral("Cannot move file %1").arg(source));
-    copyFile(source, target);
+    if (errno == EEXIST)
+        settleNamesake(source, target);
+    else if (errno == EXDEV)
+        moveByCopy(source, target, st);
+    else
+        moveFailed(source, sys::reason(errno));
 }
 
 void createDir(const QString &path)
 {
     if (::mkdir(encode(path).constData(), 0777) != 0)
         throw InOutError(windowsCode(path.isEmpty() ? ENOENT : errno));
+}
+
+} // namespace jk::files
+
+namespace jk::files {
+
+void createFolder(const QString &path)
+{
+    if (::mkdir(encode(path).constData(), 0777) != 0)
+        throw Error(QStringLiteral("Cannot create folder %1: %2").arg(path, sys::reason(path.isEmpty() ? ENOENT : errno)));
 }
 
 } // namespace jk::files

@@ -36,13 +36,24 @@ QString extractFileName(const QString &path);
 // An existing non-folder.
 bool fileExists(const QString &path);
 bool directoryExists(const QString &path);
+// Whether both paths reach the same file, through links or not.
+bool sameFile(const QString &a, const QString &b);
+// A regular file, after following links: not a folder, FIFO or device.
+bool regularFileExists(const QString &path);
 // Never throws; false when it could not delete. Like Windows, a read-only
 // file or a folder is not deleted.
 bool deleteFile(const QString &path);
+// The same, raising "Cannot delete file <path>: <reason>" instead.
+void removeFile(const QString &path);
 
-// Renames, never replacing an existing destination. When the rename fails:
-// a read-only or missing source raises "Cannot move file <source>";
-// otherwise the source is copied over the destination and stays.
+// Moves a file, never replacing another one. When the destination (in any
+// letter case) already holds a file: with the same bytes the source is
+// removed and the move is done; otherwise nothing changes and it raises
+// "Cannot move file <source>: <destination> already holds a file of that
+// name". Across file systems the file is copied whole, checked, and only
+// then the source removed; when that fails the copy goes again. A symbolic
+// link moves as a link to the same file. Other failures raise
+// "Cannot move file <source>: <reason>".
 void moveFile(const QString &source, const QString &destination);
 
 // Copies source to destination (an existing folder receives the source's
@@ -55,21 +66,26 @@ void copyFile(const QString &source, const QString &destination);
 // Creates one folder level; its parent must exist. Raises jk::InOutError
 // with the Windows-numbered code (3 missing parent, 5 denied, 183 exists...).
 void createDir(const QString &path);
+// The same, raising "Cannot create folder <path>: <reason>".
+void createFolder(const QString &path);
 
 // The entries of `folder` whose names fit `pattern` ('*' and '?', without
 // regard to case; "*.*" fits every name), in the order the file system
 // returns them. Entries carrying Hidden, SysFile or Directory are returned
 // only when the mask holds that bit; plain files always. A missing or
 // unreadable folder gives an empty list. An empty folder means the current one.
+// Names that are not UTF-8 come back in a form the other calls here accept.
+// With `error` given, a folder that exists but cannot be read sets it to
+// "Cannot read folder <folder>: <reason>" (a missing one leaves it empty).
 QList<SearchRec> findFiles(const QString &folder, const QString &pattern,
-                           quint32 attributeMask = AnyFile);
+                           quint32 attributeMask = AnyFile, QString *error = nullptr);
 
 // The same search with the caller deciding by name. Only the names it wants
 // are looked at further, which keeps large folders cheap. "." and ".." are
 // offered too; an entry whose status cannot be read (a dangling link, one
 // removed meanwhile) is left out.
 QList<SearchRec> findFilesWhere(const QString &folder, const std::function<bool(const QString &name)> &wanted,
-                                quint32 attributeMask = AnyFile);
+                                quint32 attributeMask = AnyFile, QString *error = nullptr);
 
 // The real name of the entry in `folder` that equals `name` without regard
 // to case; empty when none. An exact match wins over other case variants.
@@ -78,5 +94,10 @@ QString findNameNoCase(const QString &folder, const QString &name);
 // `path` with every existing component replaced by its real name, so a path
 // written in any letter case finds the file; the rest is kept as written.
 QString resolvePathNoCase(const QString &path);
+
+// A name found on disk as the user should read it: bytes that are not
+// UTF-8 show as replacement characters. Use the found name itself for
+// every file operation.
+QString displayName(const QString &name);
 
 } // namespace jk::files

@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -88,7 +91,121 @@ bool replaceFile(const QString &folder, const QString &path, const QByteArray &b
     return true;
 }
 
+// What tells one version of a file from another without reading it. Our own
+// writer replaces the file (a new inode); an editor writing in place changes
+// the times.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified {};
+    timespec changed {};
+
+    explicit FileStamp(const struct stat &st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim), changed(st.st_ctim)
+    {
+    }
+    bool operator==(const FileStamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+            && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+            && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+struct Cached {
+    FileStamp stamp;
+    std::shared_ptr<const RegHive> hive;
+};
+
+std::mutex cacheMutex;
+QHash<QString, Cached> &cache()
+{
+    static QHash<QString, Cached> entries;
+    return entries;
+}
+
+[[noreturn]] void cannotRead(const QString &path, const QString &reason)
+{
+    throw Error(QStringLiteral("Cannot read registry file %1: %2").arg(path, reason));
+}
+
+QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// Opened without blocking, so a FIFO put in the file's place is refused
+// instead of waiting for a writer that never comes.
+QByteArray readRegularFile(const QString &path, struct stat *st)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        cannotRead(path, errnoText(errno));
+    QByteArray bytes;
+    QString failure;
+    if (::fstat(fd, st) != 0) {
+        failure = errnoText(errno);
+    } else if (!S_ISREG(st->st_mode)) {
+        failure = QStringLiteral("not a regular file");
+    } else {
+        // One read more than the size sees a file that grew meanwhile.
+        bytes.resize(qsizetype(st->st_size) + 1);
+        qsizetype used = 0;
+        for (;;) {
+            if (used == bytes.size())
+                bytes.resize(bytes.size() * 2);
+            const ssize_t n = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                failure = errnoText(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            used += n;
+        }
+        bytes.truncate(used);
+    }
+    ::close(fd);
+    if (!failure.isEmpty())
+        cannotRead(path, failure);
+    return bytes;
+}
+
+void remember(const QString &path, const std::shared_ptr<const RegHive> &hive)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return;
+    const std::lock_guard lock(cacheMutex);
+    cache().insert(path, Cached{FileStamp(st), hive});
+}
+
 } // namespace
+
+std::shared_ptr<const RegHive> cachedHive(const QString &path,
+                                          const std::function<RegHive(const QByteArray &)> &parse)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return nullptr;
+        cannotRead(path, errnoText(errno));
+    }
+    if (!S_ISREG(st.st_mode))
+        cannotRead(path, QStringLiteral("not a regular file"));
+    {
+        const std::lock_guard lock(cacheMutex);
+        const auto it = cache().constFind(path);
+        if (it != cache().cend() && it->stamp == FileStamp(st))
+            return it->hive;
+    }
+    const QByteArray text = readRegularFile(path, &st);
+    auto hive = std::make_shared<const RegHive>(parse(text));
+    const std::lock_guard lock(cacheMutex);
+    cache().insert(path, Cached{FileStamp(st), hive});
+    return hive;
+}
 
 RegHiveFile::RegHiveFile(QString folder, QString rootName)
     : folder_(std::move(folder)), rootName_(std::move(rootName))
@@ -97,14 +214,12 @@ RegHiveFile::RegHiveFile(QString folder, QString rootName)
 
 QString RegHiveFile::filePath() const { return folder_ + u'/' + rootName_ + QStringLiteral(".reg"); }
 
-RegHive RegHiveFile::load() const
+RegHive RegHiveFile::parse(const QByteArray &text) const { return parseRegText(text, rootName_, filePath()); }
+
+std::shared_ptr<const RegHive> RegHiveFile::load() const
 {
-    QFile file(filePath());
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot read registry file %1").arg(filePath()));
-    return parseRegText(file.readAll(), rootName_, filePath());
+    std::shared_ptr<const RegHive> hive = cachedHive(filePath(), [this](const QByteArray &text) { return parse(text); });
+    return hive ? hive : std::make_shared<const RegHive>();
 }
 
 bool RegHiveFile::update(const std::function<bool(RegHive &)> &change)
@@ -114,10 +229,14 @@ bool RegHiveFile::update(const std::function<bool(RegHive &)> &change)
     const FileLock lock(folder_ + u'/' + rootName_ + QStringLiteral(".lock"));
     if (!lock.held())
         return false;
-    RegHive hive = load();
-    if (!change(hive))
+    auto hive = std::make_shared<RegHive>(*load());
+    if (!change(*hive))
         return true;
-    return replaceFile(folder_, filePath(), formatRegText(hive, rootName_));
+    if (!replaceFile(folder_, filePath(), formatRegText(*hive, rootName_)))
+        return false;
+    // Still under the lock, so the file is the one just written.
+    remember(filePath(), hive);
+    return true;
 }
 
 } // namespace jk

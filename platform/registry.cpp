@@ -14,15 +14,35 @@ namespace {
 
 RegHiveFile hiveFile(RootKey root) { return RegHiveFile(registryFolder(), rootKeyName(root)); }
 
-// The hive as the calls about the key at `segments` see it. A machine key our
-// file lacks comes, read only, from the Wine prefix, where a game installed
-// under Wine keeps its entry; writes go to our own file alone.
-RegHive loadHive(RootKey root, const QStringList &segments)
+// The key at `segments` as the calls about it see it. A machine key our file
+// lacks comes, read only, from the Wine prefix, where a game installed under
+// Wine keeps its entry; writes go to our own file alone.
+struct KeyView {
+    std::shared_ptr<const RegHive> hive;   // keeps `key` alive
+    const RegKey *key = nullptr;           // null when the key is only implied or missing
+    bool exists = false;
+};
+
+KeyView lookUp(RootKey root, const QStringList &segments)
 {
-    RegHive hive = hiveFile(root).load();
-    if (root == RootKey::LocalMachine && !hive.hasKey(segments))
-        wine::addMachineKey(hive, segments, wine::prefixPath());
-    return hive;
+    KeyView view;
+    view.hive = hiveFile(root).load();
+    if (view.hive->hasKey(segments)) {
+        view.key = view.hive->findKey(segments);
+        view.exists = true;
+        return view;
+    }
+    if (root != RootKey::LocalMachine)
+        return view;
+    std::shared_ptr<const RegHive> machine = wine::machineHive(wine::prefixPath());
+    if (!machine)
+        return view;
+    if (const std::optional<QStringList> found = wine::machineKeyPath(*machine, segments)) {
+        view.hive = std::move(machine);
+        view.key = view.hive->findKey(*found);
+        view.exists = true;
+    }
+    return view;
 }
 
 RegValue typedValue(const QString &name, RegDataType type)
@@ -79,7 +99,7 @@ bool Registry::openKey(const QString &key, bool canCreate)
     const std::optional<QStringList> segments = splitKeyPath(key);
     if (!segments)
         return false;
-    if (!loadHive(root_, *segments).hasKey(*segments)) {
+    if (!lookUp(root_, *segments).exists) {
         if (!canCreate)
             return false;
         const bool stored = hiveFile(root_).update([&](RegHive &hive) {
@@ -118,19 +138,15 @@ QString Registry::currentPath() const { return path_; }
 bool Registry::keyExists(const QString &key) const
 {
     const std::optional<QStringList> segments = splitKeyPath(key);
-    return segments && loadHive(root_, *segments).hasKey(*segments);
+    return segments && lookUp(root_, *segments).exists;
 }
 
 std::optional<RegValue> Registry::currentValue(const QString &name) const
 {
     if (!open_)
         return std::nullopt;
-    const RegHive hive = loadHive(root_, segments_);
-    const RegKey *key = hive.findKey(segments_);
-    const RegValue *value = key ? key->value(name) : nullptr;
-    if (!value)
-        return std::nullopt;
-    return *value;
+    const KeyView view = lookUp(root_, segments_);
+    return view.key ? view.key->value(name) : std::nullopt;
 }
 
 bool Registry::valueExists(const QString &name) const { return currentValue(name).has_value(); }

@@ -36,9 +36,9 @@ public:
     // Opens the key, creating (and storing) it when missing and canCreate.
     // Answers false when the key is missing and may not or cannot be
     // created; the key open before stays open then.
-    bool openKey(const QString &key, bool canCreate);
+    [[nodiscard]] bool openKey(const QString &key, bool canCreate);
     // Opens an existing key for reading; writes through it are refused.
-    bool openKeyReadOnly(const QString &key);
+    [[nodiscard]] bool openKeyReadOnly(const QString &key);
     void closeKey();
     // The open key's path without a leading backslash; "" when none is open.
     QString currentPath() const;

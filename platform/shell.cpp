@@ -25,7 +25,7 @@ QString systemReason(int code)
 
 ShellResult failure(const QString &what, const QString &reason)
 {
-    return {false, QStringLiteral("Cannot start \"%1\": %2").arg(what, reason)};
+    return {false, QStringLiteral("Cannot start \"%1\": %2").arg(what, reason), reason};
 }
 
 QString environmentOr(const char *name, const QString &fallback)
@@ -69,7 +69,7 @@ ShellResult startDetached(const QString &path, const QStringList &arguments,
     process.setArguments(arguments);
     process.setWorkingDirectory(folder);
     if (process.startDetached())
-        return {true, {}};
+        return {true, {}, {}};
     const QString reason = process.errorString();
     return failure(shownName, reason.isEmpty() ? QStringLiteral("Unknown error") : reason);
 }

@@ -14,7 +14,8 @@ enum class ShowCommand { Hide = 0, ShowNormal = 1, Show = 5 };
 
 struct ShellResult {
     bool started = false;
-    QString error; // the system's reason when not started
+    QString error;  // when not started: "Cannot start "PROGRAM": REASON"
+    QString reason; // when not started: the reason alone
 };
 
 class Shell {

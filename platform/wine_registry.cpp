@@ -1,11 +1,8 @@
 #include "wine_registry.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
+#include "reg_store.h"
+
 #include <QStringDecoder>
-#include <memory>
-#include <mutex>
 
 namespace jk::wine {
 
@@ -39,7 +36,7 @@ QChar simpleEscape(QChar c)
 }
 
 // Decodes one escape starting after the backslash at text[i]; advances i.
-QChar escaped(const QString &text, qsizetype &i)
+QChar escaped(QStringView text, qsizetype &i)
 {
     const QChar c = text[i++];
     if (c == u'x') {
@@ -174,57 +171,84 @@ std::optional<RegValue> parseValueLine(const QString &line)
     return parseData(name, line.mid(pos + 1).trimmed());
 }
 
-struct CachedHive {
-    QString path;
-    QDateTime modified;
-    qint64 size = -1;
-    std::shared_ptr<const RegHive> hive;
-};
-
-// system.reg runs to megabytes and the registry reads per call: parse it
-// once per change of the file.
-std::shared_ptr<const RegHive> machineHive(const QString &prefix)
+// A key line's path as the hive indexes it: no leading or trailing
+// backslash; nullopt when no key can have it.
+std::optional<QString> keyPath(QString path)
 {
-    static std::mutex mutex;
-    static CachedHive cache;
-    const QString path = prefix + QStringLiteral("/system.reg");
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return nullptr;
-    const std::lock_guard lock(mutex);
-    if (cache.hive && cache.path == path && cache.modified == info.lastModified() && cache.size == info.size())
-        return cache.hive;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    cache = {path, info.lastModified(), info.size(), std::make_shared<const RegHive>(parseSystemReg(file.readAll()))};
-    return cache.hive;
+    if (path.startsWith(u'\\'))
+        path.remove(0, 1);
+    if (path.endsWith(u'\\'))
+        path.chop(1);
+    if (path.isEmpty())
+        return path;
+    QChar before = u'\\';
+    for (QChar c : std::as_const(path)) {
+        if ((c == u'\\' && before == u'\\') || c == u'\n' || c == u'\r')
+            return std::nullopt;
+        before = c;
+    }
+    return before == u'\\' ? std::nullopt : std::optional(path);
 }
 
-bool addKeyFrom(const RegHive &source, RegHive &hive, const QStringList &from, const QStringList &to)
+QList<QStringView> splitLines(QStringView text)
 {
-    if (!source.hasKey(from))
-        return false;
-    RegKey &key = hive.ensureKey(to);
-    if (const RegKey *found = source.findKey(from))
-        for (const RegValue &value : found->values)
-            key.setValue(value);
-    return true;
+    QList<QStringView> lines;
+    for (;;) {
+        const qsizetype end = text.indexOf(u'\n');
+        lines.append(end < 0 ? text : text.first(end));
+        if (end < 0)
+            return lines;
+        text = text.sliced(end + 1);
+    }
+}
+
+// A value line with the lines it goes on over: long binary data continues
+// over lines ending in a backslash. Leaves n on the last line used.
+QString continuedLine(const QList<QStringView> &lines, qsizetype &n, QStringView first)
+{
+    QString line = first.toString();
+    while (line.endsWith(u'\\') && line.contains(QStringLiteral("=hex")) && n + 1 < lines.size()) {
+        line.chop(1);
+        line += lines[++n].trimmed();
+    }
+    return line;
+}
+
+bool isValueLine(QStringView line) { return line.startsWith(u'"') || line.startsWith(u'@'); }
+
+void readKeyLines(QStringView text, QList<RegValue> &values)
+{
+    const QList<QStringView> lines = splitLines(text);
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QStringView line = lines[n].trimmed();
+        if (!isValueLine(line))
+            continue;
+        if (const std::optional<RegValue> value = parseValueLine(continuedLine(lines, n, line)))
+            setRegValue(values, *value);
+    }
 }
 
 } // namespace
 
-QString unescape(const QString &text, qsizetype from, QChar close, qsizetype *end)
+QString unescape(QStringView text, qsizetype from, QChar close, qsizetype *end)
 {
     QString out;
     qsizetype i = from;
     while (i < text.size()) {
+        // Plain runs are copied whole.
+        qsizetype run = i;
+        while (run < text.size() && text[run] != close && text[run] != u'\\')
+            ++run;
+        out.append(text.sliced(i, run - i));
+        i = run;
+        if (i == text.size())
+            break;
         const QChar c = text[i++];
         if (c == close) {
             *end = i;
             return out;
         }
-        if (c == u'\\' && i < text.size())
+        if (i < text.size())
             out += escaped(text, i);
         else
             out += c;
@@ -233,46 +257,55 @@ QString unescape(const QString &text, qsizetype from, QChar close, qsizetype *en
     return out;
 }
 
-RegHive parseSystemReg(const QByteArray &text)
+// Only the keys are read here; a key's values are decoded from its lines
+// when asked for, as a lookup needs few of a large file's keys.
+RegHive parseSystemReg(const QByteArray &bytes)
 {
     RegHive hive;
-    const QStringList lines = QString::fromUtf8(text).split(u'\n');
-    std::optional<QStringList> key;
+    const QString text = QString::fromUtf8(bytes);
+    const QList<QStringView> lines = splitLines(text);
+    hive.reserve(text.size() / 128);
+    const auto offset = [&](qsizetype n) { return n < lines.size() ? lines[n].data() - text.constData() : text.size(); };
+    RegKey *key = nullptr;
+    qsizetype from = 0;
     for (qsizetype n = 0; n < lines.size(); ++n) {
-        QString line = lines[n].trimmed();
+        const QStringView line = lines[n].trimmed();
         if (line.startsWith(u'[')) {
+            if (key)
+                key->addSourceLines(text, from, offset(n), &readKeyLines);
             qsizetype end = -1;
             const QString path = unescape(line, 1, u']', &end);
-            key = end < 0 ? std::nullopt : splitKeyPath(path);
-            if (key)
-                hive.ensureKey(*key);
+            const std::optional<QString> found = end < 0 ? std::nullopt : keyPath(path);
+            key = found ? &hive.ensureKeyPath(*found) : nullptr;
+            from = offset(n + 1);
             continue;
         }
-        if (!key || !(line.startsWith(u'"') || line.startsWith(u'@')))
-            continue;
-        // Long binary data goes on over lines ending in a backslash.
-        while (line.endsWith(u'\\') && line.contains(QStringLiteral("=hex")) && n + 1 < lines.size()) {
-            line.chop(1);
-            line += lines[++n].trimmed();
-        }
-        if (const std::optional<RegValue> value = parseValueLine(line))
-            hive.ensureKey(*key).setValue(*value);
+        if (key && isValueLine(line) && line.endsWith(u'\\'))
+            continuedLine(lines, n, line);
     }
+    if (key)
+        key->addSourceLines(text, from, text.size(), &readKeyLines);
     return hive;
 }
 
-bool addMachineKey(RegHive &hive, const QStringList &segments, const QString &prefix)
+std::shared_ptr<const RegHive> machineHive(const QString &prefix)
 {
-    const std::shared_ptr<const RegHive> machine = machineHive(prefix);
-    if (!machine || segments.isEmpty())
-        return false;
-    if (addKeyFrom(*machine, hive, segments, segments))
-        return true;
+    return cachedHive(prefix + QStringLiteral("/system.reg"), &parseSystemReg);
+}
+
+std::optional<QStringList> machineKeyPath(const RegHive &machine, const QStringList &segments)
+{
+    if (segments.isEmpty())
+        return std::nullopt;
+    if (machine.hasKey(segments))
+        return segments;
     if (segments.size() < 2 || segments[0].compare(QStringLiteral("Software"), Qt::CaseInsensitive) != 0)
-        return false;
+        return std::nullopt;
     QStringList redirected = segments;
     redirected.insert(1, QStringLiteral("Wow6432Node"));
-    return addKeyFrom(*machine, hive, redirected, segments);
+    if (machine.hasKey(redirected))
+        return redirected;
+    return std::nullopt;
 }
 
 } // namespace jk::wine

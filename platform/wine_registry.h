@@ -23,6 +23,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <optional>
 
 namespace jk::wine {
 
@@ -31,13 +33,16 @@ RegHive parseSystemReg(const QByteArray &text);
 
 // The string with Wine's escapes undone; `end` receives the position just
 // after the closing `close` character, or -1 when there is none.
-QString unescape(const QString &text, qsizetype from, QChar close, qsizetype *end);
+QString unescape(QStringView text, qsizetype from, QChar close, qsizetype *end);
 
-// Adds to `hive` the key at `segments` from the prefix's machine hive (its
-// values, or just its existence when only deeper keys exist). Keys under
-// "Software" are also looked up below "Software\Wow6432Node", where 32-bit
-// programs in a 64-bit prefix keep them. Answers whether anything was added;
-// a missing prefix or system.reg adds nothing.
-bool addMachineKey(RegHive &hive, const QStringList &segments, const QString &prefix);
+// The prefix's machine hive, parsed once per change of its system.reg; null
+// when the prefix or its system.reg is missing. A system.reg that cannot be
+// read or is not a regular file raises jk::Error.
+std::shared_ptr<const RegHive> machineHive(const QString &prefix);
+
+// Where `machine` holds the key at `segments`: there, or for keys under
+// "Software" below "Software\Wow6432Node", where 32-bit programs in a 64-bit
+// prefix keep them. nullopt when neither exists.
+std::optional<QStringList> machineKeyPath(const RegHive &machine, const QStringList &segments);
 
 } // namespace jk::wine

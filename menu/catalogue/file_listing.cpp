@@ -14,12 +14,6 @@ namespace jk {
 
 namespace {
 
-// The direction of the sort in progress, shared by every listing: a sort
-// finishes before the next one starts.
-bool SortAscending = true;
-
-int directed(int raw) { return SortAscending ? raw : -raw; }
-
 int sign(int value) { return (value > 0) - (value < 0); }
 
 QString extensionOf(const QString &name)
@@ -30,22 +24,22 @@ QString extensionOf(const QString &name)
 
 int CompareByName(const TFileObject &a, const TFileObject &b, const QCollator &collator)
 {
-    return directed(sign(collator.compare(a.FileName, b.FileName)));
+    return sign(collator.compare(a.FileName, b.FileName));
 }
 
 int CompareBySize(const TFileObject &a, const TFileObject &b, const QCollator &)
 {
-    return directed(CompareInt(a.FileSize, b.FileSize));
+    return CompareInt(a.FileSize, b.FileSize);
 }
 
 int CompareByDate(const TFileObject &a, const TFileObject &b, const QCollator &)
 {
-    return directed((a.FileDate > b.FileDate) - (a.FileDate < b.FileDate));
+    return (a.FileDate > b.FileDate) - (a.FileDate < b.FileDate);
 }
 
 int CompareByExt(const TFileObject &a, const TFileObject &b, const QCollator &collator)
 {
-    return directed(sign(collator.compare(extensionOf(a.FileName), extensionOf(b.FileName))));
+    return sign(collator.compare(extensionOf(a.FileName), extensionOf(b.FileName)));
 }
 
 using Compare = int (*)(const TFileObject &, const TFileObject &, const QCollator &);
@@ -68,12 +62,6 @@ Compare compareFor(quint8 order)
 
 } // namespace
 
-TFileListing::~TFileListing()
-{
-    Folder.clear();
-    ClearFiles();
-}
-
 int TFileListing::ReadFolder(const QString &folder, const QString &mask)
 {
     Folder = folder;
@@ -89,13 +77,13 @@ int TFileListing::ReadFolder(const QString &folder, const QString &mask)
     for (files::SearchRec &entry : files::findFilesWhere(folder, wanted)) {
         if (entry.attributes & files::Directory)
             continue;
-        auto *item = new TFileObject;
+        auto item = std::make_unique<TFileObject>();
         item->FileName = std::move(entry.name);
         item->FileSize = qint32(quint32(quint64(entry.size)));
         item->FileDate = FileDateFromTime(entry.lastWrite.toSecsSinceEpoch());
         item->Attributes = entry.attributes;
-        items_.append(item);
         total += quint32(item->FileSize);
+        items_.push_back(std::move(item));
     }
     TotalSize = qint32(total);
     return Count();
@@ -105,12 +93,13 @@ void TFileListing::SortFiles(quint8 order, bool ascending)
 {
     SortAscending = ascending;
     const Compare compare = compareFor(order);
-    if (compare == nullptr || items_.isEmpty())
+    if (compare == nullptr || items_.empty())
         return;
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const int direction = ascending ? 1 : -1;
     quickSort(items_, 0, Count() - 1,
-              [&](const TFileObject *a, const TFileObject *b) { return compare(*a, *b, collator); });
+              [&](const auto &a, const auto &b) { return direction * compare(*a, *b, collator); });
 }
 
 QString TFileListing::GetFileName(int index) const { return Items(index)->FileName; }
@@ -119,7 +108,6 @@ QString TFileListing::GetFullPath(int index) const { return AddBackslash(Folder)
 
 void TFileListing::ClearFiles()
 {
-    qDeleteAll(items_);
     items_.clear();
 }
 
@@ -127,7 +115,7 @@ TFileObject *TFileListing::Items(int index) const
 {
     if (index < 0 || index >= Count())
         indexError(index);
-    return items_[index];
+    return items_[size_t(index)].get();
 }
 
 QString AddBackslash(const QString &path)

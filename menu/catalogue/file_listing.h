@@ -2,10 +2,12 @@
 // The files of one folder that fit a mask text, with name, size, date and
 // attributes, sortable by name, size, date or extension.
 
-#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QtGlobal>
+
+#include <memory>
+#include <vector>
 
 namespace jk {
 
@@ -27,12 +29,12 @@ enum : quint8 { SortByName = 1, SortBySize = 2, SortByDate = 3, SortByExt = 4 };
 class TFileListing {
 public:
     TFileListing() = default;
-    ~TFileListing();
     TFileListing(const TFileListing &) = delete;
     TFileListing &operator=(const TFileListing &) = delete;
 
     QString Folder;        // as given to the last ReadFolder
     qint32 TotalSize = 0;  // sum of FileSize, wrapping like the 32-bit sum it is
+    bool SortAscending = true; // the direction of the last SortFiles
 
     // Replaces the entries with the files of Folder whose names fit the mask
     // text (masks widened, whole names). Names beginning with "." and folders
@@ -48,7 +50,7 @@ public:
     TFileObject *Items(int index) const;
 
 private:
-    QList<TFileObject *> items_;
+    std::vector<std::unique_ptr<TFileObject>> items_;
 };
 
 // Appends the native path delimiter unless the text already ends in one.

@@ -38,7 +38,7 @@ int listCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (args.size() != 1) {
         err << "usage: velmora-cli list FOLDER\n";
-        return 1;
+        return 2;
     }
     const QString folder = files::expandFileName(args.first());
     if (!files::directoryExists(folder)) {

@@ -4,6 +4,7 @@
 //   velmora-cli list FOLDER         the folder as the browser shows it
 
 #include "commands.h"
+#include "usage.h"
 #include "menu/core/zip_master.h"
 
 #include <QCoreApplication>
@@ -28,14 +29,6 @@ void err(const QString &line)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
-int usage()
-{
-    std::fputs("usage: velmora-cli unzip ARCHIVE DIR\n"
-               "       velmora-cli entries ARCHIVE\n"
-               "       velmora-cli list FOLDER\n",
-               stderr);
-    return 2;
-}
 
 // The installer shows each message above 0 in a box with this prefix.
 void printMessages(TZipMaster &zip, bool &reported)
@@ -88,6 +81,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args == QStringList{QStringLiteral("--help")})
+        return velmora_cli::help();
+    if (args == QStringList{QStringLiteral("--version")})
+        return velmora_cli::version();
     if (args.size() == 3 && args[0] == u"unzip")
         return unzip(args[1], args[2]);
     if (args.size() == 2 && args[0] == u"entries")
@@ -97,5 +94,5 @@ int main(int argc, char **argv)
         QTextStream err(stderr);
         return jk::menu::cli::listCommand(args.mid(1), out, err);
     }
-    return usage();
+    return velmora_cli::usage();
 }

@@ -4,15 +4,18 @@
 //   tavrin-cli [--game DIR] import [--yes|--no] FILE...
 //   tavrin-cli [--game DIR] delete [--yes] NAME
 //   tavrin-cli [--game DIR] launch
+//   tavrin-cli [--game DIR] conflicts NAME
 //   tavrin-cli show FILE
 //   tavrin-cli pack OUT FILE...
 
+#include "patchmgr/core/conflict_report.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/gob_writer.h"
 #include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
 #include "usage.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"
@@ -21,6 +24,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -47,17 +52,17 @@ void err(const QString &message)
 }
 
 // Questions answered by a flag, else asked on the terminal when there is
-// one; otherwise every answer is "&No".
+// one; without either the command fails, naming the flags that answer.
 class TerminalPrompter : public Prompter {
 public:
-    explicit TerminalPrompter(std::optional<bool> answer) : answer_(answer) {}
+    TerminalPrompter(std::optional<bool> answer, QString flags) : answer_(answer), flags_(std::move(flags)) {}
 
     BoxButton ask(const MessageBox &box) override
     {
         if (answer_)
             return *answer_ ? BoxButton::Yes : BoxButton::No;
         if (!::isatty(STDIN_FILENO))
-            return BoxButton::No;
+            throw Error(QStringLiteral("Cannot ask \"%1\" without a terminal; answer with %2").arg(box.text, flags_));
         const QByteArray question = (box.text + QStringLiteral(" [y/N] ")).toUtf8();
         std::fwrite(question.constData(), 1, size_t(question.size()), stderr);
         char line[64] = {};
@@ -70,6 +75,7 @@ public:
 
 private:
     std::optional<bool> answer_;
+    QString flags_;
 };
 
 struct GameFolder {
@@ -85,6 +91,7 @@ void readGameDir(PatchLibrary &library, const GameFolder &game)
         return;
     }
     library.GameDir = game.dir;
+    library.GameDirOrigin = QStringLiteral("given by --game");
     if (!game.dir.isEmpty() && !game.dir.endsWith(u'/'))
         library.GameDir += u'/';
 }
@@ -141,6 +148,10 @@ int toggle(const GameFolder &game, const QString &caption)
 {
     SilentSound sound;
     PatchLibrary library(sound);
+    readGameDir(library, game);
+    library.CreateStores();
+    // The scan and the toggle see the same stores: no other process between them.
+    const auto lock = library.lockStores();
     const bool clean = startUp(library, game);
     library.TogglePatch(findRow(library, caption));
     // A toggle does not rescan: the rows as it left them.
@@ -159,7 +170,7 @@ int import(const GameFolder &game, QStringList args)
     PatchLibrary library(sound);
     readGameDir(library, game);
     library.CreateStores();
-    TerminalPrompter prompter(answer);
+    TerminalPrompter prompter(answer, QStringLiteral("--yes or --no"));
     for (const QString &path : args)
         ImportPatch(library, prompter, path);
     return printRows(library);
@@ -176,10 +187,20 @@ int remove(const GameFolder &game, QStringList args)
         return tavrin_cli::usage();
     SilentSound sound;
     PatchLibrary library(sound);
-    const bool clean = startUp(library, game);
-    TerminalPrompter prompter(answer);
-    DeletePatch(library, prompter, findRow(library, args[0]));
-    return printRows(library, clean);
+    readGameDir(library, game);
+    library.CreateStores();
+    const auto lock = library.lockStores();
+    startUp(library, game);
+    TerminalPrompter prompter(answer, QStringLiteral("--yes"));
+    try {
+        DeletePatch(library, prompter, findRow(library, args[0]));
+    } catch (const Error &error) {
+        // The list still shows what is on disk now.
+        err(error.message());
+        printRows(library);
+        return 1;
+    }
+    return printRows(library);
 }
 
 int launch(const GameFolder &game)
@@ -192,6 +213,17 @@ int launch(const GameFolder &game)
     SystemShell shell;
     StartGame(shell, library.GameDir, options);
     return 0;
+}
+
+// The entries the named row shares, per clashing row: "CAPTION<TAB>ENTRY".
+int conflicts(const GameFolder &game, const QString &caption)
+{
+    SilentSound sound;
+    PatchLibrary library(sound);
+    const bool clean = startUp(library, game);
+    for (const QString &line : sharedEntryLines(library, findRow(library, caption)))
+        out(line);
+    return clean ? 0 : 1;
 }
 
 int show(const QString &path)
@@ -243,6 +275,8 @@ int run(QStringList args)
         return remove(game, args);
     if (command == u"launch" && args.isEmpty())
         return launch(game);
+    if (command == u"conflicts" && args.size() == 1)
+        return conflicts(game, args[0]);
     if (game.given)
         return tavrin_cli::usage();
     if (command == u"show" && args.size() == 1)
@@ -261,6 +295,9 @@ int main(int argc, char **argv)
         return run(app.arguments().mid(1));
     } catch (const jk::Error &error) {
         err(error.message());
+        return 1;
+    } catch (const std::bad_alloc &) {
+        err(QStringLiteral("Out of memory"));
         return 1;
     }
 }

@@ -12,6 +12,7 @@ const char synopsis[] =
     "       tavrin-cli [--game DIR] import [--yes|--no] FILE...\n"
     "       tavrin-cli [--game DIR] delete [--yes] NAME\n"
     "       tavrin-cli [--game DIR] launch\n"
+    "       tavrin-cli [--game DIR] conflicts NAME\n"
     "       tavrin-cli show FILE\n"
     "       tavrin-cli pack OUT FILE...\n"
     "       tavrin-cli --help | --version\n";
@@ -30,6 +31,8 @@ const char details[] =
     "                 question whether to replace a patch of the same name\n"
     "  delete NAME    delete the patch with that caption (--yes confirms without asking)\n"
     "  launch         start the game with the active store and the ticked launch options\n"
+    "  conflicts NAME list the entries the patch with that caption shares with each patch it\n"
+    "                 clashes with: CAPTION<TAB>ENTRY\n"
     "  show FILE      print a GOB file's name, properties and entries\n"
     "  pack OUT FILE... write the files into a new GOB archive OUT\n"
     "\n"

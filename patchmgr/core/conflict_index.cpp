@@ -2,72 +2,226 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
+#include <unordered_map>
 
 namespace jk::patch {
 
 namespace {
 
-// Small slots keep a table for a million names in far fewer cache lines;
-// the name itself is looked up only when the hashes' low halves agree.
-struct Slot {
-    quint32 hash = 0;                // low half of the name's hash
-    int firstHolder = -1;            // -1: empty slot
-    int entry = 0;                   // the name's position in the first holder's list
-    int moreHolders = -1;            // index into the holder lists, -1 when none
+// A name by its number among all names of all lists, numbered list by list.
+struct Item {
+    quint32 hash;
+    quint32 name;
 };
+
+// About this many names share a partition, so its table stays in the cache.
+constexpr quint64 PartitionSize = 256;
+constexpr int MaxPartitionBits = 16;
+
+int partitionBits(quint64 total)
+{
+    int bits = 0;
+    while (bits < MaxPartitionBits && (total >> bits) > PartitionSize)
+        ++bits;
+    return bits;
+}
 
 } // namespace
 
-std::vector<std::vector<int>> findClashes(const std::vector<const EntryNames *> &entryLists)
+ConflictIndex::ConflictIndex(const std::vector<const EntryNames *> &entryLists)
 {
-    qsizetype total = 0;
-    for (const EntryNames *list : entryLists)
-        total += list->size();
-    const size_t capacity = std::bit_ceil(size_t(total) * 2 + 2);
-    const size_t mask = capacity - 1;
-    std::vector<Slot> table(capacity);
-    std::vector<std::vector<int>> holders;   // every holder of a name held more than once
+    const int patchCount = int(entryLists.size());
+    // Where each list's names start in the numbering of all names.
+    std::vector<quint64> firstName(size_t(patchCount) + 1, 0);
+    for (int p = 0; p < patchCount; ++p)
+        firstName[size_t(p) + 1] = firstName[size_t(p)] + quint64(entryLists[size_t(p)]->size());
+    const quint64 total = firstName.back();
 
-    for (size_t patch = 0; patch < entryLists.size(); ++patch) {
-        const EntryNames &names = *entryLists[patch];
-        for (qsizetype entry = 0; entry < names.size(); ++entry) {
-            const QByteArrayView name = names.bytesAt(entry);
-            const quint64 hash = foldedEntryHash(name);
-            const auto sameAs = [&](const Slot &slot) {
-                return slot.hash == quint32(hash)
-                       && sameEntryName(entryLists[size_t(slot.firstHolder)]->bytesAt(slot.entry), name);
-            };
-            // The high half picks the slot, so the stored low half still tells names apart.
-            size_t at = size_t(hash >> 32) & mask;
-            while (table[at].firstHolder >= 0 && !sameAs(table[at]))
-                at = (at + 1) & mask;
-            Slot &slot = table[at];
-            if (slot.firstHolder < 0) {
-                slot = {quint32(hash), int(patch), int(entry), -1};
-                continue;
-            }
-            if (slot.moreHolders < 0) {
-                if (slot.firstHolder == int(patch))
-                    continue;   // the same name twice in one patch
-                slot.moreHolders = int(holders.size());
-                holders.push_back({slot.firstHolder});
-            }
-            std::vector<int> &list = holders[size_t(slot.moreHolders)];
-            if (list.back() != int(patch))
-                list.push_back(int(patch));
+    // Partition the hashes on their top bits: one pass counts, one scatters.
+    const int bits = partitionBits(total);
+    const auto partitionOf = [bits](quint32 hash) { return bits == 0 ? 0u : hash >> (32 - bits); };
+    std::vector<quint64> start((size_t(1) << bits) + 1, 0);
+    for (const EntryNames *list : entryLists) {
+        const quint32 *hashes = list->hashes();
+        for (qsizetype i = 0, n = list->size(); i < n; ++i)
+            ++start[partitionOf(hashes[i]) + 1];
+    }
+    for (size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    const std::unique_ptr<Item[]> items(new Item[total]);
+    {
+        std::vector<quint64> next(start.begin(), start.end() - 1);
+        quint32 name = 0;
+        for (const EntryNames *list : entryLists) {
+            const quint32 *hashes = list->hashes();
+            for (qsizetype i = 0, n = list->size(); i < n; ++i, ++name)
+                items[next[partitionOf(hashes[i])]++] = {hashes[i], name};
         }
     }
 
-    std::vector<std::vector<int>> result(entryLists.size());
-    for (const std::vector<int> &list : holders)
-        for (size_t a = 0; a < list.size(); ++a)
-            for (size_t b = a + 1; b < list.size(); ++b) {
-                result[size_t(list[a])].push_back(list[b]);
-                result[size_t(list[b])].push_back(list[a]);
+    // In each partition a small open table finds the names whose hash came
+    // before; every later one is paired with the first of its hash.
+    // A slot belongs to the partition that stamped it, so the table is
+    // never cleared between partitions.
+    struct Slot {
+        quint32 stamp;      // partition + 1; another value: empty
+        quint32 position;   // the item's position in the partition
+    };
+    std::vector<std::pair<quint32, quint32>> repeats;   // (first name, later name)
+    std::vector<Slot> table;
+    for (size_t b = 0; b + 1 < start.size(); ++b) {
+        const Item *part = items.get() + start[b];
+        const quint64 size = start[b + 1] - start[b];
+        if (size < 2)
+            continue;
+        const size_t capacity = std::bit_ceil(size_t(size) * 2);
+        const size_t mask = capacity - 1;
+        if (table.size() < capacity)
+            table.resize(capacity, Slot{0, 0});
+        const quint32 stamp = quint32(b + 1);
+        for (quint32 k = 0; k < size; ++k) {
+            const quint32 hash = part[k].hash;
+            size_t at = hash & mask;
+            while (table[at].stamp == stamp && part[table[at].position].hash != hash)
+                at = (at + 1) & mask;
+            if (table[at].stamp != stamp)
+                table[at] = {stamp, k};
+            else
+                repeats.emplace_back(part[table[at].position].name, part[k].name);
+        }
+    }
+    std::sort(repeats.begin(), repeats.end());
+
+    const auto memberOf = [&](quint32 name) {
+        const auto after = std::upper_bound(firstName.begin(), firstName.end(), quint64(name));
+        const int patch = int(after - firstName.begin()) - 1;
+        return Member{patch, int(name - firstName[size_t(patch)])};
+    };
+    const auto bytesOf = [&](const Member &m) { return entryLists[size_t(m.patch)]->bytesAt(m.entry); };
+
+    // Names of one hash, split by what they really are: hashes may collide.
+    std::vector<Member> pending, group, rest;
+    for (size_t r = 0; r < repeats.size();) {
+        pending.assign(1, memberOf(repeats[r].first));
+        for (const quint32 first = repeats[r].first; r < repeats.size() && repeats[r].first == first; ++r)
+            pending.push_back(memberOf(repeats[r].second));
+        while (!pending.empty()) {
+            group.assign(1, pending.front());
+            rest.clear();
+            for (size_t k = 1; k < pending.size(); ++k)
+                (sameEntryName(bytesOf(pending.front()), bytesOf(pending[k])) ? group : rest).push_back(pending[k]);
+            addGroup(group);
+            pending.swap(rest);
+        }
+    }
+
+    // Each patch's holdings, by patch (counted), then by entry.
+    holdingStart_.assign(size_t(patchCount) + 1, 0);
+    for (const Member &m : members_)
+        ++holdingStart_[size_t(m.patch) + 1];
+    for (size_t p = 1; p < holdingStart_.size(); ++p)
+        holdingStart_[p] += holdingStart_[p - 1];
+    holdings_.resize(members_.size());
+    {
+        std::vector<int> next(holdingStart_.begin(), holdingStart_.end() - 1);
+        for (size_t g = 0; g + 1 < groupStart_.size(); ++g)
+            for (int k = groupStart_[g]; k < groupStart_[g + 1]; ++k) {
+                const Member &m = members_[size_t(k)];
+                holdings_[size_t(next[size_t(m.patch)]++)] = {m.entry, int(g)};
             }
-    for (std::vector<int> &list : result) {
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    for (int p = 0; p < patchCount; ++p)
+        std::sort(holdings_.begin() + holdingStart_[size_t(p)], holdings_.begin() + holdingStart_[size_t(p) + 1],
+                  [](const Holding &a, const Holding &b) { return a.entry < b.entry; });
+    buildClashes(patchCount);
+}
+
+void ConflictIndex::addGroup(std::vector<Member> &members)
+{
+    // Numbered list by list, the members come sorted; a name twice in one
+    // patch alone clashes with nothing.
+    if (members.front().patch == members.back().patch)
+        return;
+    members_.insert(members_.end(), members.begin(), members.end());
+    groupStart_.push_back(int(members_.size()));
+}
+
+void ConflictIndex::buildClashes(int patchCount)
+{
+    // Names often come with the same holders (copies or versions of one mod):
+    // each distinct set of holders is walked once per patch, not once per name.
+    const size_t groupCount = groupStart_.size() - 1;
+    std::vector<int> classOf(groupCount);
+    std::vector<int> holders, holderStart{0};   // each class's patches, ascending
+    std::unordered_multimap<quint64, int> classesByKey;
+    std::vector<int> distinct;
+    for (size_t g = 0; g < groupCount; ++g) {
+        distinct.clear();
+        quint64 key = 0;
+        for (int k = groupStart_[g]; k < groupStart_[g + 1]; ++k) {
+            const int q = members_[size_t(k)].patch;
+            if (distinct.empty() || distinct.back() != q) {
+                distinct.push_back(q);
+                key = (key ^ quint64(q)) * 0x9e3779b97f4a7c15ull;
+            }
+        }
+        int found = -1;
+        for (auto [at, end] = classesByKey.equal_range(key); at != end && found < 0; ++at) {
+            const int c = at->second;
+            if (std::equal(distinct.begin(), distinct.end(), holders.begin() + holderStart[size_t(c)],
+                           holders.begin() + holderStart[size_t(c) + 1]))
+                found = c;
+        }
+        if (found < 0) {
+            found = int(holderStart.size()) - 1;
+            holders.insert(holders.end(), distinct.begin(), distinct.end());
+            holderStart.push_back(int(holders.size()));
+            classesByKey.emplace(key, found);
+        }
+        classOf[g] = found;
+    }
+
+    clashes_.assign(size_t(patchCount), {});
+    std::vector<int> seenBy(size_t(patchCount), -1);
+    std::vector<int> classSeenBy(holderStart.size() - 1, -1);
+    for (int p = 0; p < patchCount; ++p) {
+        std::vector<int> &others = clashes_[size_t(p)];
+        seenBy[size_t(p)] = p;
+        for (int h = holdingStart_[size_t(p)]; h < holdingStart_[size_t(p) + 1]; ++h) {
+            const int c = classOf[size_t(holdings_[size_t(h)].group)];
+            if (classSeenBy[size_t(c)] == p)
+                continue;
+            classSeenBy[size_t(c)] = p;
+            for (int k = holderStart[size_t(c)]; k < holderStart[size_t(c) + 1]; ++k) {
+                const int q = holders[size_t(k)];
+                if (seenBy[size_t(q)] != p) {
+                    seenBy[size_t(q)] = p;
+                    others.push_back(q);
+                }
+            }
+        }
+        std::sort(others.begin(), others.end());
+    }
+}
+
+std::vector<ConflictIndex::Shared> ConflictIndex::sharedEntries(int patch) const
+{
+    const std::vector<int> &others = clashes_[size_t(patch)];
+    std::vector<Shared> result(others.size());
+    for (size_t k = 0; k < others.size(); ++k)
+        result[k].other = others[k];
+    for (int h = holdingStart_[size_t(patch)]; h < holdingStart_[size_t(patch) + 1]; ++h) {
+        const Holding holding = holdings_[size_t(h)];
+        int previous = patch;
+        for (int k = groupStart_[size_t(holding.group)]; k < groupStart_[size_t(holding.group) + 1]; ++k) {
+            const int q = members_[size_t(k)].patch;
+            if (q == patch || q == previous)
+                continue;   // members come by patch: each other patch once
+            previous = q;
+            const size_t at = size_t(std::lower_bound(others.begin(), others.end(), q) - others.begin());
+            result[at].entries.push_back(holding.entry);
+        }
     }
     return result;
 }

@@ -3,6 +3,8 @@
 // them: Windows-1252 bytes. A large archive holds thousands of names; one
 // byte text with end positions spares an allocation per name and half the
 // memory UTF-16 would take, which is most of the cost of reading an index.
+// Each name's case-folded hash is taken while the name is stored, when its
+// bytes are in the cache anyway, so the conflict pass never reads the names.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -30,6 +32,9 @@ public:
         return QByteArrayView(text_).sliced(start, ends_[i] - start);
     }
     QString at(qsizetype i) const;
+    // foldedEntryHash of the name.
+    quint32 hashAt(qsizetype i) const { return hashes_[i]; }
+    const quint32 *hashes() const { return hashes_.constData(); }
 
     void clear();
     // Characters Windows-1252 lacks become '?'.
@@ -68,11 +73,12 @@ public:
 private:
     QByteArray text_;       // all names one after the other
     QList<quint32> ends_;   // where each name ends in text_
+    QList<quint32> hashes_; // foldedEntryHash of each name
 };
 
 // Whether two stored names name the same file: equal without regard to case.
 bool sameEntryName(QByteArrayView a, QByteArrayView b);
 // A hash equal for names that sameEntryName finds equal.
-quint64 foldedEntryHash(QByteArrayView name);
+quint32 foldedEntryHash(QByteArrayView name);
 
 } // namespace jk::patch

@@ -11,7 +11,7 @@ QString LaunchParameters(const LaunchOptionSet &options)
     QString text = QStringLiteral(" -path Tavrin\\active\\");
     for (int i = 0; i < OptionCount; ++i)
         if (options[size_t(i)])
-            text += QStringLiteral(" -") + OptionSwitches()[size_t(i)].switchName;
+            text += QStringLiteral(" -") + OptionSwitches()[size_t(i)];
     return text;
 }
 
@@ -23,13 +23,7 @@ void StartGame(Shell &shell, const QString &gameDir, const LaunchOptionSet &opti
     const ShellResult result = shell.execute(program, LaunchParameters(options), gameDir, ShowCommand::Show);
     if (result.started)
         return;
-    // The shell names the program itself; keep only its reason.
-    QString reason = result.error;
-    const QString shellPrefix = QStringLiteral("Cannot start \"%1\": ").arg(program);
-    if (reason.startsWith(shellPrefix))
-        reason = reason.mid(shellPrefix.size());
-    if (reason.isEmpty())
-        reason = QStringLiteral("Unknown error");
+    const QString reason = result.reason.isEmpty() ? QStringLiteral("Unknown error") : result.reason;
     throw Error(QStringLiteral("Cannot start %1: %2").arg(program, reason));
 }
 

@@ -4,20 +4,13 @@
 
 namespace jk::patch {
 
-const std::array<OptionSwitch, OptionCount> &OptionSwitches()
+const std::array<QString, OptionCount> &OptionSwitches()
 {
-    static const std::array<OptionSwitch, OptionCount> table{{
-        {QStringLiteral("framerate"), QStringLiteral("ShowFramerateduringgameplay1"),
-         QStringLiteral("Show &framerate during gameplay")},
-        {QStringLiteral("displayconfig"), QStringLiteral("Allowadvanceddisplayconfiguration1"),
-         QStringLiteral("Allow advanced &display configuration")},
-        {QStringLiteral("dispstats"), QStringLiteral("Displayplayerstatisticsduringgameplay1"),
-         QStringLiteral("Display debugging &information during gameplay")},
-        {QStringLiteral("devmode"), QStringLiteral("Enabledevelopermode1"), QStringLiteral("Enable de&veloper mode")},
-        {QStringLiteral("windowgui"), QStringLiteral("Showcutscenesinawindow1"),
-         QStringLiteral("Show game interface && cut scenes in a &window")},
-    }};
-    return table;
+    static const std::array<QString, OptionCount> switches{
+        QStringLiteral("framerate"), QStringLiteral("displayconfig"), QStringLiteral("dispstats"),
+        QStringLiteral("devmode"),   QStringLiteral("windowgui"),
+    };
+    return switches;
 }
 
 void ReadLaunchOptions(LaunchOptionSet &options)

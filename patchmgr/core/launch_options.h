@@ -1,6 +1,7 @@
 #pragma once
-// The five launch options: their game switches, their menu items and how they
-// are kept between runs (five bytes, one per option, in the registry).
+// The five launch options: their game switches, the order of their menu
+// items and how they are kept between runs (five bytes, one per option, in
+// the registry). The items' texts and names belong to the window.
 
 #include <QString>
 #include <array>
@@ -11,14 +12,9 @@ constexpr int OptionCount = 5;
 // Indexed by option number.
 using LaunchOptionSet = std::array<bool, OptionCount>;
 
-struct OptionSwitch {
-    QString switchName;   // passed to the game after "-"
-    QString itemName;     // the menu item's object name
-    QString caption;      // the menu item's text
-};
-
-// Indexed by option number, which is also the menu item's tag.
-const std::array<OptionSwitch, OptionCount> &OptionSwitches();
+// The switch passed to the game after "-", indexed by option number, which
+// is also the menu item's tag.
+const std::array<QString, OptionCount> &OptionSwitches();
 // Option numbers in the order their items appear in the "&Options" menu.
 inline constexpr std::array<int, OptionCount> OptionMenuOrder{0, 1, 3, 2, 4};
 

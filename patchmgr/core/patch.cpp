@@ -3,10 +3,12 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/file_reader.h"
+#include "platform/files.h"
 
 #include <QCollator>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace jk::patch {
@@ -74,9 +76,15 @@ void checkBounds(const char *entry, qint64 fileSize)
         throw Damaged{};
 }
 
+// No real description comes near this; a larger one is a damaged archive,
+// not a reason to read gigabytes.
+constexpr qint64 MaxInfoSize = 1 << 20;
+
 QStringList readProperties(const files::FileReader &file, const char *entry, qint64 fileSize)
 {
     checkBounds(entry, fileSize);
+    if (int32At(entry + 4) > MaxInfoSize)
+        throw Damaged{};
     QByteArray bytes = readExactly(file, int32At(entry), int32At(entry + 4));
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
@@ -134,6 +142,8 @@ void TPatch::setValue(const QString &key, const QString &value)
 void TPatch::LoadFromFile(const QString &path)
 {
     const files::FileReader file(path);
+    if (file.notRegular())
+        throw Error(QStringLiteral("Cannot open file %1: not a regular file").arg(path));
     if (!file.isOpen())
         throw Error(QStringLiteral("Cannot open file %1").arg(path));
 
@@ -151,27 +161,46 @@ void TPatch::LoadFromFile(const QString &path)
         const qint64 count = int32At(header + CountOffset);
         if (count < 0 || count > (size - IndexOffset) / EntrySize || count * NameSize > EntryNames::MaxText)
             throw Damaged{};
-        // A scan reads archive after archive: one buffer serves them all, so a
-        // large index costs no fresh pages each time.
-        thread_local QByteArray indexBuffer;
-        indexBuffer.resize(count * EntrySize);
-        if (!file.readAt(IndexOffset, indexBuffer.data(), indexBuffer.size()))
-            throw Damaged{};
-        const QByteArray &index = indexBuffer;
-        files.appendIndexNames(index.constData() + 8, count, EntrySize, NameSize);
+        // The index is read in bounded chunks, so memory follows the names
+        // kept, never the count an archive claims. A scan reads archive after
+        // archive: one buffer serves them all.
+        constexpr qint64 ChunkEntries = 4096;
+        thread_local QByteArray chunk;
+        struct InfoEntry {
+            qsizetype index;
+            char header[8];
+        };
+        QList<InfoEntry> infoEntries;
+        for (qint64 first = 0; first < count; first += ChunkEntries) {
+            const qint64 n = qMin(ChunkEntries, count - first);
+            chunk.resize(n * EntrySize);
+            if (!file.readAt(IndexOffset + first * EntrySize, chunk.data(), chunk.size()))
+                throw Damaged{};
+            const qsizetype before = files.size();
+            files.appendIndexNames(chunk.constData() + 8, n, EntrySize, NameSize);
+            for (qsizetype i = before; i < files.size(); ++i) {
+                // Every entry has a name; an index of empty ones (a sparse
+                // file claiming millions of entries) is damage, found early.
+                if (files.bytesAt(i).isEmpty())
+                    throw Damaged{};
+                if (!isInfoName(files.bytesAt(i)))
+                    continue;
+                InfoEntry info{i, {}};
+                std::memcpy(info.header, chunk.constData() + (i - before) * EntrySize, 8);
+                infoEntries.append(info);
+            }
+        }
         // The description entries leave the list; when there are several, the
         // last one is the description, but each must lie inside the file.
-        for (qsizetype i = files.size() - 1; i >= 0; --i) {
-            if (!isInfoName(files.bytesAt(i)))
-                continue;
-            const char *entry = index.constData() + i * EntrySize;
+        for (qsizetype k = infoEntries.size() - 1; k >= 0; --k) {
+            const InfoEntry &info = infoEntries[k];
             if (haveInfo) {
-                checkBounds(entry, size);
+                checkBounds(info.header, size);
             } else {
-                properties = readProperties(file, entry, size);
+                properties = readProperties(file, info.header, size);
                 haveInfo = true;
             }
-            files.removeAt(i);
+            files.removeAt(info.index);
         }
     } catch (const Damaged &) {
         throw Error(QStringLiteral("Cannot read file %1: the archive is damaged").arg(path));
@@ -190,7 +219,7 @@ void TPatch::LoadFromFile(const QString &path)
     const QString fileName = fileNameOf(path);
     setValue(QStringLiteral("File Name"), fileName);
     if (Name.isEmpty())
-        Name = fileName.left(qMax<qsizetype>(0, fileName.size() - 4));
+        Name = files::displayName(fileName.left(qMax<qsizetype>(0, fileName.size() - 4)));
     sortLines(Properties);
 }
 

@@ -1,11 +1,11 @@
 #include "patchmgr/core/patch_import.h"
 
+#include "patchmgr/core/patch.h"
 #include "patchmgr/core/patch_library.h"
+#include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/prompt.h"
-
-#include <QFile>
-#include <sys/stat.h>
 
 namespace jk::patch {
 
@@ -22,38 +22,65 @@ QStringList sameNamed(const QString &store, const QString &name)
     return found;
 }
 
-// Whether two paths reach the same file, through links or not.
-bool sameFile(const QString &a, const QString &b)
+// Removes each file, going on after a failure; raises them all at the end.
+void removeAll(const QStringList &paths)
 {
-    struct stat sa, sb;
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    QStringList failures;
+    for (const QString &path : paths) {
+        try {
+            files::removeFile(path);
+        } catch (const Error &error) {
+            failures.append(error.message());
+        }
+    }
+    if (!failures.isEmpty())
+        throw Error(failures.join(u'\n'));
 }
 
 } // namespace
 
 bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString &path)
 {
+    // Only archives the scan can list go in; the reader says what is wrong
+    // with any other file (also a FIFO or a device, which it never opens).
+    TPatch probe;
+    probe.LoadFromFile(path);
+
     const QString name = files::extractFileName(path);
     const QString inactive = library.storePath(0);
     const QString active = library.storePath(1);
+    const QString question = QStringLiteral("Patch ") + name + QStringLiteral(" already exists. Overwrite?");
+    // The question waits for the user, so it comes before the lock; under the
+    // lock the stores are looked at again, as another process may have changed them.
+    bool asked = false;
+    if (!sameNamed(inactive, name).isEmpty() || !sameNamed(active, name).isEmpty()) {
+        for (const QString &own : sameNamed(inactive, name))
+            if (files::sameFile(path, inactive + own))
+                return false; // already imported
+        if (!confirm(prompter, question))
+            return false;
+        asked = true;
+    }
+
+    const auto lock = library.lockStores();
     const QStringList inInactive = sameNamed(inactive, name);
     const QStringList inActive = sameNamed(active, name);
     for (const QString &own : inInactive)
-        if (sameFile(path, inactive + own))
-            return false; // already imported
-    if (!(inInactive.isEmpty() && inActive.isEmpty())
-        && !confirm(prompter, QStringLiteral("Patch ") + name + QStringLiteral(" already exists. Overwrite?")))
+        if (files::sameFile(path, inactive + own))
+            return false;
+    if (!asked && !(inInactive.isEmpty() && inActive.isEmpty()) && !confirm(prompter, question))
         return false;
 
     files::copyFile(path, inactive + name);
     // Only now that the new file is whole do the earlier ones go; one of them
     // may be the source itself when it came from the active store.
+    QStringList earlier;
     for (const QString &old : inInactive)
         if (old != name)
-            files::deleteFile(inactive + old);
+            earlier.append(inactive + old);
     for (const QString &old : inActive)
-        files::deleteFile(active + old);
+        earlier.append(active + old);
+    removeAll(earlier);
     return true;
 }
 
@@ -64,8 +91,9 @@ bool DeletePatch(const PatchLibrary &library, Prompter &prompter, int row)
     const PatchRow &r = library.rows()[size_t(row)];
     if (!confirm(prompter, QStringLiteral("Delete ") + r.caption + u'?'))
         return false;
+    const auto lock = library.lockStores();
     if (r.patch)
-        files::deleteFile(library.patchPath(*r.patch));
+        files::removeFile(library.patchPath(*r.patch));
     return true;
 }
 

@@ -3,12 +3,15 @@
 #include "patchmgr/core/conflict_index.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/finally.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/wine_paths.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 namespace jk::patch {
@@ -17,6 +20,27 @@ namespace {
 
 const QString InstallPath = QStringLiteral("Install Path");
 const QString Click = QStringLiteral("CLICK");
+const QString LockName = QStringLiteral(".tavrin.lock");
+
+// A copy killed half-way leaves its temporary file; only a scan holding the
+// lock knows that no copy of ours is running.
+void removeLeftovers(const QString &folder)
+{
+    for (const files::SearchRec &found : files::findFiles(folder, QStringLiteral(".~copy-*.tmp")))
+        if (!(found.attributes & files::Directory))
+            files::deleteFile(folder + found.name);
+}
+
+// An archive that cannot be read still gets a row, so it can be moved or
+// deleted like any patch.
+std::unique_ptr<TPatch> damagedPatch(const QString &fileName)
+{
+    auto patch = std::make_unique<TPatch>();
+    patch->Name = files::displayName(fileName);
+    patch->setValue(QStringLiteral("File Name"), fileName);
+    patch->setValue(QStringLiteral("Type"), QStringLiteral("Damaged"));
+    return patch;
+}
 
 // The list sorts on texts upper-cased in ASCII and compared byte by byte.
 QByteArray sortKey(const QString &text) { return asciiUpper(QByteArrayView(toWindows1252(text))); }
@@ -64,16 +88,15 @@ PatchLibrary::~PatchLibrary() = default;
 void PatchLibrary::ReadGameDir()
 {
     Registry reg(RootKey::LocalMachine);
-    struct Closer {
-        Registry &reg;
-        ~Closer() { reg.closeKey(); }
-    } closer{reg};
+    Finally close([&reg] { reg.closeKey(); });
     if (!reg.openKey(GameRegistryKey, false))
         return;
     GameDir = reg.valueExists(InstallPath) ? reg.readString(InstallPath) : QString();
+    GameDirOrigin = QStringLiteral("\"Install Path\" of the game's registry key");
     // An entry from a Wine prefix names a Windows folder ("C:\Games\JK\").
     if (wine::isWindowsPath(GameDir)) {
         const QString native = wine::nativePath(GameDir);
+        GameDirOrigin += QStringLiteral(", %1 in the Wine prefix").arg(GameDir);
         GameDir = native.isEmpty() ? QString(GameDir).replace(u'\\', u'/') : native;
     }
     if (!GameDir.isEmpty() && !GameDir.endsWith(u'/'))
@@ -93,30 +116,57 @@ QString PatchLibrary::patchPath(const TPatch &patch) const
     return storePath(patch.Active) + patch.value(QStringLiteral("File Name"));
 }
 
+std::unique_ptr<files::FolderLock> PatchLibrary::lockStores() const
+{
+    // The active store lies inside the inactive one: one lock covers both.
+    return std::make_unique<files::FolderLock>(storePath(0), LockName);
+}
+
 void PatchLibrary::CreateStores()
 {
     // The active store lies inside the inactive one, so that comes first.
+    if (!GameDir.isEmpty() && !files::directoryExists(GameDir))
+        throw Error(QStringLiteral("Cannot create folder %1: the game folder %2 does not exist (%3)")
+                        .arg(storePath(0), GameDir, GameDirOrigin.isEmpty() ? QStringLiteral("as configured") : GameDirOrigin));
     for (int store = 0; store < 2; ++store) {
         const QString path = storePath(store);
         if (!files::directoryExists(path))
-            files::createDir(path);
+            files::createFolder(path);
     }
 }
 
 QStringList PatchLibrary::RefreshPatchList()
 {
+    const auto lock = lockStores();
     rows_.clear();
     clashes_.clear();
+    index_ = ConflictIndex();
+    indexPatchOfRow_.clear();
+    rowOfIndexPatch_.clear();
     QStringList failures;
     for (int store = 0; store < 2; ++store) {
         const QString folder = storePath(store);
-        for (const files::SearchRec &found : files::findFiles(folder, QStringLiteral("*.gob"))) {
+        QString unreadable;
+        const QList<files::SearchRec> found = files::findFiles(folder, QStringLiteral("*.gob"), files::AnyFile, &unreadable);
+        if (!unreadable.isEmpty())
+            failures.append(unreadable);
+        removeLeftovers(folder);
+        for (const files::SearchRec &entry : found) {
+            const QString path = folder + entry.name;
+            // A FIFO or a device would block the scan or never end.
+            if (!files::regularFileExists(path)) {
+                failures.append(QStringLiteral("Cannot open file %1: not a regular file").arg(path));
+                continue;
+            }
             auto patch = std::make_unique<TPatch>();
             try {
-                patch->LoadFromFile(folder + found.name);
+                patch->LoadFromFile(path);
             } catch (const Error &error) {
                 failures.append(error.message());
-                continue;
+                patch = damagedPatch(entry.name);
+            } catch (const std::bad_alloc &) {
+                failures.append(QStringLiteral("Cannot read file %1: out of memory").arg(path));
+                patch = damagedPatch(entry.name);
             }
             patch->Active = quint8(store);
             PatchRow row;
@@ -141,13 +191,27 @@ QStringList PatchLibrary::FindConflicts()
     entryLists.reserve(rows_.size());
     for (const PatchRow &row : rows_)
         entryLists.push_back(&row.patch->Files);
-    clashes_ = findClashes(entryLists);
+    index_ = ConflictIndex(entryLists);
+    indexPatchOfRow_.resize(rows_.size());
+    std::iota(indexPatchOfRow_.begin(), indexPatchOfRow_.end(), 0);
+    rowOfIndexPatch_ = indexPatchOfRow_;
+    clashes_.resize(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i)
+        clashes_[i] = index_.clashesOf(int(i));
 
+    const QLatin1StringView separator("; ");
     for (size_t i = 0; i < rows_.size(); ++i) {
-        QStringList captions;
+        qsizetype length = 0;
         for (int j : clashes_[i])
-            captions.append(rows_[size_t(j)].caption);
-        rows_[i].conflicts = captions.join(QStringLiteral("; "));
+            length += rows_[size_t(j)].caption.size() + separator.size();
+        QString text;
+        text.reserve(length);
+        for (int j : clashes_[i]) {
+            if (!text.isEmpty())
+                text += separator;
+            text += rows_[size_t(j)].caption;
+        }
+        rows_[i].conflicts = std::move(text);
     }
 
     // Pairs in list order: of two active rows that clash, the later one goes off.
@@ -168,6 +232,18 @@ QStringList PatchLibrary::FindConflicts()
     for (size_t i = 0; i < rows_.size(); ++i)
         rows_[i].stateImage = stateImageFor(int(i));
     return failures;
+}
+
+std::vector<ConflictIndex::Shared> PatchLibrary::sharedEntries(int row) const
+{
+    if (row < 0 || size_t(row) >= indexPatchOfRow_.size())
+        return {};
+    std::vector<ConflictIndex::Shared> shared = index_.sharedEntries(indexPatchOfRow_[size_t(row)]);
+    for (ConflictIndex::Shared &s : shared)
+        s.other = rowOfIndexPatch_[size_t(s.other)];
+    std::sort(shared.begin(), shared.end(),
+              [](const ConflictIndex::Shared &a, const ConflictIndex::Shared &b) { return a.other < b.other; });
+    return shared;
 }
 
 bool PatchLibrary::PatchesShareEntry(const TPatch &a, const TPatch &b)
@@ -232,12 +308,22 @@ void PatchLibrary::sortRows()
     }
     rows_ = std::move(sorted);
     clashes_ = std::move(clashes);
+    // The conflict index keeps its own numbering; only the mapping moves.
+    if (indexPatchOfRow_.size() == rows_.size()) {
+        std::vector<int> byRow(rows_.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            byRow[k] = indexPatchOfRow_[size_t(order[k])];
+        indexPatchOfRow_ = std::move(byRow);
+        for (size_t k = 0; k < indexPatchOfRow_.size(); ++k)
+            rowOfIndexPatch_[size_t(indexPatchOfRow_[k])] = int(k);
+    }
 }
 
 void PatchLibrary::TogglePatch(int row)
 {
     if (row < 0 || size_t(row) >= rows_.size())
         return;
+    const auto lock = lockStores();
     try {
         toggleRow(row);
     } catch (const Error &error) {

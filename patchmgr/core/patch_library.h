@@ -3,6 +3,7 @@
 // conflict pass and the toggle. Widget-free: the window listens through
 // rowChanged / rowsReset and shows failures itself; the library never prompts.
 
+#include "patchmgr/core/conflict_index.h"
 #include "patchmgr/core/patch.h"
 
 #include <QString>
@@ -13,6 +14,9 @@
 
 namespace jk {
 class SoundPlayer;
+namespace files {
+class FolderLock;
+}
 }
 
 namespace jk::patch {
@@ -41,6 +45,7 @@ public:
     std::function<void()> rowsReset;
 
     QString GameDir;                 // with a trailing "/", or empty: relative to the current folder
+    QString GameDirOrigin;           // where GameDir came from, for messages
     int SortColumn = 0;              // 0 "Patch", 1 "Type", 2 "Conflicts With"
     bool SortDescending = false;
 
@@ -48,7 +53,8 @@ public:
     // mapped to its native folder); GameDir stays
     // empty without the key. Raises jk::Error for a value that is not a string.
     void ReadGameDir();
-    // InactiveDir, then ActiveDir, one level each; raises jk::InOutError.
+    // InactiveDir, then ActiveDir, one level each. Raises "Cannot create
+    // folder <store>: <reason>"; a missing game folder is named with its origin.
     void CreateStores();
     // Rebuilds all rows from both stores, sorts, runs the conflict pass.
     // Archives that could not be read are left out; the answer holds one
@@ -71,8 +77,15 @@ public:
     const std::vector<PatchRow> &rows() const { return rows_; }
     // Rows that clash with `row`, ascending.
     const std::vector<int> &clashesOf(int row) const { return clashes_[size_t(row)]; }
+    // For each row clashing with `row`, in list order, the entries of `row`'s
+    // patch (positions in its Files, archive order) that the other holds too.
+    // As the last conflict pass found them; empty for a row out of range.
+    std::vector<ConflictIndex::Shared> sharedEntries(int row) const;
     QString storePath(int store) const;          // GameDir + InactiveDir / ActiveDir, case-resolved
     QString patchPath(const TPatch &patch) const; // store folder + "File Name"
+    // Every change of the stores holds this for its duration; it waits for
+    // another process's change to end. Nested holds in one process are fine.
+    std::unique_ptr<files::FolderLock> lockStores() const;
 
 private:
     void sortRows();
@@ -84,6 +97,9 @@ private:
     SoundPlayer &sound_;
     std::vector<PatchRow> rows_;
     std::vector<std::vector<int>> clashes_;
+    ConflictIndex index_;                 // numbers patches by their rows at the last pass
+    std::vector<int> indexPatchOfRow_;    // follows the rows through sorts
+    std::vector<int> rowOfIndexPatch_;
 };
 
 } // namespace jk::patch

@@ -1,18 +1,14 @@
 #include "patchmgr/grid/base_grid.h"
 
 #include "platform/errors.h"
+#include "platform/finally.h"
 
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 
 namespace jk::grid {
 
 namespace {
-
-constexpr int SizingZone = 3;
 
 quint64 cellKey(int col, int row)
 {
@@ -24,21 +20,10 @@ quint64 cellKey(int col, int row)
     throw Error(QStringLiteral("Grid index out of range"));
 }
 
-TMouseButton mouseButton(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
-    }
-}
-
 } // namespace
 
 TBaseGrid::TBaseGrid(QWidget *parent) : QAbstractScrollArea(parent)
 {
-    colWidths_.fill(defaultColWidth_, colCount_);
-    rowHeights_.fill(defaultRowHeight_, rowCount_);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     horizontalScrollBar()->setSingleStep(1);
@@ -50,29 +35,27 @@ TBaseGrid::~TBaseGrid() = default;
 
 // ---- counts ----
 
-void TBaseGrid::setColCountRaw(int value)
+void TBaseGrid::resizeAxis(GridAxis &axis, int value)
 {
-    value = qMax(1, value);
-    if (value == colCount_)
+    if (!axis.resize(value))
         return;
-    if (fixedCols_ >= value)
-        fixedCols_ = value - 1;
-    colCount_ = value;
-    colWidths_.resize(value, defaultColWidth_);
     clampCurrent();
     updateScrollBars();
     InvalidateGrid();
 }
 
-void TBaseGrid::SetRowCount(int value)
+void TBaseGrid::setColCountRaw(int value) { resizeAxis(cols_, value); }
+
+void TBaseGrid::SetRowCount(int value) { resizeAxis(rows_, value); }
+
+void TBaseGrid::setFixedOf(GridAxis &axis, int value, const char *tooMany)
 {
-    value = qMax(1, value);
-    if (value == rowCount_)
-        return;
-    if (fixedRows_ >= value)
-        fixedRows_ = value - 1;
-    rowCount_ = value;
-    rowHeights_.resize(value, defaultRowHeight_);
+    if (value < 0)
+        indexOutOfRange();
+    if (value >= axis.count)
+        throw Error(QString::fromLatin1(tooMany));
+    // A new fixed area puts the current cell on its first scrollable cell.
+    axis.setFixed(value);
     clampCurrent();
     updateScrollBars();
     InvalidateGrid();
@@ -80,90 +63,53 @@ void TBaseGrid::SetRowCount(int value)
 
 void TBaseGrid::SetFixedCols(int value)
 {
-    if (value < 0)
-        indexOutOfRange();
-    if (value >= colCount_)
-        throw Error(QStringLiteral("Fixed column count must be less than column count"));
-    // A new fixed area puts the current cell on its first scrollable column.
-    fixedCols_ = value;
-    col_ = leftCol_ = value;
-    clampCurrent();
-    updateScrollBars();
-    InvalidateGrid();
+    setFixedOf(cols_, value, "Fixed column count must be less than column count");
 }
 
 void TBaseGrid::SetFixedRows(int value)
 {
-    if (value < 0)
-        indexOutOfRange();
-    if (value >= rowCount_)
-        throw Error(QStringLiteral("Fixed row count must be less than row count"));
-    fixedRows_ = value;
-    row_ = topRow_ = value;
-    clampCurrent();
-    updateScrollBars();
-    InvalidateGrid();
+    setFixedOf(rows_, value, "Fixed row count must be less than row count");
 }
 
 void TBaseGrid::clampCurrent()
 {
-    col_ = qBound(fixedCols_, col_, colCount_ - 1);
-    row_ = qBound(fixedRows_, row_, rowCount_ - 1);
-    leftCol_ = qBound(fixedCols_, leftCol_, colCount_ - 1);
-    topRow_ = qBound(fixedRows_, topRow_, rowCount_ - 1);
+    cols_.clamp();
+    rows_.clamp();
 }
 
 // ---- sizes ----
 
-int TBaseGrid::ColWidths(int index) const
-{
-    if (index < 0 || index >= colCount_)
-        return defaultColWidth_;
-    return colWidths_[index];
-}
+int TBaseGrid::ColWidths(int index) const { return cols_.extentOf(index); }
 
-void TBaseGrid::SetColWidths(int index, int value)
+int TBaseGrid::RowHeights(int index) const { return rows_.extentOf(index); }
+
+void TBaseGrid::setExtentOf(GridAxis &axis, int index, int value, void (TBaseGrid::*changed)())
 {
-    if (index < 0 || index >= colCount_)
+    if (index < 0 || index >= axis.count)
         indexOutOfRange();
-    if (colWidths_[index] == value)
+    if (axis.extents[index] == value)
         return;
-    colWidths_[index] = value;
-    ColWidthsChanged();
+    axis.extents[index] = value;
+    (this->*changed)();
 }
 
-int TBaseGrid::RowHeights(int index) const
-{
-    if (index < 0 || index >= rowCount_)
-        return defaultRowHeight_;
-    return rowHeights_[index];
-}
+void TBaseGrid::SetColWidths(int index, int value) { setExtentOf(cols_, index, value, &TBaseGrid::ColWidthsChanged); }
 
 void TBaseGrid::SetRowHeights(int index, int value)
 {
-    if (index < 0 || index >= rowCount_)
-        indexOutOfRange();
-    if (rowHeights_[index] == value)
-        return;
-    rowHeights_[index] = value;
-    RowHeightsChanged();
+    setExtentOf(rows_, index, value, &TBaseGrid::RowHeightsChanged);
 }
 
-void TBaseGrid::setDefaultColWidthRaw(int value)
+void TBaseGrid::resetExtentsOf(GridAxis &axis, int value, void (TBaseGrid::*changed)())
 {
-    defaultColWidth_ = value;
-    colWidths_.fill(value, colCount_);
-    ColWidthsChanged();
+    axis.resetExtents(value);
+    (this->*changed)();
     InvalidateGrid();
 }
 
-void TBaseGrid::SetDefaultRowHeight(int value)
-{
-    defaultRowHeight_ = value;
-    rowHeights_.fill(value, rowCount_);
-    RowHeightsChanged();
-    InvalidateGrid();
-}
+void TBaseGrid::setDefaultColWidthRaw(int value) { resetExtentsOf(cols_, value, &TBaseGrid::ColWidthsChanged); }
+
+void TBaseGrid::SetDefaultRowHeight(int value) { resetExtentsOf(rows_, value, &TBaseGrid::RowHeightsChanged); }
 
 void TBaseGrid::SetGridLineWidth(int value)
 {
@@ -216,10 +162,7 @@ void TBaseGrid::SetFont(const TFont &value)
     fontColor_ = value.Color();
     parentFont_ = false;
     settingOwnFont_ = true;
-    struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{settingOwnFont_};
+    Finally reset([this] { settingOwnFont_ = false; });
     if (font() == value.font()) {
         // Qt sends no change for an equal font; the grid still re-reads it.
         FontChanged();
@@ -271,87 +214,18 @@ void TBaseGrid::SetCells(int col, int row, const QString &text)
 
 // ---- geometry ----
 
-int TBaseGrid::colLine(int col) const
-{
-    const GridOption option = col < fixedCols_ ? goFixedVertLine : goVertLine;
-    return options_.testFlag(option) ? gridLineWidth_ : 0;
-}
-
-int TBaseGrid::rowLine(int row) const
-{
-    const GridOption option = row < fixedRows_ ? goFixedHorzLine : goHorzLine;
-    return options_.testFlag(option) ? gridLineWidth_ : 0;
-}
-
-int TBaseGrid::colLeft(int col) const
-{
-    if (col < 0 || col >= colCount_ || (col >= fixedCols_ && col < leftCol_))
-        return -1;
-    int x = 0;
-    const int first = col < fixedCols_ ? 0 : leftCol_;
-    for (int i = 0; i < fixedCols_ && i < col; ++i)
-        x += colWidths_[i] + colLine(i);
-    for (int i = qMax(first, fixedCols_); i < col; ++i)
-        x += colWidths_[i] + colLine(i);
-    return x;
-}
-
-int TBaseGrid::rowTop(int row) const
-{
-    if (row < 0 || row >= rowCount_ || (row >= fixedRows_ && row < topRow_))
-        return -1;
-    int y = 0;
-    const int first = row < fixedRows_ ? 0 : topRow_;
-    for (int i = 0; i < fixedRows_ && i < row; ++i)
-        y += rowHeights_[i] + rowLine(i);
-    for (int i = qMax(first, fixedRows_); i < row; ++i)
-        y += rowHeights_[i] + rowLine(i);
-    return y;
-}
-
-int TBaseGrid::fixedWidth() const
-{
-    int x = 0;
-    for (int i = 0; i < fixedCols_; ++i)
-        x += colWidths_[i] + colLine(i);
-    return x;
-}
-
-int TBaseGrid::fixedHeight() const
-{
-    int y = 0;
-    for (int i = 0; i < fixedRows_; ++i)
-        y += rowHeights_[i] + rowLine(i);
-    return y;
-}
-
 QRect TBaseGrid::CellRect(int col, int row) const
 {
-    const int x = colLeft(col);
-    const int y = rowTop(row);
+    const int x = cols_.start(col);
+    const int y = rows_.start(row);
     if (x < 0 || y < 0)
         return QRect();
-    return QRect(x, y, colWidths_[col], rowHeights_[row]);
+    return QRect(x, y, cols_.extents[col], rows_.extents[row]);
 }
 
 QPoint TBaseGrid::MouseCoord(int x, int y) const
 {
-    auto find = [](int pos, int count, int fixed, int first, auto extent) {
-        if (pos < 0)
-            return -1;
-        int edge = 0;
-        for (int i = 0; i < count; ++i) {
-            if (i >= fixed && i < first)
-                continue;
-            edge += extent(i);
-            if (pos < edge)
-                return i;
-        }
-        return -1;
-    };
-    const int col = find(x, colCount_, fixedCols_, leftCol_, [this](int i) { return colWidths_[i] + colLine(i); });
-    const int row = find(y, rowCount_, fixedRows_, topRow_, [this](int i) { return rowHeights_[i] + rowLine(i); });
-    return QPoint(col, row);
+    return QPoint(cols_.at(x), rows_.at(y));
 }
 
 int TBaseGrid::ClientWidth() const
@@ -368,21 +242,21 @@ void TBaseGrid::InvalidateCell(int col, int row)
 {
     const QRect r = CellRect(col, row);
     if (!r.isEmpty())
-        viewport()->update(r.adjusted(0, 0, colLine(col), rowLine(row)));
+        viewport()->update(r.adjusted(0, 0, cols_.lineAfter(col), rows_.lineAfter(row)));
 }
 
 void TBaseGrid::InvalidateCol(int col)
 {
-    const int x = colLeft(col);
+    const int x = cols_.start(col);
     if (x >= 0)
-        viewport()->update(QRect(x, 0, colWidths_[col] + colLine(col), ClientHeight()));
+        viewport()->update(QRect(x, 0, cols_.extents[col] + cols_.lineAfter(col), ClientHeight()));
 }
 
 void TBaseGrid::InvalidateRow(int row)
 {
-    const int y = rowTop(row);
+    const int y = rows_.start(row);
     if (y >= 0)
-        viewport()->update(QRect(0, y, ClientWidth(), rowHeights_[row] + rowLine(row)));
+        viewport()->update(QRect(0, y, ClientWidth(), rows_.extents[row] + rows_.lineAfter(row)));
 }
 
 void TBaseGrid::InvalidateGrid()
@@ -435,25 +309,14 @@ void TBaseGrid::updateScrollBars()
     if (syncingScrollBars_)
         return;
     syncingScrollBars_ = true;
-    auto lastFirst = [](int count, int fixed, int space, auto extent) {
-        int used = 0;
-        int first = count;
-        while (first > fixed && used + extent(first - 1) <= space) {
-            used += extent(first - 1);
-            --first;
-        }
-        return qMin(qMax(first, fixed), count - 1);
-    };
-    const int maxLeft = lastFirst(colCount_, fixedCols_, ClientWidth() - fixedWidth(),
-                                  [this](int i) { return colWidths_[i] + colLine(i); });
-    const int maxTop = lastFirst(rowCount_, fixedRows_, ClientHeight() - fixedHeight(),
-                                 [this](int i) { return rowHeights_[i] + rowLine(i); });
-    leftCol_ = qBound(fixedCols_, leftCol_, qMax(fixedCols_, maxLeft));
-    topRow_ = qBound(fixedRows_, topRow_, qMax(fixedRows_, maxTop));
-    horizontalScrollBar()->setRange(0, qMax(0, maxLeft - fixedCols_));
-    verticalScrollBar()->setRange(0, qMax(0, maxTop - fixedRows_));
-    horizontalScrollBar()->setValue(leftCol_ - fixedCols_);
-    verticalScrollBar()->setValue(topRow_ - fixedRows_);
+    const int maxLeft = cols_.lastFirst(ClientWidth() - cols_.fixedSpan());
+    const int maxTop = rows_.lastFirst(ClientHeight() - rows_.fixedSpan());
+    cols_.first = qBound(cols_.fixed, cols_.first, qMax(cols_.fixed, maxLeft));
+    rows_.first = qBound(rows_.fixed, rows_.first, qMax(rows_.fixed, maxTop));
+    horizontalScrollBar()->setRange(0, qMax(0, maxLeft - cols_.fixed));
+    verticalScrollBar()->setRange(0, qMax(0, maxTop - rows_.fixed));
+    horizontalScrollBar()->setValue(cols_.first - cols_.fixed);
+    verticalScrollBar()->setValue(rows_.first - rows_.fixed);
     syncingScrollBars_ = false;
 }
 
@@ -461,42 +324,32 @@ void TBaseGrid::scrollContentsBy(int, int)
 {
     if (syncingScrollBars_)
         return;
-    leftCol_ = qMin(colCount_ - 1, fixedCols_ + horizontalScrollBar()->value());
-    topRow_ = qMin(rowCount_ - 1, fixedRows_ + verticalScrollBar()->value());
+    cols_.first = qMin(cols_.count - 1, cols_.fixed + horizontalScrollBar()->value());
+    rows_.first = qMin(rows_.count - 1, rows_.fixed + verticalScrollBar()->value());
     placeEditor();
     InvalidateGrid();
 }
 
-void TBaseGrid::SetLeftCol(int value)
+void TBaseGrid::setFirstOf(GridAxis &axis, int value)
 {
-    leftCol_ = qBound(fixedCols_, value, colCount_ - 1);
+    axis.first = qBound(axis.fixed, value, axis.count - 1);
     updateScrollBars();
     placeEditor();
     InvalidateGrid();
 }
 
-void TBaseGrid::SetTopRow(int value)
-{
-    topRow_ = qBound(fixedRows_, value, rowCount_ - 1);
-    updateScrollBars();
-    placeEditor();
-    InvalidateGrid();
-}
+void TBaseGrid::SetLeftCol(int value) { setFirstOf(cols_, value); }
+
+void TBaseGrid::SetTopRow(int value) { setFirstOf(rows_, value); }
 
 void TBaseGrid::scrollIntoView(int col, int row)
 {
-    if (col >= fixedCols_ && col < leftCol_)
-        SetLeftCol(col);
-    else if (col >= fixedCols_) {
-        while (leftCol_ < col && colLeft(col) + colWidths_[col] > ClientWidth())
-            SetLeftCol(leftCol_ + 1);
-    }
-    if (row >= fixedRows_ && row < topRow_)
-        SetTopRow(row);
-    else if (row >= fixedRows_) {
-        while (topRow_ < row && rowTop(row) + rowHeights_[row] > ClientHeight())
-            SetTopRow(topRow_ + 1);
-    }
+    const int left = cols_.firstShowing(col, ClientWidth());
+    if (left != cols_.first)
+        SetLeftCol(left);
+    const int top = rows_.firstShowing(row, ClientHeight());
+    if (top != rows_.first)
+        SetTopRow(top);
 }
 
 bool TBaseGrid::viewportEvent(QEvent *event)
@@ -526,35 +379,35 @@ bool TBaseGrid::SelectCell(int col, int row)
 
 bool TBaseGrid::FocusCell(int col, int row)
 {
-    col = qBound(fixedCols_, col, colCount_ - 1);
-    row = qBound(fixedRows_, row, rowCount_ - 1);
-    if (col == col_ && row == row_)
+    col = qBound(cols_.fixed, col, cols_.count - 1);
+    row = qBound(rows_.fixed, row, rows_.count - 1);
+    if (col == cols_.current && row == rows_.current)
         return false;
     if (!SelectCell(col, row))
         return false;
     hideEditor();
-    InvalidateRow(row_);
-    col_ = col;
-    row_ = row;
+    InvalidateRow(rows_.current);
+    cols_.current = col;
+    rows_.current = row;
     scrollIntoView(col, row);
-    InvalidateRow(row_);
+    InvalidateRow(rows_.current);
     return true;
 }
 
 void TBaseGrid::moveBy(int dCol, int dRow)
 {
-    FocusCell(col_ + dCol, row_ + dRow);
+    FocusCell(cols_.current + dCol, rows_.current + dRow);
 }
 
 TGridDrawState TBaseGrid::drawState(int col, int row) const
 {
     TGridDrawState state;
-    if (col < fixedCols_ || row < fixedRows_)
+    if (col < cols_.fixed || row < rows_.fixed)
         return TGridDrawState(gdFixed);
-    const bool inSelection = row == row_ && (col == col_ || options_.testFlag(goRowSelect));
+    const bool inSelection = row == rows_.current && (col == cols_.current || options_.testFlag(goRowSelect));
     if (inSelection)
         state |= gdSelected;
-    if (col == col_ && row == row_ && hasFocus())
+    if (col == cols_.current && row == rows_.current && hasFocus())
         state |= gdFocused;
     return state;
 }
@@ -563,8 +416,8 @@ void TBaseGrid::keyPressEvent(QKeyEvent *event)
 {
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     int page = 1;
-    for (int r = topRow_, y = fixedHeight(); r < rowCount_ && y < ClientHeight(); ++r, ++page)
-        y += rowHeights_[r] + rowLine(r);
+    for (int r = rows_.first, y = rows_.fixedSpan(); r < rows_.count && y < ClientHeight(); ++r, ++page)
+        y += rows_.span(r);
     switch (event->key()) {
     case Qt::Key_Up: moveBy(0, -1); return;
     case Qt::Key_Down: moveBy(0, 1); return;
@@ -572,8 +425,8 @@ void TBaseGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Right: moveBy(1, 0); return;
     case Qt::Key_PageUp: moveBy(0, -qMax(1, page - 2)); return;
     case Qt::Key_PageDown: moveBy(0, qMax(1, page - 2)); return;
-    case Qt::Key_Home: FocusCell(fixedCols_, ctrl ? fixedRows_ : row_); return;
-    case Qt::Key_End: FocusCell(colCount_ - 1, ctrl ? rowCount_ - 1 : row_); return;
+    case Qt::Key_Home: FocusCell(cols_.fixed, ctrl ? rows_.fixed : rows_.current); return;
+    case Qt::Key_End: FocusCell(cols_.count - 1, ctrl ? rows_.count - 1 : rows_.current); return;
     case Qt::Key_F2: SetEditorMode(true); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: SetEditorMode(!editorMode_); return;
@@ -583,7 +436,7 @@ void TBaseGrid::keyPressEvent(QKeyEvent *event)
     if (!typed.isEmpty() && typed.at(0).isPrint() && options_.testFlag(goEditing) && !ctrl) {
         editorMode_ = true;
         showEditor(&typed);
-        if (!editor_ || !editor_->isVisible())
+        if (!editorOpen())
             editorMode_ = false;
         return;
     }
@@ -629,11 +482,16 @@ void TBaseGrid::SetEditorMode(bool value)
     editorMode_ = value;
     if (value) {
         showEditor(nullptr);
-        if (!editor_ || !editor_->isVisible())
+        if (!editorOpen())
             editorMode_ = false;
     } else {
         hideEditor();
     }
+}
+
+bool TBaseGrid::editorOpen() const
+{
+    return editor_ && editor_->IsOpen();
 }
 
 void TBaseGrid::showEditor(const QString *typed)
@@ -641,252 +499,30 @@ void TBaseGrid::showEditor(const QString *typed)
     if (!CanEditShow())
         return;
     if (!editor_) {
-        editor_ = new QLineEdit(viewport());
-        editor_->setObjectName(QStringLiteral("InplaceEditor"));
-        editor_->setFrame(false);
-        editor_->installEventFilter(this);
-        connect(editor_, &QLineEdit::textEdited, this, [this](const QString &text) { SetEditText(col_, row_, text); });
+        editor_ = new TInplaceEdit(viewport());
+        editor_->OnEdited = [this](const QString &text) { SetEditText(cols_.current, rows_.current, text); };
+        editor_->OnDone = [this] { hideEditor(); };
+        editor_->OnMove = [this](int rows) {
+            hideEditor();
+            moveBy(0, rows);
+        };
     }
-    editor_->setInputMask(GetEditMask(col_, row_));
-    editorOriginal_ = GetEditText(col_, row_);
-    editor_->setText(editorOriginal_);
-    placeEditor();
-    editor_->show();
-    editor_->setFocus();
-    if (typed) {
-        editor_->setText(*typed);
-        SetEditText(col_, row_, *typed);
-    } else {
-        editor_->selectAll();
-    }
+    const int col = cols_.current;
+    const int row = rows_.current;
+    editor_->Open(CellRect(col, row), GetEditText(col, row), GetEditMask(col, row), typed);
 }
 
 void TBaseGrid::hideEditor()
 {
     editorMode_ = false;
-    if (!editor_ || !editor_->isVisible())
-        return;
-    const bool hadFocus = editor_->hasFocus();
-    editor_->hide();
-    if (hadFocus)
-        setFocus();
+    if (editor_)
+        editor_->Close(this);
 }
 
 void TBaseGrid::placeEditor()
 {
-    if (!editor_ || !editor_->isVisible())
-        return;
-    const QRect r = CellRect(col_, row_);
-    if (r.isEmpty())
-        editor_->hide();
-    else
-        editor_->setGeometry(r);
-}
-
-bool TBaseGrid::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == editor_ && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        switch (key->key()) {
-        case Qt::Key_Escape:
-            editor_->setText(editorOriginal_);
-            SetEditText(col_, row_, editorOriginal_);
-            hideEditor();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            hideEditor();
-            return true;
-        case Qt::Key_Up: hideEditor(); moveBy(0, -1); return true;
-        case Qt::Key_Down: hideEditor(); moveBy(0, 1); return true;
-        default: break;
-        }
-    }
-    return QAbstractScrollArea::eventFilter(watched, event);
-}
-
-// ---- mouse ----
-
-int TBaseGrid::sizingBorderAt(int x, int y) const
-{
-    if (!options_.testFlag(goColSizing) || y < 0 || y >= fixedHeight())
-        return -1;
-    for (int c = 0; c < colCount_; ++c) {
-        const int left = colLeft(c);
-        if (left < 0)
-            continue;
-        const int border = left + colWidths_[c];
-        if (x >= border - SizingZone && x < border + colLine(c) + SizingZone)
-            return c;
-    }
-    return -1;
-}
-
-void TBaseGrid::MouseDown(TMouseButton button, TShiftState, int x, int y)
-{
-    if (!hasFocus() && !(editor_ && editor_->hasFocus()))
-        setFocus(Qt::MouseFocusReason);
-    if (button != mbLeft)
-        return;
-    const int border = sizingBorderAt(x, y);
-    if (border >= 0) {
-        hideEditor();
-        state_ = TGridState::gsColSizing;
-        sizingIndex_ = border;
-        sizingOffset_ = colLeft(border) + colWidths_[border] - x;
-        sizingPos_ = x + sizingOffset_;
-        return;
-    }
-    const QPoint cell = MouseCoord(x, y);
-    if (cell.x() >= fixedCols_ && cell.y() >= fixedRows_) {
-        state_ = TGridState::gsSelecting;
-        FocusCell(cell.x(), cell.y());
-    }
-}
-
-void TBaseGrid::MouseUp(TMouseButton, TShiftState, int x, int)
-{
-    if (state_ == TGridState::gsColSizing) {
-        state_ = TGridState::gsNormal;
-        const int index = sizingIndex_;
-        sizingIndex_ = -1;
-        sizingPos_ = -1;
-        InvalidateGrid();
-        if (index >= 0 && index < colCount_ && colLeft(index) >= 0)
-            SetColWidths(index, qMax(1, x + sizingOffset_ - colLeft(index)));
-        return;
-    }
-    state_ = TGridState::gsNormal;
-}
-
-void TBaseGrid::mousePressEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    MouseDown(mouseButton(event->button()), event->modifiers(), pos.x(), pos.y());
-}
-
-void TBaseGrid::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    MouseUp(mouseButton(event->button()), event->modifiers(), pos.x(), pos.y());
-}
-
-void TBaseGrid::mouseMoveEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    if (state_ == TGridState::gsColSizing) {
-        sizingPos_ = pos.x() + sizingOffset_;
-        InvalidateGrid();
-        return;
-    }
-    if (state_ == TGridState::gsSelecting && event->buttons().testFlag(Qt::LeftButton)) {
-        const QPoint cell = MouseCoord(pos.x(), pos.y());
-        if (cell.x() >= fixedCols_ && cell.y() >= fixedRows_)
-            FocusCell(cell.x(), cell.y());
-        return;
-    }
-    const bool onBorder = sizingBorderAt(pos.x(), pos.y()) >= 0;
-    viewport()->setCursor(onBorder ? Qt::SplitHCursor : Qt::ArrowCursor);
-}
-
-void TBaseGrid::focusInEvent(QFocusEvent *event)
-{
-    QAbstractScrollArea::focusInEvent(event);
-    InvalidateGrid();
-}
-
-void TBaseGrid::focusOutEvent(QFocusEvent *event)
-{
-    QAbstractScrollArea::focusOutEvent(event);
-    InvalidateGrid();
-}
-
-// ---- painting ----
-
-void TBaseGrid::DrawCell(int col, int row, const QRect &rect, TGridDrawState state)
-{
-    if (canvas_)
-        canvas_->drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Cells(col, row));
-    if (OnDrawCell)
-        OnDrawCell(this, col, row, rect, state);
-}
-
-void TBaseGrid::paintCellFrame(QPainter &p, int col, int row, const QRect &rect, TGridDrawState state)
-{
-    const QPalette &pal = palette();
-    const int vline = colLine(col);
-    const int hline = rowLine(row);
-    const QColor lineColor = state.testFlag(gdFixed) ? QColor(Qt::black) : clSilver.resolve(pal);
-    if (vline > 0)
-        p.fillRect(QRect(rect.right() + 1, rect.top(), vline, rect.height() + hline), lineColor);
-    if (hline > 0)
-        p.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width() + vline, hline), lineColor);
-    if (!defaultDrawing_)
-        return;
-    if (state.testFlag(gdFixed) && options_.testFlag(goFixedVertLine) && options_.testFlag(goFixedHorzLine)) {
-        p.setPen(pal.color(QPalette::Light));
-        p.drawLine(rect.topLeft(), rect.topRight());
-        p.drawLine(rect.topLeft(), rect.bottomLeft());
-        p.setPen(pal.color(QPalette::Dark));
-        p.drawLine(rect.bottomLeft(), rect.bottomRight());
-        p.drawLine(rect.topRight(), rect.bottomRight());
-    }
-    if (state.testFlag(gdFocused) && !options_.testFlag(goRowSelect)) {
-        QPen pen(clHighlightText.resolve(pal));
-        pen.setStyle(Qt::DotLine);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(rect.adjusted(0, 0, -1, -1));
-    }
-}
-
-void TBaseGrid::paintEvent(QPaintEvent *event)
-{
-    QPainter p(viewport());
-    canvas_ = &p;
-    struct Release {
-        QPainter *&canvas;
-        ~Release() { canvas = nullptr; }
-    } release{canvas_};
-    const QPalette &pal = palette();
-    p.fillRect(viewport()->rect(), color_.resolve(pal));
-    const QRect clip = event->rect();
-    const int width = ClientWidth();
-    const int height = ClientHeight();
-    for (int row = 0; row < rowCount_; ++row) {
-        const int y = rowTop(row);
-        if (y < 0)
-            continue;
-        if (y >= height)
-            break;
-        for (int col = 0; col < colCount_; ++col) {
-            const int x = colLeft(col);
-            if (x < 0)
-                continue;
-            if (x >= width)
-                break;
-            const QRect rect(x, y, colWidths_[col], rowHeights_[row]);
-            if (!clip.intersects(rect.adjusted(0, 0, colLine(col), rowLine(row))))
-                continue;
-            const TGridDrawState state = drawState(col, row);
-            if (defaultDrawing_) {
-                TColor fill = state.testFlag(gdFixed) ? fixedColor_ : color_;
-                if (state.testFlag(gdSelected) &&
-                    (!state.testFlag(gdFocused) || options_.testFlag(goRowSelect)))
-                    fill = clHighlight;
-                p.fillRect(rect, fill.resolve(pal));
-            }
-            p.save();
-            p.setFont(font());
-            p.setPen(fontColor_.resolve(pal));
-            DrawCell(col, row, rect, state);
-            p.restore();
-            paintCellFrame(p, col, row, rect, state);
-        }
-    }
-    if (state_ == TGridState::gsColSizing && sizingPos_ >= 0)
-        p.fillRect(QRect(sizingPos_, 0, 1, height), Qt::black);
-    AfterPaint(p);
+    if (editor_)
+        editor_->Place(CellRect(cols_.current, rows_.current));
 }
 
 } // namespace jk::grid

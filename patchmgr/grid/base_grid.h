@@ -4,7 +4,9 @@
 // heights, scrolling, the current cell, keyboard moves, column sizing by
 // dragging a border in the fixed rows, and an in-place editor.
 
+#include "patchmgr/grid/grid_axis.h"
 #include "patchmgr/grid/grid_types.h"
+#include "patchmgr/grid/inplace_editor.h"
 #include "patchmgr/grid/tcolor.h"
 #include "patchmgr/grid/tfont.h"
 
@@ -13,10 +15,23 @@
 #include <QList>
 #include <functional>
 
-class QLineEdit;
 class QPainter;
 
 namespace jk::grid {
+
+// What a new grid starts with; a form description leaves these out.
+struct GridDefaults {
+    static constexpr int ColCount = 5;
+    static constexpr int RowCount = 5;
+    static constexpr int FixedCols = 1;
+    static constexpr int FixedRows = 1;
+    static constexpr int DefaultColWidth = 64;
+    static constexpr int DefaultRowHeight = 24;
+    static constexpr int GridLineWidth = 1;
+    static constexpr TGridOptions Options{goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine};
+    static constexpr TColor Color = clWindow;
+    static constexpr TColor FixedColor = clBtnFace;
+};
 
 class TBaseGrid : public QAbstractScrollArea {
     Q_OBJECT
@@ -25,22 +40,22 @@ public:
     explicit TBaseGrid(QWidget *parent = nullptr);
     ~TBaseGrid() override;
 
-    int ColCount() const { return colCount_; }
+    int ColCount() const { return cols_.count; }
     virtual void SetColCount(int value) { setColCountRaw(value); }
-    int RowCount() const { return rowCount_; }
+    int RowCount() const { return rows_.count; }
     void SetRowCount(int value);
-    int FixedCols() const { return fixedCols_; }
+    int FixedCols() const { return cols_.fixed; }
     void SetFixedCols(int value);
-    int FixedRows() const { return fixedRows_; }
+    int FixedRows() const { return rows_.fixed; }
     void SetFixedRows(int value);
 
     int ColWidths(int index) const;
     void SetColWidths(int index, int value);
     int RowHeights(int index) const;
     void SetRowHeights(int index, int value);
-    int DefaultColWidth() const { return defaultColWidth_; }
+    int DefaultColWidth() const { return cols_.defaultExtent; }
     virtual void SetDefaultColWidth(int value) { setDefaultColWidthRaw(value); }
-    int DefaultRowHeight() const { return defaultRowHeight_; }
+    int DefaultRowHeight() const { return rows_.defaultExtent; }
     void SetDefaultRowHeight(int value);
     int GridLineWidth() const { return gridLineWidth_; }
     void SetGridLineWidth(int value);
@@ -64,14 +79,14 @@ public:
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString &text);
 
-    int Col() const { return col_; }
-    int Row() const { return row_; }
-    void SetCol(int value) { FocusCell(value, row_); }
-    void SetRow(int value) { FocusCell(col_, value); }
+    int Col() const { return cols_.current; }
+    int Row() const { return rows_.current; }
+    void SetCol(int value) { FocusCell(value, rows_.current); }
+    void SetRow(int value) { FocusCell(cols_.current, value); }
     // Moves the current cell when SelectCell allows it; answers whether it moved.
     bool FocusCell(int col, int row);
-    int LeftCol() const { return leftCol_; }
-    int TopRow() const { return topRow_; }
+    int LeftCol() const { return cols_.first; }
+    int TopRow() const { return rows_.first; }
     void SetLeftCol(int value);
     void SetTopRow(int value);
 
@@ -98,7 +113,7 @@ public:
 
     bool EditorMode() const { return editorMode_; }
     void SetEditorMode(bool value);
-    QLineEdit *InplaceEditor() const { return editor_; }
+    TInplaceEdit *InplaceEditor() const { return editor_; }
 
     // The painter of the paint in progress (null outside painting).
     QPainter *Canvas() const { return canvas_; }
@@ -157,47 +172,38 @@ protected:
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    int colLine(int col) const;
-    int rowLine(int row) const;
-    int colLeft(int col) const;
-    int rowTop(int row) const;
-    int fixedWidth() const;
-    int fixedHeight() const;
+    void resizeAxis(GridAxis &axis, int value);
+    void setFixedOf(GridAxis &axis, int value, const char *tooMany);
+    void setExtentOf(GridAxis &axis, int index, int value, void (TBaseGrid::*changed)());
+    void resetExtentsOf(GridAxis &axis, int value, void (TBaseGrid::*changed)());
+    void setFirstOf(GridAxis &axis, int value);
     int sizingBorderAt(int x, int y) const;
     TGridDrawState drawState(int col, int row) const;
     void paintCellFrame(QPainter &p, int col, int row, const QRect &rect, TGridDrawState state);
     void updateScrollBars();
     void scrollIntoView(int col, int row);
     void moveBy(int dCol, int dRow);
+    bool editorOpen() const;
     void showEditor(const QString *typed);
     void hideEditor();
     void placeEditor();
     void clampCurrent();
 
-    int colCount_ = 5;
-    int rowCount_ = 5;
-    int fixedCols_ = 1;
-    int fixedRows_ = 1;
-    int defaultColWidth_ = 64;
-    int defaultRowHeight_ = 24;
-    int gridLineWidth_ = 1;
-    QList<int> colWidths_;
-    QList<int> rowHeights_;
-    TGridOptions options_ = TGridOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
-    TColor color_ = clWindow;
-    TColor fixedColor_ = clBtnFace;
+    int gridLineWidth_ = GridDefaults::GridLineWidth;
+    TGridOptions options_ = GridDefaults::Options;
+    GridAxis cols_{GridDefaults::ColCount, GridDefaults::FixedCols, GridDefaults::DefaultColWidth,
+                   goFixedVertLine, goVertLine, options_, gridLineWidth_};
+    GridAxis rows_{GridDefaults::RowCount, GridDefaults::FixedRows, GridDefaults::DefaultRowHeight,
+                   goFixedHorzLine, goHorzLine, options_, gridLineWidth_};
+    TColor color_ = GridDefaults::Color;
+    TColor fixedColor_ = GridDefaults::FixedColor;
     TColor fontColor_ = clWindowText;
     bool parentFont_ = true;
     bool settingOwnFont_ = false;
     bool defaultDrawing_ = true;
     QHash<quint64, QString> cells_;
-    int col_ = 1;
-    int row_ = 1;
-    int leftCol_ = 1;
-    int topRow_ = 1;
     TGridState state_ = TGridState::gsNormal;
     int sizingIndex_ = -1;
     int sizingOffset_ = 0;
@@ -205,8 +211,7 @@ private:
     bool loading_ = false;
     bool designing_ = false;
     bool editorMode_ = false;
-    QLineEdit *editor_ = nullptr;
-    QString editorOriginal_;
+    TInplaceEdit *editor_ = nullptr; // a child of the viewport, made on first use
     QPainter *canvas_ = nullptr;
     bool syncingScrollBars_ = false;
 };

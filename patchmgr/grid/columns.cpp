@@ -1,11 +1,12 @@
 #include "patchmgr/grid/columns.h"
 
-#include "patchmgr/grid/finally.h"
+#include "platform/finally.h"
 #include "patchmgr/grid/grid_messages.h"
 #include "patchmgr/grid/string_grid.h"
 #include "patchmgr/grid/text_measure.h"
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace jk::grid {
@@ -66,34 +67,24 @@ bool TadColumnTitle::assigned(TadColumnValue member) const
     return column_->assigned_.contains(member);
 }
 
-template <class T>
-void TadColumnTitle::setValue(TadColumnValue member, T &stored, const T &value)
-{
-    if (assigned(member) && stored == value)
-        return;
-    stored = value;
-    column_->assigned_.include(member);
-    column_->Changed(false);
-}
-
 TadCellAlignment TadColumnTitle::Alignment() const
 {
-    return assigned(cvTitleAlignment) ? alignment_ : DefaultAlignment();
+    return setting(TitleSettings::Alignment);
 }
 
 void TadColumnTitle::SetAlignment(TadCellAlignment value)
 {
-    setValue(cvTitleAlignment, alignment_, value);
+    setSetting(TitleSettings::Alignment, value);
 }
 
 bool TadColumnTitle::AllowClick() const
 {
-    return assigned(cvTitleAllowClick) ? allowClick_ : DefaultAllowClick();
+    return setting(TitleSettings::AllowClick);
 }
 
 void TadColumnTitle::SetAllowClick(bool value)
 {
-    setValue(cvTitleAllowClick, allowClick_, value);
+    setSetting(TitleSettings::AllowClick, value);
 }
 
 TColor TadColumnTitle::DefaultColor() const
@@ -104,22 +95,22 @@ TColor TadColumnTitle::DefaultColor() const
 
 TColor TadColumnTitle::Color() const
 {
-    return assigned(cvTitleColor) ? color_ : DefaultColor();
+    return setting(TitleSettings::Color);
 }
 
 void TadColumnTitle::SetColor(TColor value)
 {
-    setValue(cvTitleColor, color_, value);
+    setSetting(TitleSettings::Color, value);
 }
 
 TadDrawStyle TadColumnTitle::DrawStyle() const
 {
-    return assigned(cvTitleDrawStyle) ? drawStyle_ : DefaultDrawStyle();
+    return setting(TitleSettings::DrawStyle);
 }
 
 void TadColumnTitle::SetDrawStyle(TadDrawStyle value)
 {
-    setValue(cvTitleDrawStyle, drawStyle_, value);
+    setSetting(TitleSettings::DrawStyle, value);
 }
 
 TFont TadColumnTitle::DefaultFont() const
@@ -159,8 +150,8 @@ void TadColumnTitle::RefreshDefaultFont()
 void TadColumnTitle::RestoreDefaults()
 {
     const bool fontAssigned = assigned(cvTitleFont);
-    for (TadColumnValue v : {cvTitleDrawStyle, cvTitleAlignment, cvTitleColor, cvTitleFont, cvTitleAllowClick})
-        column_->assigned_.exclude(v);
+    forEachSetting(TitleSettings::All, [this](const auto &described) { column_->assigned_.exclude(described.bit); });
+    column_->assigned_.exclude(cvTitleFont);
     RefreshDefaultFont();
     column_->Changed(fontAssigned);
 }
@@ -174,50 +165,38 @@ void TadColumnTitle::Assign(const TPersistent &source)
     }
     const TadColumnValues values = title->column_->AssignedValues();
     SetCaption(title->Caption());
-    if (values.contains(cvTitleAlignment))
-        SetAlignment(title->Alignment());
-    if (values.contains(cvTitleDrawStyle))
-        SetDrawStyle(title->DrawStyle());
-    if (values.contains(cvTitleColor))
-        SetColor(title->Color());
+    forEachSetting(TitleSettings::All, [&](const auto &described) {
+        if (values.contains(described.bit))
+            setSetting(described, title->setting(described));
+    });
     if (values.contains(cvTitleFont))
         SetFont(title->Font());
-    if (values.contains(cvTitleAllowClick))
-        SetAllowClick(title->AllowClick());
 }
 
 // ---------------------------------------------------------------- column
 
 TadColumn::TadColumn(TadColumns *collection) : collection_(collection)
 {
-    TadStringGrid *grid = collection ? collection->Grid() : nullptr;
-    const bool bracket = grid && collection->NotifyGrid() && grid->WindowExists();
-    if (bracket)
-        sendGridMessage(grid, GM_BEGINLAYOUT);
-    Finally close([&] {
-        if (bracket)
-            sendGridMessage(grid, GM_ENDLAYOUT);
-    });
-    // The font and title come first so that any notice the joining raises
-    // meets a complete column.
     font_ = DefaultFont();
     font_.OnChange = [this] { FontChanged(); };
-    title_.reset(CreateTitle());
-    if (collection)
-        collection->insertItem(this);
 }
 
 TadColumn::~TadColumn()
 {
     title_.reset();
     font_.OnChange = nullptr;
-    if (collection_)
-        collection_->removeItem(this);
 }
 
-TadColumnTitle *TadColumn::CreateTitle()
+std::unique_ptr<TadColumnTitle> TadColumn::CreateTitle()
 {
-    return new TadColumnTitle(this);
+    return std::make_unique<TadColumnTitle>(this);
+}
+
+TadColumnTitle *TadColumn::Title() const
+{
+    if (!title_)
+        title_ = const_cast<TadColumn *>(this)->CreateTitle();
+    return title_.get();
 }
 
 TadStringGrid *TadColumn::Grid() const
@@ -227,7 +206,7 @@ TadStringGrid *TadColumn::Grid() const
 
 int TadColumn::Index() const
 {
-    return collection_ ? int(collection_->items_.indexOf(this)) : -1;
+    return collection_ ? collection_->indexOf(this) : -1;
 }
 
 void TadColumn::SetIndex(int value)
@@ -235,13 +214,17 @@ void TadColumn::SetIndex(int value)
     const int current = Index();
     if (current < 0 || value == current || value < 0 || value >= collection_->Count())
         return;
-    collection_->items_.move(current, value);
+    auto &items = collection_->items_;
+    if (value < current)
+        std::rotate(items.begin() + value, items.begin() + current, items.begin() + current + 1);
+    else
+        std::rotate(items.begin() + current, items.begin() + current + 1, items.begin() + value + 1);
     Changed(true);
 }
 
 QString TadColumn::GetDisplayName() const
 {
-    const QString caption = title_ ? title_->Caption() : QString();
+    const QString caption = Title()->Caption();
     return caption.isEmpty() ? ClassName() : caption;
 }
 
@@ -251,34 +234,24 @@ void TadColumn::Changed(bool allItems)
         collection_->Update(allItems ? nullptr : this);
 }
 
-template <class T>
-void TadColumn::setValue(TadColumnValue member, T &stored, const T &value, bool allItems)
-{
-    if (assigned_.contains(member) && stored == value)
-        return;
-    stored = value;
-    assigned_.include(member);
-    Changed(allItems);
-}
-
 TadCellAlignment TadColumn::Alignment() const
 {
-    return assigned_.contains(cvAlignment) ? alignment_ : DefaultAlignment();
+    return setting(ColumnSettings::Alignment);
 }
 
 void TadColumn::SetAlignment(TadCellAlignment value)
 {
-    setValue(cvAlignment, alignment_, value, false);
+    setSetting(ColumnSettings::Alignment, value);
 }
 
 bool TadColumn::AutoExpand() const
 {
-    return assigned_.contains(cvAutoExpand) ? autoExpand_ : DefaultAutoExpand();
+    return setting(ColumnSettings::AutoExpand);
 }
 
 void TadColumn::SetAutoExpand(bool value)
 {
-    setValue(cvAutoExpand, autoExpand_, value, true);
+    setSetting(ColumnSettings::AutoExpand, value);
 }
 
 TColor TadColumn::DefaultColor() const
@@ -291,42 +264,42 @@ TColor TadColumn::DefaultColor() const
 
 TColor TadColumn::Color() const
 {
-    return assigned_.contains(cvColor) ? color_ : DefaultColor();
+    return setting(ColumnSettings::Color);
 }
 
 void TadColumn::SetColor(TColor value)
 {
-    setValue(cvColor, color_, value, false);
+    setSetting(ColumnSettings::Color, value);
 }
 
 bool TadColumn::Ellipsis() const
 {
-    return assigned_.contains(cvEllipsis) ? ellipsis_ : DefaultEllipsis();
+    return setting(ColumnSettings::Ellipsis);
 }
 
 void TadColumn::SetEllipsis(bool value)
 {
-    setValue(cvEllipsis, ellipsis_, value, false);
+    setSetting(ColumnSettings::Ellipsis, value);
 }
 
 bool TadColumn::ReadOnly() const
 {
-    return assigned_.contains(cvReadOnly) ? readOnly_ : DefaultReadOnly();
+    return setting(ColumnSettings::ReadOnly);
 }
 
 void TadColumn::SetReadOnly(bool value)
 {
-    setValue(cvReadOnly, readOnly_, value, false);
+    setSetting(ColumnSettings::ReadOnly, value);
 }
 
 TadDrawStyle TadColumn::DrawStyle() const
 {
-    return assigned_.contains(cvDrawStyle) ? drawStyle_ : DefaultDrawStyle();
+    return setting(ColumnSettings::DrawStyle);
 }
 
 void TadColumn::SetDrawStyle(TadDrawStyle value)
 {
-    setValue(cvDrawStyle, drawStyle_, value, false);
+    setSetting(ColumnSettings::DrawStyle, value);
 }
 
 QString TadColumn::DefaultWidth() const
@@ -337,12 +310,12 @@ QString TadColumn::DefaultWidth() const
 
 QString TadColumn::Width() const
 {
-    return assigned_.contains(cvWidth) ? width_ : DefaultWidth();
+    return setting(ColumnSettings::Width);
 }
 
 void TadColumn::SetWidth(const QString &value)
 {
-    setValue(cvWidth, width_, value, true);
+    setSetting(ColumnSettings::Width, value);
 }
 
 TFont TadColumn::DefaultFont() const
@@ -386,7 +359,7 @@ void TadColumn::RefreshDefaultFont()
 void TadColumn::RestoreDefaults()
 {
     const bool fontAssigned = assigned_.contains(cvFont);
-    title_->RestoreDefaults();
+    Title()->RestoreDefaults();
     assigned_ = TadColumnValues();
     RefreshDefaultFont();
     Changed(fontAssigned);
@@ -425,23 +398,13 @@ void TadColumn::Assign(const TPersistent &source)
     });
     RestoreDefaults();
     const TadColumnValues values = column->assigned_;
-    if (values.contains(cvAlignment))
-        SetAlignment(column->Alignment());
-    if (values.contains(cvAutoExpand))
-        SetAutoExpand(column->AutoExpand());
-    if (values.contains(cvColor))
-        SetColor(column->Color());
-    if (values.contains(cvEllipsis))
-        SetEllipsis(column->Ellipsis());
+    forEachSetting(ColumnSettings::All, [&](const auto &described) {
+        if (values.contains(described.bit))
+            setSetting(described, column->setting(described));
+    });
     if (values.contains(cvFont))
         SetFont(column->Font());
-    if (values.contains(cvReadOnly))
-        SetReadOnly(column->ReadOnly());
-    if (values.contains(cvDrawStyle))
-        SetDrawStyle(column->DrawStyle());
-    if (values.contains(cvWidth))
-        SetWidth(column->Width());
-    title_->Assign(*column->Title());
+    Title()->Assign(*column->Title());
 }
 
 // ---------------------------------------------------------------- collection
@@ -451,8 +414,8 @@ TadColumns::TadColumns(TadStringGrid *grid, bool notifyGrid) : grid_(grid), noti
 TadColumns::~TadColumns()
 {
     updateCount_ = 1; // no notices while the collection goes away
-    while (!items_.isEmpty())
-        delete items_.last();
+    while (!items_.empty())
+        items_.pop_back();
 }
 
 void TadColumns::Assign(const TPersistent &source)
@@ -465,55 +428,67 @@ void TadColumns::Assign(const TPersistent &source)
     BeginUpdate();
     Finally close([this] { EndUpdate(); });
     Clear();
-    for (const TadColumn *column : columns->items_)
+    for (const auto &column : columns->items_)
         Add()->Assign(*column);
 }
 
 TadColumn *TadColumns::Add()
 {
-    return new TadColumn(this);
+    const bool bracket = grid_ && notifyGrid_ && grid_->WindowExists();
+    if (bracket)
+        sendGridMessage(grid_, GM_BEGINLAYOUT);
+    Finally close([&] {
+        if (bracket)
+            sendGridMessage(grid_, GM_ENDLAYOUT);
+    });
+    std::unique_ptr<TadColumn> column(new TadColumn(this));
+    TadColumn *item = column.get();
+    item->id_ = nextId_++;
+    items_.push_back(std::move(column));
+    Changed(nullptr);
+    return item;
 }
 
 TadColumn *TadColumns::Items(int index) const
 {
-    if (index < 0 || index >= items_.size())
+    if (index < 0 || index >= Count())
         throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return items_[index];
+    return items_[size_t(index)].get();
+}
+
+int TadColumns::indexOf(const TadColumn *item) const
+{
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].get() == item)
+            return int(i);
+    }
+    return -1;
 }
 
 void TadColumns::Delete(int index)
 {
-    delete Items(index);
+    Items(index); // fails outside the list
+    // The column leaves the list before the notice and ends after it.
+    std::unique_ptr<TadColumn> column = std::move(items_[size_t(index)]);
+    items_.erase(items_.begin() + index);
+    column->collection_ = nullptr;
+    Changed(nullptr);
 }
 
 void TadColumns::Clear()
 {
-    if (items_.isEmpty())
+    if (items_.empty())
         return;
     BeginUpdate();
     Finally close([this] { EndUpdate(); });
-    while (!items_.isEmpty())
-        delete items_.last();
+    while (!items_.empty())
+        Delete(Count() - 1);
 }
 
 void TadColumns::EndUpdate()
 {
     if (updateCount_ > 0)
         --updateCount_;
-    Changed(nullptr);
-}
-
-void TadColumns::insertItem(TadColumn *item)
-{
-    item->id_ = nextId_++;
-    items_.append(item);
-    Changed(nullptr);
-}
-
-void TadColumns::removeItem(TadColumn *item)
-{
-    items_.removeOne(item);
-    item->collection_ = nullptr;
     Changed(nullptr);
 }
 

@@ -3,15 +3,17 @@
 // is either assigned (fixed, one bit in AssignedValues) or follows the grid
 // live; the same bits decide what a form description stores.
 
+#include "patchmgr/grid/column_setting.h"
 #include "patchmgr/grid/grid_types.h"
 #include "patchmgr/grid/persistent.h"
 #include "patchmgr/grid/tcolor.h"
 #include "patchmgr/grid/tfont.h"
 
-#include <QList>
 #include <QString>
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace jk::grid {
 
@@ -58,11 +60,20 @@ public:
     TadDrawStyle DefaultDrawStyle() const { return dsAutoDraw; }
     TFont DefaultFont() const;
 
+    // A described setting (see TitleSettings): its value, assigned or not,
+    // and setting it, which assigns it.
+    template <class T>
+    T setting(const ColumnSetting<TadColumnTitle, T> &described) const
+    {
+        return assigned(described.bit) ? this->*described.field : (this->*described.fallback)();
+    }
+    template <class T>
+    void setSetting(const ColumnSetting<TadColumnTitle, T> &described, const T &value);
+
 private:
+    friend struct TitleSettings;
     bool assigned(TadColumnValue member) const;
     void FontChanged();
-    template <class T>
-    void setValue(TadColumnValue member, T &stored, const T &value);
 
     TadColumn *column_;
     TadCellAlignment alignment_ = caMiddleLeft;
@@ -73,16 +84,20 @@ private:
     TadDrawStyle drawStyle_ = dsAutoDraw;
 };
 
+// A column belongs to a collection, which makes it in Add and frees it in
+// Delete, Clear or its own end; a column made with nullptr stands alone.
 class TadColumn : public TPersistent {
 public:
-    explicit TadColumn(TadColumns *collection);
+    explicit TadColumn(std::nullptr_t) : TadColumn(static_cast<TadColumns *>(nullptr)) {}
     ~TadColumn() override;
     TadColumn(const TadColumn &) = delete;
     TadColumn &operator=(const TadColumn &) = delete;
 
     QString ClassName() const override { return QStringLiteral("TadColumn"); }
     void Assign(const TPersistent &source) override;
-    virtual TadColumnTitle *CreateTitle();
+    // Makes the title; called once, on the title's first use, so that an
+    // override here is the one that runs.
+    virtual std::unique_ptr<TadColumnTitle> CreateTitle();
     virtual void RestoreDefaults();
     QString GetDisplayName() const;
 
@@ -106,8 +121,8 @@ public:
     void SetReadOnly(bool value);
     TadDrawStyle DrawStyle() const;
     void SetDrawStyle(TadDrawStyle value);
-    TadColumnTitle *Title() const { return title_.get(); }
-    void SetTitle(const TadColumnTitle &value) { title_->Assign(value); }
+    TadColumnTitle *Title() const;
+    void SetTitle(const TadColumnTitle &value) { Title()->Assign(value); }
     QString Width() const;
     void SetWidth(const QString &value);
 
@@ -129,14 +144,32 @@ public:
     // Set when the user starts sizing the column; it stays set.
     void MarkUserSized() { userSized_ = true; }
 
+    // A described setting (see ColumnSettings): its value, assigned or not,
+    // and setting it, which assigns it.
+    template <class T>
+    T setting(const ColumnSetting<TadColumn, T> &described) const
+    {
+        return assigned_.contains(described.bit) ? this->*described.field : (this->*described.fallback)();
+    }
+    template <class T>
+    void setSetting(const ColumnSetting<TadColumn, T> &described, const T &value)
+    {
+        T &stored = this->*described.field;
+        if (assigned_.contains(described.bit) && stored == value)
+            return;
+        stored = value;
+        assigned_.include(described.bit);
+        Changed(described.notice == Notice::Layout);
+    }
+
 private:
     friend class TadColumnTitle;
     friend class TadColumns;
+    friend struct ColumnSettings;
+    explicit TadColumn(TadColumns *collection);
     void FontChanged();
     // Item notice (this column) or collection notice (allItems).
     void Changed(bool allItems);
-    template <class T>
-    void setValue(TadColumnValue member, T &stored, const T &value, bool allItems);
 
     TadColumns *collection_;
     int id_ = -1;
@@ -149,7 +182,7 @@ private:
     bool readOnly_ = false;
     bool userSized_ = false;
     TadDrawStyle drawStyle_ = dsAutoDraw;
-    std::unique_ptr<TadColumnTitle> title_;
+    mutable std::unique_ptr<TadColumnTitle> title_;
     QString width_;
 };
 
@@ -183,15 +216,63 @@ protected:
 
 private:
     friend class TadColumn;
-    void insertItem(TadColumn *item);
-    void removeItem(TadColumn *item);
+    int indexOf(const TadColumn *item) const;
     void Changed(TadColumn *item);
 
     TadStringGrid *grid_;
     bool notifyGrid_;
-    QList<TadColumn *> items_;
+    std::vector<std::unique_ptr<TadColumn>> items_;
     int updateCount_ = 0;
     int nextId_ = 0;
+};
+
+template <class T>
+void TadColumnTitle::setSetting(const ColumnSetting<TadColumnTitle, T> &described, const T &value)
+{
+    T &stored = this->*described.field;
+    if (assigned(described.bit) && stored == value)
+        return;
+    stored = value;
+    column_->assigned_.include(described.bit);
+    column_->Changed(described.notice == Notice::Layout);
+}
+
+// The title's settings besides its caption and font.
+struct TitleSettings {
+    template <class T>
+    using Setting = ColumnSetting<TadColumnTitle, T>;
+    using Title = TadColumnTitle;
+    static constexpr Setting<TadCellAlignment> Alignment{"Alignment", cvTitleAlignment, &Title::alignment_,
+                                                         &Title::DefaultAlignment, Notice::Column};
+    static constexpr Setting<bool> AllowClick{"AllowClick", cvTitleAllowClick, &Title::allowClick_,
+                                              &Title::DefaultAllowClick, Notice::Column};
+    static constexpr Setting<TColor> Color{"Color", cvTitleColor, &Title::color_, &Title::DefaultColor,
+                                           Notice::Column};
+    static constexpr Setting<TadDrawStyle> DrawStyle{"DrawStyle", cvTitleDrawStyle, &Title::drawStyle_,
+                                                     &Title::DefaultDrawStyle, Notice::Column};
+    static constexpr auto All = std::tie(Alignment, AllowClick, Color, DrawStyle);
+};
+
+// The column's settings besides its font and title.
+struct ColumnSettings {
+    template <class T>
+    using Setting = ColumnSetting<TadColumn, T>;
+    using Column = TadColumn;
+    static constexpr Setting<TadCellAlignment> Alignment{"Alignment", cvAlignment, &Column::alignment_,
+                                                         &Column::DefaultAlignment, Notice::Column};
+    static constexpr Setting<bool> AutoExpand{"AutoExpand", cvAutoExpand, &Column::autoExpand_,
+                                              &Column::DefaultAutoExpand, Notice::Layout};
+    static constexpr Setting<TColor> Color{"Color", cvColor, &Column::color_, &Column::DefaultColor,
+                                           Notice::Column};
+    static constexpr Setting<bool> Ellipsis{"Ellipsis", cvEllipsis, &Column::ellipsis_, &Column::DefaultEllipsis,
+                                            Notice::Column};
+    static constexpr Setting<bool> ReadOnly{"ReadOnly", cvReadOnly, &Column::readOnly_, &Column::DefaultReadOnly,
+                                            Notice::Column};
+    static constexpr Setting<TadDrawStyle> DrawStyle{"DrawStyle", cvDrawStyle, &Column::drawStyle_,
+                                                     &Column::DefaultDrawStyle, Notice::Column};
+    static constexpr Setting<QString> Width{"Width", cvWidth, &Column::width_, &Column::DefaultWidth,
+                                            Notice::Layout};
+    static constexpr auto All = std::tie(Alignment, AutoExpand, Color, Ellipsis, ReadOnly, DrawStyle, Width);
 };
 
 } // namespace jk::grid

@@ -1,21 +1,11 @@
 #pragma once
-// The grid's form description: a small text format that stores the grid,
-// its columns and titles the way a form designer does, e.g.
+// The grid's form description: the grid, its columns and titles stored the
+// way a form designer does, in the text format of form_text.h. The settings
+// come from their descriptions (GridSettings here, ColumnSettings and
+// TitleSettings with the columns); the fonts, the columns and the sizes are
+// mapped by hand.
 //
-//   object PropertyGrid: TadStringGrid
-//     ColCount = 2
-//     Options = [goFixedVertLine, goVertLine]
-//     Columns = <
-//       item
-//         Ellipsis = True
-//         Title.Caption = 'Property'
-//       end>
-//     ColWidths = (
-//       64
-//       267)
-//   end
-//
-// Each property is written only when it differs from what the grid would
+// Each setting is written only when it differs from what the grid would
 // have anyway, and read back through its setter.
 
 #include <QString>

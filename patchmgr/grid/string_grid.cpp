@@ -1,7 +1,7 @@
 #include "patchmgr/grid/string_grid.h"
 
 #include "patchmgr/grid/cell_layout.h"
-#include "patchmgr/grid/finally.h"
+#include "platform/finally.h"
 #include "patchmgr/grid/grid_messages.h"
 #include "patchmgr/grid/image_list.h"
 #include "patchmgr/grid/text_measure.h"
@@ -297,28 +297,11 @@ void TadStringGrid::SetShowDesignText(bool value) { setAndRepaint(showDesignText
 
 void TadStringGrid::SetImages(TImageList *value)
 {
-    if (images_)
-        disconnect(images_, &QObject::destroyed, this, nullptr);
     images_ = value;
-    if (images_)
-        connect(images_, &QObject::destroyed, this, [this](QObject *gone) {
-            if (gone == images_)
-                images_ = nullptr;
-        });
     InvalidateGrid();
 }
 
-void TadStringGrid::SetTitlePopup(QMenu *value)
-{
-    if (titlePopup_)
-        disconnect(titlePopup_, &QObject::destroyed, this, nullptr);
-    titlePopup_ = value;
-    if (titlePopup_)
-        connect(titlePopup_, &QObject::destroyed, this, [this](QObject *gone) {
-            if (gone == titlePopup_)
-                titlePopup_ = nullptr;
-        });
-}
+void TadStringGrid::SetTitlePopup(QMenu *value) { titlePopup_ = value; }
 
 // ---- cells ----
 

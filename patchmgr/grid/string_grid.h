@@ -5,17 +5,17 @@
 
 #include "patchmgr/grid/base_grid.h"
 #include "patchmgr/grid/columns.h"
+#include "patchmgr/grid/image_list.h"
 
 #include <QList>
+#include <QMenu>
+#include <QPointer>
 #include <memory>
 #include <optional>
-
-class QMenu;
 
 namespace jk::grid {
 
 class TadCellLayout;
-class TImageList;
 
 using TadDrawTextEvent = std::function<void(QObject *sender, int col, int row, TGridDrawState state, TFont &font,
                                             TColor &color, TadCellAlignment &align, int &margin)>;
@@ -123,12 +123,13 @@ private:
     std::unique_ptr<TadCellLayout> layout_;
     TColor highlight_ = clHighlight;
     TColor highlightText_ = clHighlightText;
-    TImageList *images_ = nullptr;
+    // Both belong to the form and may end before the grid.
+    QPointer<TImageList> images_;
     int updateCount_ = 0;
     int pressedColumn_ = -1;
     int sizingColumn_ = -1;
     TFont titleFont_;
-    QMenu *titlePopup_ = nullptr;
+    QPointer<QMenu> titlePopup_;
     bool inAutoExpand_ = false;
     bool changingTitleFont_ = false;
     bool showDesignText_ = true;

@@ -10,9 +10,41 @@
 #include "platform/shell.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char help[] =
+    "usage: tavrin [--help | --version]\n"
+    "\n"
+    "Tavrin, the patch manager for Jedi Knight. It keeps the game's GOB patches in an\n"
+    "inactive store (Tavrin/) and an active store (Tavrin/active/) below the game folder,\n"
+    "lists every patch with its type, state and the patches it clashes with, switches\n"
+    "patches on and off, imports and deletes them and starts the game with the active ones.\n"
+    "The game folder comes from the game's registry entry, also inside a Wine prefix.\n"
+    "\n"
+    "Environment:\n"
+    "  JK_ADDONS_REGISTRY  folder of the programs' own registry files\n"
+    "                      (default $XDG_CONFIG_HOME/jk-addons/registry)\n"
+    "  WINEPREFIX          the Wine prefix whose system.reg names the game (default ~/.wine)\n"
+    "  WINE                the program that starts jk.exe (default wine)\n"
+    "\n"
+    "tavrin-cli does the same from a terminal; see tavrin-cli --help.\n";
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // Answered before any window system is needed, so they work in a terminal without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(help, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tavrin %s\n", PROJECT_VERSION);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));

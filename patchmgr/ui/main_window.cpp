@@ -3,6 +3,7 @@
 #include "about_box.h"
 #include "property_form.h"
 #include "resources.h"
+#include "patchmgr/core/conflict_report.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/patch_import.h"
 #include "platform/errors.h"
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -52,6 +54,42 @@ const patch::TPatch *itemPatch(const QTreeWidgetItem *item)
 {
     return item ? reinterpret_cast<const patch::TPatch *>(item->data(0, PatchPointerRole).value<quintptr>()) : nullptr;
 }
+
+// A row of the list. Its conflict cell's tooltip names the shared entries,
+// put together only when asked: most rows are never hovered.
+class PatchListItem : public QTreeWidgetItem {
+public:
+    explicit PatchListItem(const patch::PatchLibrary &library) : library_(library) {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (role != Qt::ToolTipRole || column != ConflictColumn || !treeWidget())
+            return QTreeWidgetItem::data(column, role);
+        const int row = treeWidget()->indexOfTopLevelItem(const_cast<PatchListItem *>(this));
+        const QString text = patch::conflictToolTip(library_, row);
+        // Captions and names are text, never markup; lines do not wrap.
+        return text.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
+    }
+
+    static constexpr int ConflictColumn = 2;
+
+private:
+    const patch::PatchLibrary &library_;
+};
+
+// The launch options' menu items by option number: object name and text
+// (the "&" marks the key that picks the item).
+struct OptionItem {
+    const char *name;
+    const char *caption;
+};
+constexpr std::array<OptionItem, patch::OptionCount> OptionItems{{
+    {"ShowFramerateduringgameplay1", "Show &framerate during gameplay"},
+    {"Allowadvanceddisplayconfiguration1", "Allow advanced &display configuration"},
+    {"Displayplayerstatisticsduringgameplay1", "Display debugging &information during gameplay"},
+    {"Enabledevelopermode1", "Enable de&veloper mode"},
+    {"Showcutscenesinawindow1", "Show game interface && cut scenes in a &window"},
+}};
 
 } // namespace
 
@@ -99,6 +137,10 @@ TForm1::~TForm1()
     library_.rowsReset = nullptr;
     library_.rowChanged = nullptr;
 }
+
+void TForm1::setAboutBox(TAboutBox *box) { aboutBox_ = box; }
+
+void TForm1::setPropertyForm(TPropertyForm *form) { propertyForm_ = form; }
 
 void TForm1::FormDestroy()
 {
@@ -178,9 +220,9 @@ void TForm1::createOptionItems()
                                             &Displayplayerstatisticsduringgameplay1, &Enabledevelopermode1,
                                             &Showcutscenesinawindow1};
     for (int number : patch::OptionMenuOrder) {
-        const patch::OptionSwitch &option = patch::OptionSwitches()[size_t(number)];
-        auto *item = new QAction(option.caption, this);
-        item->setObjectName(option.itemName);
+        const OptionItem &option = OptionItems[size_t(number)];
+        auto *item = new QAction(QString::fromUtf8(option.caption), this);
+        item->setObjectName(QString::fromUtf8(option.name));
         item->setCheckable(true);
         item->setData(number); // the item's tag
         connect(item, &QAction::triggered, this, [this, item] { OptionClick(item); });
@@ -306,7 +348,7 @@ void TForm1::rebuildItems()
     QList<QTreeWidgetItem *> items;
     items.reserve(qsizetype(rows.size()));
     for (const patch::PatchRow &row : rows) {
-        auto *item = new QTreeWidgetItem;
+        auto *item = new PatchListItem(library_);
         item->setData(0, PatchPointerRole, QVariant::fromValue(reinterpret_cast<quintptr>(row.patch.get())));
         items.append(item);
     }
@@ -377,7 +419,7 @@ void TForm1::Properties2Click()
     const int row = selectedRow();
     if (row < 0 || !propertyForm_)
         return;
-    propertyForm_->showPatch(*library_.rows()[size_t(row)].patch);
+    propertyForm_->showPatch(*library_.rows()[size_t(row)].patch, patch::activeClashesByEntry(library_, row));
 }
 
 void TForm1::About1Click()
@@ -393,10 +435,8 @@ void TForm1::AddPatch2Click()
         request.filter = QStringLiteral("GOB Files (*.gob)|*.gob");
         request.multiple = true;
         request.mustExist = true;
-        if (const std::optional<QStringList> chosen = prompter_.chooseFiles(request))
-            for (const QString &path : *chosen)
-                patch::ImportPatch(library_, prompter_, path);
-        refreshAndReport();
+        const std::optional<QStringList> chosen = prompter_.chooseFiles(request);
+        importAll(chosen ? *chosen : QStringList());
     });
 }
 
@@ -406,18 +446,35 @@ void TForm1::RemovePatch1Click()
     if (row < 0)
         return;
     runReported(prompter_, [&] {
-        if (patch::DeletePatch(library_, prompter_, row))
+        bool deleted;
+        try {
+            deleted = patch::DeletePatch(library_, prompter_, row);
+        } catch (const Error &) {
+            // The list must not keep showing a file whose state is unknown.
+            refreshAndReport();
+            throw;
+        }
+        if (deleted)
             refreshAndReport();
     });
 }
 
 void TForm1::WMDropFiles(const QStringList &names)
 {
-    runReported(prompter_, [&] {
-        for (const QString &name : names)
-            patch::ImportPatch(library_, prompter_, name);
+    runReported(prompter_, [&] { importAll(names); });
+}
+
+// A failed import ends the run, but what did land is listed before the error shows.
+void TForm1::importAll(const QStringList &paths)
+{
+    try {
+        for (const QString &path : paths)
+            patch::ImportPatch(library_, prompter_, path);
+    } catch (const Error &) {
         refreshAndReport();
-    });
+        throw;
+    }
+    refreshAndReport();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)

@@ -6,6 +6,7 @@
 #include "patchmgr/core/patch_library.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTreeWidget>
 #include <array>
 
@@ -48,8 +49,8 @@ public:
     ~TForm1() override;
 
     patch::PatchLibrary &library() { return library_; }
-    void setAboutBox(TAboutBox *box) { aboutBox_ = box; }
-    void setPropertyForm(TPropertyForm *form) { propertyForm_ = form; }
+    void setAboutBox(TAboutBox *box);
+    void setPropertyForm(TPropertyForm *form);
     // Index of the selected row, -1 when none.
     int selectedRow() const;
 
@@ -117,6 +118,7 @@ private:
     void ReadSettings();
     void WriteSettings();
     void refreshAndReport();
+    void importAll(const QStringList &paths);
     void rebuildItems();
     void updateItem(int row);
     void restoreActivateButton();
@@ -125,8 +127,9 @@ private:
     SoundPlayer &sound_;
     Shell &shell_;
     patch::PatchLibrary library_;
-    TAboutBox *aboutBox_ = nullptr;
-    TPropertyForm *propertyForm_ = nullptr;
+    // Windows of their own that may close for good before this one.
+    QPointer<TAboutBox> aboutBox_;
+    QPointer<TPropertyForm> propertyForm_;
     bool activateDown_ = false;
     // Start-up got as far as the stored options; until then shutdown must not
     // overwrite them with the defaults.

@@ -112,6 +112,8 @@ bool editsText(const QKeyEvent &key)
 
 } // namespace
 
+const QColor TPropertyForm::ClashColour(0xc0, 0, 0);
+
 TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PropertyForm"));
@@ -171,9 +173,10 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TPropertyForm::showPatch(const patch::TPatch &patch)
+void TPropertyForm::showPatch(const patch::TPatch &patch, std::vector<QStringList> clashes)
 {
     Patch = &patch;
+    EntryClashes = std::move(clashes);
     exec();
 }
 
@@ -186,6 +189,23 @@ void TPropertyForm::FormShow()
     NameLabel->setText(Patch->Name);
     FileListBox->clear();
     FileListBox->addItems(Patch->Files.toStringList());
+    markClashes();
+}
+
+// Entries an active patch holds too: in their own colour, the tooltip naming
+// the patches. Only item colours and tips change, so the layout stays.
+void TPropertyForm::markClashes()
+{
+    if (EntryClashes.size() != size_t(FileListBox->count()))
+        return;
+    for (int i = 0; i < FileListBox->count(); ++i) {
+        const QStringList &captions = EntryClashes[size_t(i)];
+        if (captions.isEmpty())
+            continue;
+        QListWidgetItem *item = FileListBox->item(i);
+        item->setForeground(ClashColour);
+        item->setToolTip(QStringLiteral("Also in the active patch %1").arg(captions.join(QStringLiteral("; "))));
+    }
 }
 
 // One row per property line except "Name" and "Description", without gaps.

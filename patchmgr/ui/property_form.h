@@ -3,7 +3,10 @@
 // large type, its properties in a grid, its description and the entries of
 // its archive.
 
+#include <QColor>
 #include <QDialog>
+#include <QStringList>
+#include <vector>
 
 class QKeyEvent;
 class QLabel;
@@ -37,8 +40,15 @@ public:
     QListWidget *FileListBox;
     QPushButton *Button1;
 
-    // Shows the record modally.
-    void showPatch(const patch::TPatch &patch);
+    // Per entry of `Patch`, the active patches that hold it too; the list
+    // marks those entries. Set with `Patch`; no marks when it does not match
+    // the record's entries.
+    std::vector<QStringList> EntryClashes;
+    // The text colour of a marked entry.
+    static const QColor ClashColour;
+
+    // Shows the record modally, its entries marked by `clashes`.
+    void showPatch(const patch::TPatch &patch, std::vector<QStringList> clashes = {});
 
     // Answers whether a key typed into the memo or the file list is dropped:
     // typing, Backspace and Enter change nothing in the memo, and the list
@@ -54,6 +64,7 @@ protected:
 
 private:
     void fillGrid();
+    void markClashes();
 };
 
 } // namespace jk::tavrin

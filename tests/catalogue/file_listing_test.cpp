@@ -204,6 +204,12 @@ TEST_F(SortedListing, UnknownOrderCodesKeepTheOrder)
     const QStringList before = sorted(jk::SortBySize, false);
     for (quint8 code : {0, 5, 255})
         EXPECT_EQ(sorted(code, true), before) << int(code);
+    // The direction is kept whatever the code, and by each listing alone.
+    jk::TFileListing other;
+    other.SortFiles(0, true);
+    listing.SortFiles(9, false);
+    EXPECT_FALSE(listing.SortAscending);
+    EXPECT_TRUE(other.SortAscending);
 }
 
 TEST(FileListing, SortingAnEmptyListingDoesNothing)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,33 +33,78 @@ TEST(MoveFile, RenamesWhenTheDestinationIsFree)
     EXPECT_EQ(tree.read("Tavrin/active/Pack.gob"), "pack");
 }
 
-TEST(MoveFile, ExistingDestinationIsOverwrittenByACopyAndTheSourceStays)
+TEST(MoveFile, ANamesakeIsNeverOverwritten)
 {
-    TempTree tree;
-    const QString source = tree.write("Tavrin/Pack.gob", "new content");
-    tree.write("Tavrin/active/Pack.gob", "old, and longer than the new content");
-    files::moveFile(source, tree.path("Tavrin/active/Pack.gob"));
-    EXPECT_EQ(tree.read("Tavrin/Pack.gob"), "new content");
-    EXPECT_EQ(tree.read("Tavrin/active/Pack.gob"), "new content");
-    EXPECT_EQ(tree.list("Tavrin/active"), QStringList{"Pack.gob"});
+    // The destination holds a file of that name, in any letter case: the
+    // same bytes complete the move, other bytes refuse it and touch nothing.
+    const struct {
+        QString held;
+        QByteArray heldContent;
+        bool completes;
+    } cases[] = {
+        {"Pack.gob", "same patch", true},
+        {"PACK.GOB", "same patch", true},
+        {"Pack.gob", "another patch", false},
+        {"pack.GOB", "another patch", false},
+        {"Pack.gob", "same patch, longer", false},
+    };
+    for (const auto &c : cases) {
+        TempTree tree;
+        const QString source = tree.write("Tavrin/Pack.gob", "same patch");
+        const QString held = tree.write("Tavrin/active/" + c.held, c.heldContent);
+        const QString error = errorOf([&] { files::moveFile(source, tree.path("Tavrin/active/Pack.gob")); });
+        if (c.completes) {
+            EXPECT_EQ(error, "<no error>") << c.held.toStdString();
+            EXPECT_FALSE(tree.exists("Tavrin/Pack.gob"));
+        } else {
+            EXPECT_EQ(error, "Cannot move file " + source + ": " + held + " already holds a file of that name");
+            EXPECT_EQ(tree.read("Tavrin/Pack.gob"), "same patch");
+        }
+        EXPECT_EQ(tree.list("Tavrin/active"), QStringList{c.held});
+        EXPECT_EQ(tree.read("Tavrin/active/" + c.held), c.heldContent);
+    }
 }
 
-TEST(MoveFile, MissingOrReadOnlySourceThatCannotBeRenamedIsRefused)
+TEST(MoveFile, MissingSourceIsRefusedWithTheReason)
 {
     TempTree tree;
     const QString missing = tree.path("Tavrin/Gone.gob");
-    EXPECT_EQ(errorOf([&] { files::moveFile(missing, tree.path("x.gob")); }), "Cannot move file " + missing);
-
+    EXPECT_EQ(errorOf([&] { files::moveFile(missing, tree.path("x.gob")); }),
+              "Cannot move file " + missing + ": No such file or directory");
+    // A read-only file moves: the rename does not write it.
     const QString readOnly = tree.write("Tavrin/Ro.gob", "ro");
     jk::test::setMode(readOnly, 0444);
-    tree.write("active/Ro.gob", "old");
-    EXPECT_EQ(errorOf([&] { files::moveFile(readOnly, tree.path("active/Ro.gob")); }),
-              "Cannot move file " + readOnly);
-    EXPECT_EQ(tree.read("active/Ro.gob"), "old");
-
-    // A read-only file still moves when the rename itself works.
+    tree.mkdir("active");
     files::moveFile(readOnly, tree.path("active/Free.gob"));
     EXPECT_EQ(tree.read("active/Free.gob"), "ro");
+}
+
+QString linkText(const QString &path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return n < 0 ? QString() : QString::fromUtf8(buffer, n);
+}
+
+TEST(MoveFile, ALinkMovesAsALinkToTheSameFile)
+{
+    TempTree tree;
+    const QString real = tree.write("downloads/Real.gob", "linked patch");
+    tree.mkdir("Tavrin/active");
+    ASSERT_TRUE(QFile::link("../downloads/Real.gob", tree.path("Tavrin/Rel.gob")));
+    ASSERT_TRUE(QFile::link(real, tree.path("Tavrin/Abs.gob")));
+    for (const QString name : {"Rel.gob", "Abs.gob"}) {
+        files::moveFile(tree.path("Tavrin/" + name), tree.path("Tavrin/active/" + name));
+        EXPECT_FALSE(QFileInfo::exists(tree.path("Tavrin/" + name)));
+        EXPECT_TRUE(QFileInfo(tree.path("Tavrin/active/" + name)).isSymLink());
+        EXPECT_EQ(tree.read("Tavrin/active/" + name), "linked patch") << name.toStdString();
+    }
+    EXPECT_EQ(QFile::symLinkTarget(tree.path("Tavrin/active/Rel.gob")), real);
+    EXPECT_EQ(linkText(tree.path("Tavrin/active/Rel.gob")), "../../downloads/Real.gob");
+    // And back again.
+    files::moveFile(tree.path("Tavrin/active/Rel.gob"), tree.path("Tavrin/Rel.gob"));
+    EXPECT_EQ(linkText(tree.path("Tavrin/Rel.gob")), "../downloads/Real.gob");
+    EXPECT_EQ(tree.read("downloads/Real.gob"), "linked patch");
 }
 
 TEST(MoveFile, RelativeDestinationIsTakenFromTheCurrentFolder)
@@ -102,7 +148,7 @@ TEST(CopyFile, SourceThatCannotBeOpenedIsNamedAsPassed)
     tree.mkdir("folder.gob");
     jk::test::CurrentDir cwd(tree.root());
     EXPECT_EQ(errorOf([] { files::copyFile("missing.gob", "out.gob"); }), "Cannot open file missing.gob");
-    EXPECT_EQ(errorOf([] { files::copyFile("folder.gob", "out.gob"); }), "Cannot open file folder.gob");
+    EXPECT_EQ(errorOf([] { files::copyFile("folder.gob", "out.gob"); }), "Cannot open file folder.gob: not a regular file");
     EXPECT_FALSE(tree.exists("out.gob"));
 }
 
@@ -174,14 +220,32 @@ TEST_F(CopyFault, FailedReadLeavesNoTarget)
     }
 }
 
-TEST_F(CopyFault, MoveThatHadToCopyReportsTheFailureAndKeepsBothFiles)
+TEST_F(CopyFault, MoveAcrossFileSystemsCopiesWholeThenRemovesTheSource)
 {
+    files::testing::failRenamesWith(EXDEV);
+    const QString source = tree.write("Tavrin/Pack.gob", pattern(30000));
+    tree.mkdir("Tavrin/active");
+    files::moveFile(source, tree.path("Tavrin/active/Pack.gob"));
+    EXPECT_FALSE(tree.exists("Tavrin/Pack.gob"));
+    EXPECT_EQ(tree.read("Tavrin/active/Pack.gob"), pattern(30000));
+    EXPECT_EQ(tree.list("Tavrin/active"), QStringList{"Pack.gob"});
+}
+
+TEST_F(CopyFault, MoveWhoseCopyFailsKeepsTheSourceAndLeavesNoCopy)
+{
+    files::testing::failRenamesWith(EXDEV);
     const QString source = tree.write("Tavrin/Pack.gob", pattern(10000));
-    const QString target = tree.write("Tavrin/active/Pack.gob", "old");
+    tree.mkdir("Tavrin/active");
+    const QString target = tree.path("Tavrin/active/Pack.gob");
     files::testing::failWritesAfter(5000);
     EXPECT_EQ(errorOf([&] { files::moveFile(source, target); }), "Cannot write file " + target);
     EXPECT_EQ(tree.read("Tavrin/Pack.gob"), pattern(10000));
-    EXPECT_EQ(tree.read("Tavrin/active/Pack.gob"), "old");
+    EXPECT_TRUE(tree.list("Tavrin/active").isEmpty());
+    // A read-only source would stay behind after the copy: refused before copying.
+    files::testing::failWritesAfter(-1);
+    jk::test::setMode(source, 0444);
+    EXPECT_EQ(errorOf([&] { files::moveFile(source, target); }), "Cannot move file " + source + ": the file is read-only");
+    EXPECT_TRUE(tree.list("Tavrin/active").isEmpty());
 }
 
 // A real, small file system: full-disk and cross-device cases as the
@@ -214,12 +278,30 @@ TEST_F(SmallDisk, FullDiskFailsTheCopyAndKeepsTheOldFile)
     EXPECT_EQ(tree.list("disk"), QStringList{"big.gob"});
 }
 
-TEST_F(SmallDisk, MoveAcrossFileSystemsCopiesAndKeepsTheSource)
+TEST_F(SmallDisk, MoveAcrossFileSystemsIsAMove)
 {
     const QString source = tree.write("Pack.gob", pattern(10000));
     files::moveFile(source, disk_ + "/Pack.gob");
     EXPECT_EQ(tree.read("disk/Pack.gob"), pattern(10000));
-    EXPECT_TRUE(tree.exists("Pack.gob"));
+    EXPECT_FALSE(tree.exists("Pack.gob"));
+
+    // Onto a full disk: the source stays, no partial copy is left.
+    const QString big = tree.write("big.gob", pattern(256 * 1024));
+    EXPECT_EQ(errorOf([&] { files::moveFile(big, disk_ + "/big.gob"); }), "Cannot write file " + disk_ + "/big.gob");
+    EXPECT_EQ(tree.read("big.gob"), pattern(256 * 1024));
+    EXPECT_EQ(tree.list("disk"), QStringList{"Pack.gob"});
+}
+
+TEST_F(SmallDisk, ASourceOnAReadOnlyMediumStaysAndItsCopyGoes)
+{
+    tree.write("disk/Pack.gob", pattern(5000));
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(disk_).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+    const QString source = disk_ + "/Pack.gob";
+    tree.mkdir("active");
+    EXPECT_EQ(errorOf([&] { files::moveFile(source, tree.path("active/Pack.gob")); }),
+              "Cannot move file " + source + ": Read-only file system");
+    EXPECT_TRUE(tree.list("active").isEmpty());
+    EXPECT_EQ(tree.read("disk/Pack.gob"), pattern(5000));
 }
 
 } // namespace

@@ -99,6 +99,7 @@ TEST(FileReader, ReadsExactlyWhatLiesInsideTheFile)
 
     EXPECT_FALSE(files::FileReader(tree.path("none.gob")).isOpen());
     EXPECT_FALSE(files::FileReader(tree.mkdir("folder.gob")).isOpen()) << "a folder is not a file";
+    EXPECT_TRUE(files::FileReader(tree.path("folder.gob")).notRegular());
 }
 
 } // namespace

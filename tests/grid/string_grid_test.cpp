@@ -44,7 +44,7 @@ TEST(StringGrid, ColCountKeepsTheCollectionInStep)
 
     grid->Columns()->Add(); // a new column while the window exists widens the grid
     EXPECT_EQ(grid->ColCount(), 2);
-    delete grid->Columns()->Items(1);
+    grid->Columns()->Delete(1);
     EXPECT_EQ(grid->ColCount(), 1);
     EXPECT_EQ(grid->UpdateCount(), 0);
     EXPECT_EQ(grid->LayoutLock(), 0);
@@ -206,6 +206,36 @@ TEST(RowMapping, SelectionAndEditingSeeDataRows)
     QTest::keyClicks(grid->InplaceEditor(), "x");
     EXPECT_EQ(grid->Cells(1, 0), "storedx");
     EXPECT_EQ(edited.last(), 0);
+}
+
+TEST(Editor, KeysThatLeaveTheEditor)
+{
+    struct Case { Qt::Key key; QString cell; int row; };
+    const Case cases[] = {
+        {Qt::Key_Escape, "old", 2},  // the original text comes back
+        {Qt::Key_Return, "oldx", 2},
+        {Qt::Key_Up, "oldx", 1},
+        {Qt::Key_Down, "oldx", 3},
+    };
+    for (const Case &c : cases) {
+        auto grid = shownGrid();
+        grid->SetOptions(grid->Options() | goEditing);
+        grid->SetRow(2);
+        const int data = grid->DataRow(2); // the title row holds no data
+        grid->SetCells(grid->Col(), data, "old");
+        grid->setFocus();
+        grid->SetEditorMode(true);
+        ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
+        EXPECT_EQ(grid->InplaceEditor()->text(), "old");
+        EXPECT_EQ(grid->InplaceEditor()->geometry(), grid->CellRect(grid->Col(), 2));
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_End);
+        QTest::keyClicks(grid->InplaceEditor(), "x");
+        QTest::keyClick(grid->InplaceEditor(), c.key);
+        EXPECT_FALSE(grid->InplaceEditor()->isVisible()) << c.key;
+        EXPECT_FALSE(grid->EditorMode()) << c.key;
+        EXPECT_EQ(grid->Cells(grid->Col(), data), c.cell) << c.key;
+        EXPECT_EQ(grid->Row(), c.row) << c.key;
+    }
 }
 
 TEST(Editor, NeitherDuringALayoutUpdateNorInReadOnlyColumns)

@@ -20,6 +20,7 @@ bin=$work/root/usr/bin
 
 version=$("$bin/tavrin-cli" --version)
 [[ "$version" == tavrin-cli* ]] || fail "tavrin-cli --version said: $version"
+"$bin/tavrin" --help | grep -q "patch manager" || fail "tavrin --help"
 
 if [ "$with_menu" = 1 ]; then
   [[ "$depends" == *libarchive* ]] || fail "package does not depend on libarchive"

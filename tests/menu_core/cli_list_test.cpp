@@ -46,24 +46,41 @@ TEST(VelmoraCliList, PrintsMaskDescriptionAndRowsInNameOrder)
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("zeta.GOB\t1234567\t"))) << lines[3].toStdString();
 }
 
-TEST(VelmoraCliList, FailuresGoToStandardErrorWithStatusOne)
+TEST(VelmoraCliList, FailuresGoToStandardError)
 {
     jk::test::TempTree tree;
     tree.mkdir(QStringLiteral("cd"));
-    const struct { QStringList args; QString error; } cases[] = {
-        {{QStringLiteral("list"), tree.path(QStringLiteral("missing"))},
+    // 1 for a failure, 2 for a wrong command line.
+    const struct { QStringList args; int status; QString error; } cases[] = {
+        {{QStringLiteral("list"), tree.path(QStringLiteral("missing"))}, 1,
          QStringLiteral("Folder not found: ") + tree.path(QStringLiteral("missing"))},
-        {{QStringLiteral("list")}, QStringLiteral("usage: velmora-cli list FOLDER")},
+        {{QStringLiteral("list")}, 2, QStringLiteral("usage: velmora-cli list FOLDER")},
+        {{QStringLiteral("frobnicate")}, 2, QStringLiteral("usage: velmora-cli unzip")},
+        {{QStringLiteral("--frob")}, 2, QStringLiteral("usage: velmora-cli unzip")},
+        {{}, 2, QStringLiteral("usage: velmora-cli unzip")},
     };
     for (const auto &c : cases) {
         const CliRun run = velmoraCli(c.args);
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, c.status) << c.args.join(u' ').toStdString();
         EXPECT_EQ(run.out, QString());
         EXPECT_TRUE(run.err.startsWith(c.error)) << run.err.toStdString();
     }
     const CliRun empty = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd"))});
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.out, QStringLiteral("mask\t*.ZIP\ndescription\t\n"));
+}
+
+TEST(VelmoraCli, HelpAndVersion)
+{
+    const CliRun help = velmoraCli({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, QString());
+    for (const char *word : {"unzip", "entries", "list", "install", "--game", "JK_ADDONS_REGISTRY",
+                             "WINEPREFIX", "WINE"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word;
+    const CliRun version = velmoraCli({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("velmora-cli "))) << version.out.toStdString();
 }
 
 } // namespace

@@ -70,8 +70,12 @@ TEST(TavrinCli, ScanReportsDamagedArchivesAndListsTheRest)
     // Without --game and without the game's key, the current folder holds the stores.
     CliRun run = runCli(tree, {"scan"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "0\tFine\tLevel\t\n");
+    // The damaged one is listed too, so it can be deleted.
+    EXPECT_EQ(run.out, "1\tbad.gob\tDamaged\t\n0\tFine\tLevel\t\n");
     EXPECT_EQ(run.err, "Cannot read file Tavrin/active/bad.gob: the archive is damaged.\n");
+    CliRun removed = runCli(tree, {"delete", "--yes", "bad.gob"});
+    EXPECT_EQ(removed.out, "0\tFine\tLevel\t\n");
+    EXPECT_EQ(removed.status, 0) << removed.err.toStdString();
 }
 
 TEST(TavrinCli, PackThenShowRoundTrips)
@@ -106,7 +110,9 @@ TEST(TavrinCli, ErrorsGoToStandardErrorWithExitOne)
         {{"show", tree.write("short.gob", GobBuilder::tooShort())},
          "Cannot read file " + tree.path("short.gob") + ": the archive is damaged.\n"},
         {{"pack", tree.path("o.gob"), tree.path("nothing")}, "Cannot open file " + tree.path("nothing") + ".\n"},
-        {{"--game", tree.path("no/game"), "scan"}, "Invalid filename.\n"},
+        {{"--game", tree.path("no/game"), "scan"},
+         "Cannot create folder " + tree.path("no/game/Tavrin/") + ": the game folder " + tree.path("no/game/")
+             + " does not exist (given by --game)\n"},
     };
     for (const auto &c : cases) {
         CliRun run = runCli(tree, c.args);
@@ -156,9 +162,13 @@ TEST(TavrinCli, ToggleImportAndDeleteWorkOnTheStores)
     GobBuilder replacement;
     replacement.info("Name=Beta Two\r\nType=Skin\r\n");
     const QString download = replacement.writeTo(tree.path("dl/Beta.gob"));
-    // Not a terminal and no flag: the overwrite question is answered "&No".
+    // Not a terminal and no flag: the overwrite question cannot be asked.
     CliRun keep = runCli(tree, {"--game", game, "import", download});
-    EXPECT_EQ(keep.status, 0) << keep.err.toStdString();
+    EXPECT_EQ(keep.status, 1);
+    EXPECT_EQ(keep.err, "Cannot ask \"Patch Beta.gob already exists. Overwrite?\" without a terminal; answer with --yes or --no.\n");
+    EXPECT_TRUE(tree.exists("game/Tavrin/active/Beta.gob"));
+    CliRun no = runCli(tree, {"--game", game, "import", "--no", download});
+    EXPECT_EQ(no.status, 0) << no.err.toStdString();
     EXPECT_TRUE(tree.exists("game/Tavrin/active/Beta.gob"));
     CliRun replace = runCli(tree, {"--game", game, "import", "--yes", download});
     EXPECT_EQ(replace.status, 0) << replace.err.toStdString();
@@ -167,7 +177,8 @@ TEST(TavrinCli, ToggleImportAndDeleteWorkOnTheStores)
 
     CliRun refuse = runCli(tree, {"--game", game, "delete", "Alpha"});
     EXPECT_TRUE(tree.exists("game/Tavrin/Alpha.gob"));
-    EXPECT_EQ(refuse.status, 0);
+    EXPECT_EQ(refuse.status, 1);
+    EXPECT_EQ(refuse.err, "Cannot ask \"Delete Alpha?\" without a terminal; answer with --yes.\n");
     CliRun remove = runCli(tree, {"--game", game, "delete", "--yes", "Alpha"});
     EXPECT_EQ(remove.status, 0) << remove.err.toStdString();
     EXPECT_EQ(remove.out, "0\tBeta Two\tSkin\t\n");
@@ -186,7 +197,7 @@ TEST(TavrinCli, LaunchStartsTheGameThroughWineWithTheStoredOptions)
     {
         const jk::test::ScopedEnv registry("JK_ADDONS_REGISTRY", tree.path("registry"));
         jk::Registry reg;
-        reg.openKey("SOFTWARE\\Orbisk\\Tavrin", true);
+        ASSERT_TRUE(reg.openKey("SOFTWARE\\Orbisk\\Tavrin", true));
         reg.writeBinaryData("CommandLine", "\x00\x01\x00\x01", 4);
     }
     CliRun run = runCli(tree, {"--game", tree.path("game"), "launch"}, wine.program());

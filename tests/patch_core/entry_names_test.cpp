@@ -1,6 +1,7 @@
 #include "patchmgr/core/entry_names.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,8 +43,10 @@ TEST(EntryNames, IndexNamesOfEveryLengthAroundTheCopyChunks)
 
     ASSERT_EQ(stored.size(), names.size() + 1);
     EXPECT_EQ(stored.bytesAt(0), "earlier.mat");
-    for (qsizetype i = 0; i < names.size(); ++i)
+    for (qsizetype i = 0; i < names.size(); ++i) {
         EXPECT_EQ(stored.bytesAt(i + 1), names[i]) << "name " << i;
+        EXPECT_EQ(stored.hashAt(i + 1), foldedEntryHash(names[i])) << "junk after the name left out of its hash";
+    }
     EXPECT_EQ(stored.at(names.size()), QString::fromUtf8("caf\xc3\xa9\\\xe2\x82\xac.mat"))
         << "decoded as Windows-1252";
 }
@@ -53,6 +56,7 @@ TEST(EntryNames, RemovingKeepsTheOthersWhole)
     EntryNames names(QStringList{"a.mat", "patchinfo.txt", "cog\\b.cog"});
     names.removeAt(1);
     EXPECT_EQ(names, (QStringList{"a.mat", "cog\\b.cog"}));
+    EXPECT_EQ(names.hashAt(1), foldedEntryHash("cog\\b.cog"));
     names.removeAt(0);
     EXPECT_EQ(names, QStringList{"cog\\b.cog"});
     names.removeAt(0);
@@ -85,6 +89,34 @@ TEST(EntryNames, SameNameIgnoresLetterCaseOnly)
             EXPECT_EQ(foldedEntryHash(c.a), foldedEntryHash(c.b));
         }
     }
+}
+
+// Eight ASCII bytes fold at once, other words byte by byte through a table:
+// each pair of bytes the comparison finds equal hashes equal alone, as the
+// last byte of an ASCII word and inside a word holding a high byte.
+TEST(EntryNames, HashAgreesWithTheComparisonForEveryByte)
+{
+    const std::pair<QByteArray, QByteArray> prefixes[] = {
+        {"", ""}, {"Mat\\Wal", "mAT\\wAL"}, {"caf\xe9\\A", "CAF\xc9\\a"}, {"0123456789abcde", "0123456789ABCDE"}};
+    int equalPairs = 0;
+    for (int a = 1; a < 256; ++a)
+        for (int b = 1; b < 256; ++b) {
+            const QByteArray x(1, char(a)), y(1, char(b));
+            if (!sameEntryName(x, y))
+                continue;
+            ++equalPairs;
+            for (const auto &[left, right] : prefixes)
+                ASSERT_EQ(foldedEntryHash(left + x + "tail"), foldedEntryHash(right + y + "tail"))
+                    << left.toStdString() << " " << a << " / " << b;
+        }
+    EXPECT_GT(equalPairs, 255 + 2 * 26) << "letters of both halves fold";
+
+    // Different names should rarely meet: the index compares names only then.
+    std::vector<quint32> hashes;
+    for (int i = 0; i < 4096; ++i)
+        hashes.push_back(foldedEntryHash("mat\\p" + QByteArray::number(i) + ".mat"));
+    std::sort(hashes.begin(), hashes.end());
+    EXPECT_GE(std::unique(hashes.begin(), hashes.end()) - hashes.begin(), 4090);
 }
 
 } // namespace

@@ -93,3 +93,36 @@ TEST_F(GameDirTest, WinePrefixEntryMapsThroughTheDriveLinks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameDirTest, AMissingGameFolderIsNamedWithWhereItCameFrom)
+{
+    const auto storeError = [&] {
+        try {
+            library.CreateStores();
+        } catch (const jk::Error &error) {
+            return error.message();
+        }
+        return QStringLiteral("<no error>");
+    };
+    setInstallPath([&](jk::Registry &reg) { reg.writeString("Install Path", tree.path("gone")); });
+    library.ReadGameDir();
+    EXPECT_EQ(storeError(), "Cannot create folder " + tree.path("gone/Tavrin/") + ": the game folder " + tree.path("gone/")
+                                + " does not exist (\"Install Path\" of the game's registry key)");
+
+    // From a Wine prefix: the Windows path the prefix holds is named too.
+    for (const QString &name : tree.list("registry"))
+        QFile::remove(tree.path("registry/" + name));
+    tree.write("wine/system.reg", "WINE REGISTRY Version 2\n\n"
+                                  "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 1602012345\n"
+                                  "\"Install Path\"=\"C:\\\\Missing\\\\JK\"\n");
+    tree.mkdir("wine/drive_c");
+    tree.mkdir("wine/dosdevices");
+    ASSERT_TRUE(QFile::link("../drive_c", tree.path("wine/dosdevices/c:")));
+    library.ReadGameDir();
+    EXPECT_TRUE(storeError().endsWith(" does not exist (\"Install Path\" of the game's registry key, C:\\Missing\\JK in the Wine prefix)"))
+        << storeError().toStdString();
+}
+
+} // namespace

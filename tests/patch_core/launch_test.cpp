@@ -110,7 +110,7 @@ TEST(GameLauncher, StartsTheGameInItsFolderOrSaysWhyNot)
     EXPECT_EQ(shell.executed[0].workingFolder, game);
     EXPECT_EQ(shell.executed[0].show, jk::ShowCommand::Show);
 
-    shell.answer = {false, "Cannot start \"/g/jk.exe\": No such file or directory"};
+    shell.answer = {false, "Cannot start \"/g/jk.exe\": No such file or directory", "No such file or directory"};
     try {
         jk::patch::StartGame(shell, "/g/", {});
         ADD_FAILURE() << "no error";
@@ -118,7 +118,7 @@ TEST(GameLauncher, StartsTheGameInItsFolderOrSaysWhyNot)
         EXPECT_EQ(error.message(), "Cannot start /g/jk.exe: No such file or directory");
     }
     // Without a game folder the program is looked up in the current folder.
-    shell.answer = {true, {}};
+    shell.answer = {true, {}, {}};
     jk::patch::StartGame(shell, "", {});
     EXPECT_EQ(shell.executed.last().workingFolder, "");
     EXPECT_TRUE(shell.executed.last().program.compare("jk.exe", Qt::CaseInsensitive) == 0);

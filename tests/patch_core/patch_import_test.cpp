@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace jk::test;
 using jk::BoxButton;
@@ -17,6 +18,16 @@ using jk::patch::DeletePatch;
 using jk::patch::ImportPatch;
 
 namespace {
+
+QString errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const jk::Error &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
 
 class ImportTest : public ::testing::Test {
 protected:
@@ -27,10 +38,12 @@ protected:
     }
     ~ImportTest() override { jk::files::testing::clearFaults(); }
 
+    // A small archive outside the stores; `content` tells versions apart.
     QString outside(const QString &name, const QByteArray &content)
     {
-        return tree.write("downloads/" + name, content);
+        return tree.write("downloads/" + name, gob(content));
     }
+    static QByteArray gob(const QByteArray &content) { return GobBuilder().add("version.txt", content).build(); }
 
     TempTree tree;
     jk::RecordingSoundPlayer sound;
@@ -42,11 +55,8 @@ TEST_F(ImportTest, NewFileIsCopiedInactiveWithoutAQuestion)
 {
     const QString source = outside("new.gob", "fresh");
     EXPECT_TRUE(ImportPatch(library, prompter, source));
-    EXPECT_EQ(tree.read("Tavrin/new.gob"), "fresh");
-    EXPECT_EQ(tree.read("downloads/new.gob"), "fresh");
-    // Any file goes in; only the scan decides what is a patch.
-    EXPECT_TRUE(ImportPatch(library, prompter, outside("readme.txt", "text")));
-    EXPECT_EQ(tree.read("Tavrin/readme.txt"), "text");
+    EXPECT_EQ(tree.read("Tavrin/new.gob"), gob("fresh"));
+    EXPECT_EQ(tree.read("downloads/new.gob"), gob("fresh"));
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
@@ -69,7 +79,7 @@ TEST_F(ImportTest, OverwriteQuestionDecidesForAnActiveNamesake)
         EXPECT_EQ(ImportPatch(library, prompter, outside("Same.gob", "new")), c.imported);
         EXPECT_EQ(storeContents(tree), c.stores);
         if (c.imported)
-            EXPECT_EQ(tree.read("Tavrin/Same.gob"), c.inactive);
+            EXPECT_EQ(tree.read("Tavrin/Same.gob"), gob(c.inactive));
         else
             EXPECT_EQ(tree.read("Tavrin/active/Same.gob"), "old");
     }
@@ -84,7 +94,7 @@ TEST_F(ImportTest, NamesakesInBothStoresAndOtherLetterCaseAreReplaced)
     prompter.expect("Patch Patch.gob already exists. Overwrite?", BoxButton::Yes);
     ASSERT_TRUE(ImportPatch(library, prompter, outside("Patch.gob", "new")));
     EXPECT_EQ(storeContents(tree), QStringList{"0/Patch.gob"});
-    EXPECT_EQ(tree.read("Tavrin/Patch.gob"), "new");
+    EXPECT_EQ(tree.read("Tavrin/Patch.gob"), gob("new"));
 }
 
 TEST_F(ImportTest, AFailedOverwriteCopyKeepsTheEarlierPatch)
@@ -92,6 +102,7 @@ TEST_F(ImportTest, AFailedOverwriteCopyKeepsTheEarlierPatch)
     tree.write("Tavrin/Big.gob", "earlier inactive");
     tree.write("Tavrin/active/Big.gob", "earlier active");
     const QString source = outside("Big.gob", QByteArray(20000, 'n'));
+    ASSERT_GT(QFile(source).size(), 9000);
     prompter.expect("Patch Big.gob already exists. Overwrite?", BoxButton::Yes);
     jk::files::testing::failWritesAfter(9000);
     EXPECT_THROW(ImportPatch(library, prompter, source), jk::Error);
@@ -103,19 +114,19 @@ TEST_F(ImportTest, AFailedOverwriteCopyKeepsTheEarlierPatch)
 TEST_F(ImportTest, AStoresOwnFileIsNeverLost)
 {
     // From the inactive store: already imported, nothing asked or touched.
-    const QString inactive = tree.write("Tavrin/Own.gob", "mine");
+    const QString inactive = tree.write("Tavrin/Own.gob", gob("mine"));
     EXPECT_FALSE(ImportPatch(library, prompter, inactive));
     // Reached through a link it is still the store's own file.
     ASSERT_TRUE(QFile::link(inactive, tree.mkdir("elsewhere") + "/Own.gob"));
     EXPECT_FALSE(ImportPatch(library, prompter, tree.path("elsewhere/Own.gob")));
-    EXPECT_EQ(tree.read("Tavrin/Own.gob"), "mine");
+    EXPECT_EQ(tree.read("Tavrin/Own.gob"), gob("mine"));
 
     // From the active store: after the question it moves to the inactive store.
-    const QString active = tree.write("Tavrin/active/Act.gob", "active one");
+    const QString active = tree.write("Tavrin/active/Act.gob", gob("active one"));
     prompter.expect("Patch Act.gob already exists. Overwrite?", BoxButton::Yes);
     EXPECT_TRUE(ImportPatch(library, prompter, active));
     EXPECT_EQ(storeContents(tree), (QStringList{"0/Act.gob", "0/Own.gob"}));
-    EXPECT_EQ(tree.read("Tavrin/Act.gob"), "active one");
+    EXPECT_EQ(tree.read("Tavrin/Act.gob"), gob("active one"));
 }
 
 TEST_F(ImportTest, ACopyThatCannotOpenItsSourceRaises)
@@ -151,10 +162,52 @@ TEST_F(ImportTest, DeleteAsksWithTheCaptionAndRemovesTheFile)
     EXPECT_TRUE(DeletePatch(library, prompter, 0));
     EXPECT_EQ(storeContents(tree), QStringList{"0/Kept.gob"});
 
-    // Already gone from disk: not reported.
-    prompter.expect("Delete Doomed?", BoxButton::Yes);
-    EXPECT_TRUE(DeletePatch(library, prompter, 0));
     EXPECT_FALSE(DeletePatch(library, prompter, 7));
+}
+
+TEST_F(ImportTest, FailedDeletionsAreReportedWithPathAndReason)
+{
+    writePatch(tree, named(0, "Kept", {"b.mat"}));
+    library.RefreshPatchList();
+    const QString path = library.storePath(0) + "Kept.gob";
+    // Read-only: Windows will not delete it, and neither do we.
+    ::chmod(QFile::encodeName(path).constData(), 0444);
+    prompter.expect("Delete Kept?", BoxButton::Yes);
+    EXPECT_EQ(errorOf([&] { DeletePatch(library, prompter, 0); }), "Cannot delete file " + path + ": the file is read-only");
+    EXPECT_TRUE(tree.exists("Tavrin/Kept.gob"));
+    // Gone meanwhile: said too, not passed as done.
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(path);
+    prompter.expect("Delete Kept?", BoxButton::Yes);
+    EXPECT_EQ(errorOf([&] { DeletePatch(library, prompter, 0); }), "Cannot delete file " + path + ": No such file or directory");
+
+    // The earlier file an overwrite import could not remove: the new one is in, the failure said.
+    const QString old = tree.write("Tavrin/active/Dup.gob", gob("old"));
+    ::chmod(QFile::encodeName(old).constData(), 0444);
+    prompter.expect("Patch Dup.gob already exists. Overwrite?", BoxButton::Yes);
+    EXPECT_EQ(errorOf([&] { ImportPatch(library, prompter, outside("Dup.gob", "new")); }),
+              "Cannot delete file " + old + ": the file is read-only");
+    EXPECT_EQ(tree.read("Tavrin/Dup.gob"), gob("new"));
+}
+
+TEST_F(ImportTest, OnlyReadableArchivesAreImported)
+{
+    const QString fifo = tree.path("downloads/pipe.gob");
+    tree.mkdir("downloads");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString text = tree.write("downloads/readme.gob", "not an archive");
+    const struct {
+        QString path;
+        QString error;
+    } cases[] = {
+        {fifo, "Cannot open file " + fifo + ": not a regular file"},
+        {"/dev/zero", "Cannot open file /dev/zero: not a regular file"},
+        {text, "Cannot read file " + text + ": the archive is damaged"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(errorOf([&] { ImportPatch(library, prompter, c.path); }), c.error);
+    EXPECT_EQ(tree.list("Tavrin"), QStringList{"active"});
+    EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
 } // namespace

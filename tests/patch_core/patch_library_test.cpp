@@ -169,8 +169,9 @@ TEST_F(LibraryTest, UnreadableArchivesAreReportedAndTheRestListed)
     const QStringList failures = library.RefreshPatchList();
     EXPECT_EQ(failures.size(), 2);
     EXPECT_TRUE(failures.contains("Cannot read file " + damaged + ": the archive is damaged"));
-    EXPECT_TRUE(failures.contains("Cannot open file " + library.storePath(1) + "folder.gob"));
-    EXPECT_EQ(describeRows(library), (QStringList{"2|Good|Level|Other", "1|Other|Level|Good"}));
+    EXPECT_TRUE(failures.contains("Cannot open file " + library.storePath(1) + "folder.gob: not a regular file"));
+    // The damaged archive gets a row so it can be deleted; the folder does not.
+    EXPECT_EQ(describeRows(library), (QStringList{"0|bad.gob|Damaged|", "2|Good|Level|Other", "1|Other|Level|Good"}));
     EXPECT_EQ(resets, 1);
 }
 
@@ -234,7 +235,7 @@ TEST_F(LibraryTest, AFailedMoveRescansThenReports)
         library.TogglePatch(rowOf("Gone"));
         ADD_FAILURE() << "no error";
     } catch (const jk::Error &error) {
-        EXPECT_EQ(error.message(), "Cannot move file " + gone);
+        EXPECT_EQ(error.message(), "Cannot move file " + gone + ": No such file or directory");
     }
     // Stays was switched off before the failing move; the list shows that.
     EXPECT_EQ(resets, resetsBefore + 1);
@@ -335,12 +336,23 @@ TEST_F(LibraryTest, StoreFoldersMatchWithoutRegardToCase)
 TEST_F(LibraryTest, StoreCreationFailsWithoutTheGameFolder)
 {
     library.GameDir = tree.path("no/such/game/");
+    library.GameDirOrigin = "given by --game";
     try {
         library.CreateStores();
         ADD_FAILURE() << "no error";
-    } catch (const jk::InOutError &error) {
-        EXPECT_EQ(error.code(), 3);
-        EXPECT_EQ(error.message(), "Invalid filename");
+    } catch (const jk::Error &error) {
+        EXPECT_EQ(error.message(), "Cannot create folder " + library.storePath(0)
+                                       + ": the game folder " + tree.path("no/such/game/")
+                                       + " does not exist (given by --game)");
+    }
+    // A file where the store should be: the folder and the system's reason.
+    library.GameDir = tree.root();
+    tree.write("Tavrin", "not a folder");
+    try {
+        library.CreateStores();
+        ADD_FAILURE() << "no error";
+    } catch (const jk::Error &error) {
+        EXPECT_EQ(error.message(), "Cannot create folder " + library.storePath(0) + ": File exists");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "support/gob_builder.h"
 #include "support/temp_tree.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -144,6 +145,56 @@ TEST(PatchReader, EntriesOnlyThePatchinfoDataIsRead)
     EXPECT_EQ(patch.Files, QStringList{"a.mat"});
 }
 
+TEST(PatchReader, LargeInputsCostWhatIsKept)
+{
+    TempTree tree;
+    // A description past 1 MiB is no real patch's: damaged, not read.
+    const struct {
+        qsizetype infoSize;
+        bool damaged;
+    } cases[] = {{1 << 20, false}, {(1 << 20) + 1, true}};
+    for (const auto &c : cases) {
+        const QString path = GobBuilder().add("a.mat").info("Name=Big\r\n" + QByteArray(c.infoSize - 10, 'x')).writeTo(tree.path("info.gob"));
+        TPatch patch;
+        bool damaged = false;
+        try {
+            patch.LoadFromFile(path);
+        } catch (const jk::Error &) {
+            damaged = true;
+        }
+        EXPECT_EQ(damaged, c.damaged) << c.infoSize;
+    }
+
+    // A sparse file claiming millions of entries, all empty: damaged at the
+    // first chunk, without reading or keeping the rest.
+    {
+        QFile sparse(tree.path("sparse.gob"));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        const char header[16] = {'G', 'O', 'B', ' ', 0x14, 0, 0, 0, 0x0c, 0, 0, 0, char(0xc0), char(0xe1), char(0xe4), 0};
+        sparse.write(header, 16);
+        ASSERT_TRUE(sparse.resize(16 + qint64(15000000) * 136));
+        sparse.close();
+        TPatch patch;
+        EXPECT_THROW(patch.LoadFromFile(tree.path("sparse.gob")), jk::Error);
+        EXPECT_TRUE(patch.Files.isEmpty());
+    }
+
+    // An index far larger than one read chunk, names spread over all of it:
+    // every name arrives, in order, with the description found in the middle.
+    GobBuilder many;
+    for (int i = 0; i < 10000; ++i) {
+        many.add("e" + QByteArray::number(i) + ".mat");
+        if (i == 5000)
+            many.info("Name=Many\r\n");
+    }
+    TPatch patch;
+    patch.LoadFromFile(many.writeTo(tree.path("many.gob")));
+    ASSERT_EQ(patch.Files.size(), 10000);
+    EXPECT_EQ(patch.Files.at(4097), "e4097.mat");
+    EXPECT_EQ(patch.Files.at(9999), "e9999.mat");
+    EXPECT_EQ(patch.Name, "Many");
+}
+
 TEST(PatchReader, UnopenableFilesRaiseCannotOpen)
 {
     TempTree tree;
@@ -154,7 +205,7 @@ TEST(PatchReader, UnopenableFilesRaiseCannotOpen)
             patch.LoadFromFile(path);
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const jk::Error &error) {
-            EXPECT_EQ(error.message(), "Cannot open file " + path);
+            EXPECT_EQ(error.message(), "Cannot open file " + path + (path == folder ? ": not a regular file" : ""));
         }
         EXPECT_TRUE(patch.Name.isEmpty());
     }

@@ -183,7 +183,9 @@ TEST_F(MainWindowTest, UnreadableArchivesAreNamedInOneBoxAndTheRestListed)
     const QString broken = world.storeFile(0, QStringLiteral("broken.gob"));
     prompter.expect(QStringLiteral("Cannot read file %1: the archive is damaged.").arg(broken));
     auto form = open();
-    EXPECT_EQ(column(*form, 0), (QStringList{"Alpha", "Beta", "Gamma"}));
+    // The damaged archive keeps a row under its file name, so it can be removed.
+    EXPECT_EQ(column(*form, 0), (QStringList{"Alpha", "Beta", "broken.gob", "Gamma"}));
+    EXPECT_EQ(column(*form, 1)[2], "Damaged");
 }
 
 TEST_F(MainWindowTest, StartUpFailureShowsTheErrorAndKeepsTheWindow)
@@ -191,7 +193,7 @@ TEST_F(MainWindowTest, StartUpFailureShowsTheErrorAndKeepsTheWindow)
     threePatches();
     {
         jk::Registry reg(jk::RootKey::LocalMachine);
-        reg.openKey(jk::patch::GameRegistryKey, false);
+        ASSERT_TRUE(reg.openKey(jk::patch::GameRegistryKey, false));
         reg.writeInteger(QStringLiteral("Install Path"), 7);
     }
     // A closing quote is below "." in code, so no period is added.

@@ -9,6 +9,8 @@
 #include "platform/registry.h"
 #include "patchmgr/core/patch_library.h"
 
+#include <gtest/gtest.h>
+
 namespace jk::test {
 
 class TavrinWorld {
@@ -17,7 +19,7 @@ public:
     {
         tree.mkdir(QStringLiteral("game/Tavrin/active"));
         Registry reg(RootKey::LocalMachine);
-        reg.openKey(patch::GameRegistryKey, true);
+        EXPECT_TRUE(reg.openKey(patch::GameRegistryKey, true));
         reg.writeString(QStringLiteral("Install Path"), game());
     }
     QString game() const { return tree.path(QStringLiteral("game/")); }

@@ -153,15 +153,16 @@ TEST_F(WindowCommandsTest, DroppedFilesImportInOrderWithOneRescan)
     // The questions come in the order of the drop.
     for (const char *file : {"c.gob", "a.gob", "b.gob"})
         prompter.expect(QStringLiteral("Patch %1 already exists. Overwrite?").arg(QLatin1String(file)), BoxButton::Yes);
+    // A file that is no archive is refused with the reader's words.
+    prompter.expect(QStringLiteral("Cannot read file %1: the archive is damaged.").arg(paths[3]));
     QSignalSpy inserted(form->PatchList->model(), &QAbstractItemModel::rowsInserted);
     EXPECT_TRUE(drop(*form, paths));
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(captions(*form), (QStringList{"Alpha", "Bravo", "Charlie"}));
-    // The text file went into the store like any other; the scan skips it.
-    EXPECT_TRUE(world.inStore(0, QStringLiteral("notes.txt")));
+    EXPECT_FALSE(world.inStore(0, QStringLiteral("notes.txt")));
 }
 
-TEST_F(WindowCommandsTest, AFailingDropImportSkipsTheRestAndTheRescan)
+TEST_F(WindowCommandsTest, AFailingDropImportSkipsTheRestButListsWhatLanded)
 {
     auto form = open();
     const QString first = download("first.gob", "First");
@@ -172,7 +173,8 @@ TEST_F(WindowCommandsTest, AFailingDropImportSkipsTheRestAndTheRescan)
     EXPECT_TRUE(drop(*form, {first, missing, last}));
     EXPECT_TRUE(world.inStore(0, QStringLiteral("first.gob")));
     EXPECT_FALSE(world.inStore(0, QStringLiteral("last.gob")));
-    EXPECT_EQ(inserted.size(), 0);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(captions(*form), QStringList{"First"});
 
     QMimeData text;
     text.setText(QStringLiteral("not a file"));
@@ -194,6 +196,20 @@ TEST_F(WindowCommandsTest, RemoveAsksWithTheCaptionThenRescans)
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
     form->Delete1->trigger();
     EXPECT_FALSE(world.inStore(1, QStringLiteral("alpha.gob")));
+    EXPECT_EQ(captions(*form), QStringList{"Beta"});
+}
+
+TEST_F(WindowCommandsTest, AFailedDeletionIsSaidAndTheListShowsTheDisk)
+{
+    world.patch(0, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
+    world.patch(0, QStringLiteral("beta.gob"), "Beta", "Level", {"beta.jkl"});
+    auto form = open();
+    const QString gone = world.storeFile(0, QStringLiteral("alpha.gob"));
+    QFile::remove(gone); // removed behind the window's back
+    select(*form, 0);
+    prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
+    prompter.expect(QStringLiteral("Cannot delete file %1: No such file or directory.").arg(gone));
+    form->Delete1->trigger();
     EXPECT_EQ(captions(*form), QStringList{"Beta"});
 }
 
@@ -252,7 +268,7 @@ TEST_F(WindowCommandsTest, StartUpThatFailedBeforeTheOptionsWritesNothing)
     storeOptions([](jk::Registry &reg) { reg.writeBinaryData("CommandLine", "\x01\x00\x00\x01\x01", 5); });
     {
         jk::Registry reg(jk::RootKey::LocalMachine);
-        reg.openKey(jk::patch::GameRegistryKey, false);
+        ASSERT_TRUE(reg.openKey(jk::patch::GameRegistryKey, false));
         reg.writeInteger(QStringLiteral("Install Path"), 7);
     }
     prompter.expect(QStringLiteral("Invalid data type for 'Install Path'"));

@@ -62,9 +62,9 @@ TEST(RegText, RepeatedKeysMergeAndLaterValuesWin)
     ASSERT_EQ(hive.keys().size(), 2);
     const jk::RegKey &a = hive.keys()[0];
     EXPECT_EQ(a.path, "A");
-    ASSERT_EQ(a.values.size(), 2);
-    EXPECT_EQ(a.values[0], binary("x", QByteArray(1, '\x02'))) << "the first spelling stays";
-    EXPECT_EQ(a.values[1].text, "keep");
+    ASSERT_EQ(a.values().size(), 2);
+    EXPECT_EQ(a.values()[0], binary("x", QByteArray(1, '\x02'))) << "the first spelling stays";
+    EXPECT_EQ(a.values()[1].text, "keep");
     EXPECT_EQ(hive.keys()[1].path, "A\\B") << "a deeper key takes its parent's spelling";
 }
 
@@ -76,7 +76,7 @@ TEST(RegText, HexListsContinueOverLines)
                                           "  0A,f\n"
                                           "\"after\"=\"x\"\n",
                                           kRoot, "test.reg");
-    const jk::RegValue *b = hive.keys()[0].value("B");
+    const std::optional<jk::RegValue> b = hive.keys()[0].value("B");
     ASSERT_TRUE(b);
     EXPECT_EQ(b->bytes, QByteArray("\x01\x02\x0a\x0f", 4));
     EXPECT_TRUE(hive.keys()[0].value("after"));

@@ -302,7 +302,7 @@ TEST_F(RegistryTest, DamagedFileNamesFileAndLineAndIsNeverReplaced)
             QStringLiteral("Damaged registry file %1, line %2: %3").arg(hivePath()).arg(c.line).arg(c.what);
         EXPECT_EQ(errorOf([&] { registry.readString("Name"); }), expected);
         EXPECT_EQ(errorOf([&] { registry.writeString("Name", "repaired"); }), expected);
-        EXPECT_EQ(errorOf([&] { registry.openKey("Software\\New", true); }), expected);
+        EXPECT_EQ(errorOf([&] { (void)registry.openKey("Software\\New", true); }), expected);
         EXPECT_EQ(hiveText(), c.text) << "a damaged file stays as it was";
     }
 }

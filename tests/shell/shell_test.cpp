@@ -150,6 +150,9 @@ TEST_F(SystemShellTest, FailuresAreReportedWithAReason)
         const jk::ShellResult result = shell.execute(c.program, "-x", c.folder, ShowCommand::ShowNormal);
         EXPECT_FALSE(result.started) << c.program.toStdString();
         EXPECT_TRUE(result.error.contains(c.mentions)) << result.error.toStdString();
+        // The reason travels alone too, so a caller can name the program its own way.
+        EXPECT_FALSE(result.reason.isEmpty()) << c.program.toStdString();
+        EXPECT_TRUE(result.error.endsWith(": " + result.reason)) << result.error.toStdString();
     }
 }
 

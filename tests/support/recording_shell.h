@@ -13,7 +13,7 @@ public:
     struct Call { QString program, parameters, workingFolder; ShowCommand show; };
     QList<Call> executed;
     QStringList opened;
-    ShellResult answer{true, {}};
+    ShellResult answer{true, {}, {}};
 
     ShellResult execute(const QString &program, const QString &parameters, const QString &workingFolder,
                         ShowCommand show) override

@@ -1,5 +1,6 @@
 // The Wine prefix as a read-only source of machine keys, and its drive links.
 
+#include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/wine_paths.h"
 #include "platform/wine_registry.h"
@@ -7,6 +8,7 @@
 #include "support/temp_tree.h"
 
 #include <QFile>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,8 +78,8 @@ TEST(SystemReg, PassesOverWhatItDoesNotUnderstand)
     EXPECT_FALSE(hive.hasKey({"Software", "Unclosed"}));
     const jk::RegKey *key = hive.findKey({"Software", "A"});
     ASSERT_NE(key, nullptr);
-    ASSERT_EQ(key->values.size(), 1);
-    EXPECT_EQ(key->values[0].name, "good");
+    ASSERT_EQ(key->values().size(), 1);
+    EXPECT_EQ(key->values()[0].name, "good");
 }
 
 TEST_F(WinePrefixTest, MachineKeysFallBackToThePrefixReadOnly)
@@ -119,6 +121,47 @@ TEST_F(WinePrefixTest, ThirtyTwoBitEntriesOfASixtyFourBitPrefixAreFound)
     Registry reg(RootKey::LocalMachine);
     ASSERT_TRUE(reg.openKeyReadOnly(GameKey));
     EXPECT_EQ(reg.readString("Install Path"), "D:\\JK");
+}
+
+TEST_F(WinePrefixTest, TheGameKeyIsFoundInAPrefixOfRealSize)
+{
+    // Tens of thousands of keys, the game's near the end, written the way
+    // Wine writes them; with the values of a key decoded only when asked for.
+    QByteArray text = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n";
+    for (int i = 0; i < 30000; ++i)
+        text += QStringLiteral("[Software\\\\Classes\\\\CLSID\\\\{%1}\\\\InprocServer32] 1602012345\n"
+                               "#time=1d6a0b1c2d3e4f5\n@=\"ole%1.dll\"\n\"ThreadingModel\"=\"Both\"\n\n")
+                    .arg(i)
+                    .toUtf8();
+    text += SystemReg.sliced(SystemReg.indexOf("[Software"));
+    tree.write("prefix/system.reg", text);
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKeyReadOnly(GameKey));
+    EXPECT_EQ(reg.readString("Install Path"), "C:\\Games\\Jedi Knight\\");
+    EXPECT_EQ(reg.readInteger("Level"), 10);
+    ASSERT_TRUE(reg.openKeyReadOnly("Software\\Classes\\CLSID\\{29999}\\InprocServer32"));
+    EXPECT_EQ(reg.readString(""), "ole29999.dll");
+    EXPECT_TRUE(reg.keyExists("Software\\Classes\\CLSID\\{12345}"));
+    EXPECT_FALSE(reg.keyExists("Software\\Classes\\CLSID\\{30000}"));
+}
+
+TEST_F(WinePrefixTest, ASystemRegThatIsNotARegularFileIsAnErrorNotAHang)
+{
+    tree.mkdir("prefix");
+    const QString path = tree.path("prefix/system.reg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    Registry reg(RootKey::LocalMachine);
+    try {
+        reg.keyExists(GameKey);
+        ADD_FAILURE() << "no error raised";
+    } catch (const jk::Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot read registry file %1: not a regular file").arg(path));
+    }
+    // A key of our own is found without asking the prefix.
+    tree.write("registry/HKEY_LOCAL_MACHINE.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\"
+                                                  + GameKey.toUtf8() + "]\n\"Install Path\"=\"/jk/\"\n");
+    ASSERT_TRUE(reg.openKeyReadOnly(GameKey));
+    EXPECT_EQ(reg.readString("Install Path"), "/jk/");
 }
 
 TEST_F(WinePrefixTest, MissingPrefixIsNoError)

@@ -6,7 +6,7 @@
 #include <exception>
 #include <utility>
 
-namespace jk::grid {
+namespace jk {
 
 template <class F>
 class Finally {
@@ -31,4 +31,4 @@ private:
     int failures_;
 };
 
-} // namespace jk::grid
+} // namespace jk

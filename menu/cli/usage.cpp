@@ -1,0 +1,69 @@
+#include "usage.h"
+
+#include <cstdio>
+
+namespace velmora_cli {
+
+namespace {
+
+const char synopsis[] =
+    "usage: velmora-cli unzip ARCHIVE DIR\n"
+    "       velmora-cli entries ARCHIVE\n"
+    "       velmora-cli list FOLDER\n"
+    "       velmora-cli [--game DIR] install FOLDER [NAME...]\n"
+    "       velmora-cli --help | --version\n";
+
+const char details[] =
+    "\n"
+    "The add-on CD front end Velmora from a terminal.\n"
+    "\n"
+    "Commands:\n"
+    "  unzip ARCHIVE DIR   unpack a ZIP archive below DIR through the unzip engine, as the\n"
+    "                      installer does (existing files are kept; refused or failed entries\n"
+    "                      are said as \"Error Msg from DLL: TEXT\" and make the status 1)\n"
+    "  entries ARCHIVE     the archive's entry count, then one entry name per line\n"
+    "  list FOLDER         the CD folder as the browser shows it: the mask, the description\n"
+    "                      file, then FILENAME<TAB>SIZE<TAB>DATE per file\n"
+    "  install FOLDER [NAME...]\n"
+    "                      install the named files of the CD folder (all when none is named)\n"
+    "                      into the game folder; every message is printed as message<TAB>TEXT\n"
+    "\n"
+    "Options:\n"
+    "  --game DIR          the game folder, instead of the one saved in the settings\n"
+    "  --help              print this help\n"
+    "  --version           print the version\n"
+    "\n"
+    "The unzip engine UNZDLL.DLL is taken from the current folder when it is one this\n"
+    "system can load, otherwise from the program's own installation.\n"
+    "\n"
+    "Environment:\n"
+    "  JK_ADDONS_REGISTRY  folder of the programs' own registry files\n"
+    "                      (default $XDG_CONFIG_HOME/jk-addons/registry)\n"
+    "  WINEPREFIX          the Wine prefix whose system.reg names the game (default ~/.wine)\n"
+    "  WINE                the program that starts Windows programs (default wine)\n"
+    "\n"
+    "Exit status: 0 done, 1 an error (said on standard error), 2 a wrong command line.\n";
+
+} // namespace
+
+int help()
+{
+    std::fputs(synopsis, stdout);
+    std::fputs(details, stdout);
+    return 0;
+}
+
+int version()
+{
+    std::printf("velmora-cli %s\n", PROJECT_VERSION);
+    return 0;
+}
+
+int usage()
+{
+    std::fputs(synopsis, stderr);
+    std::fputs("Try 'velmora-cli --help' for more.\n", stderr);
+    return 2;
+}
+
+} // namespace velmora_cli

@@ -1,0 +1,17 @@
+#pragma once
+// The copy's core, shared with the move.
+
+#include <QString>
+
+namespace jk::files::detail {
+
+// Copies `source` to the full path `target` through a temporary file beside
+// it and answers the bytes copied. With `replace` false an existing target
+// is never replaced (the copy fails "Cannot create file"). The copy must
+// match the source's size. Raises the copy's errors.
+qint64 copyWhole(const QString &source, const QString &target, bool replace);
+
+// The error the test seam makes every rename fail with; 0 when none.
+int renameFault();
+
+} // namespace jk::files::detail

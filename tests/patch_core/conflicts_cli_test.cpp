@@ -1,0 +1,82 @@
+// `tavrin-cli conflicts NAME`, run as the real program on small worlds.
+
+#include "support/gob_builder.h"
+#include "support/temp_tree.h"
+#include "world.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+using namespace jk::test;
+
+namespace {
+
+struct CliResult {
+    int status = -1;
+    QString out, err;
+};
+
+CliResult conflicts(const TempTree &tree, const QStringList &args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("JK_ADDONS_REGISTRY", tree.path("registry"));
+    env.insert("WINEPREFIX", tree.path("wine"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(tree.root());
+    process.start(TAVRIN_CLI, QStringList{"--game", tree.path("game")} + args);
+    if (!process.waitForFinished(30000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(TavrinCliConflicts, OneLinePerSharedEntryInListAndArchiveOrder)
+{
+    TempTree tree;
+    for (const SamplePatch &sample :
+         {named(0, "Hub", {"cog\\b.cog", "Mat\\A.mat", "caf\xe9.mat", "own.mat"}), named(1, "Zed", {"MAT\\a.MAT"}),
+          named(0, "Ann", {"COG\\B.COG", "mat\\a.mat", "CAF\xc9.MAT"}), named(0, "Solo", {"solo.mat"})})
+        writePatch(tree, sample, "game/");
+
+    CliResult hub = conflicts(tree, {"conflicts", "Hub"});
+    EXPECT_EQ(hub.status, 0) << hub.err.toStdString();
+    EXPECT_EQ(hub.out, QString::fromUtf8("Ann\tcog\\b.cog\nAnn\tMat\\A.mat\nAnn\tcaf\xc3\xa9.mat\nZed\tMat\\A.mat\n"));
+    EXPECT_EQ(hub.err, "");
+
+    CliResult solo = conflicts(tree, {"conflicts", "Solo"});
+    EXPECT_EQ(solo.status, 0) << solo.err.toStdString();
+    EXPECT_EQ(solo.out, "");
+
+    const struct {
+        QStringList args;
+        int status;
+        QString err;
+    } errors[] = {
+        {{"conflicts", "Nobody"}, 1, "No patch named Nobody.\n"},
+        {{"conflicts", "hub"}, 1, "No patch named hub.\n"},   // captions match exactly
+        {{"conflicts"}, 2, {}},
+    };
+    for (const auto &c : errors) {
+        CliResult run = conflicts(tree, c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString();
+        EXPECT_EQ(run.out, "");
+        if (!c.err.isEmpty())
+            EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(TavrinCliConflicts, DamagedArchivesAreReportedAndTheRestAnswered)
+{
+    TempTree tree;
+    writePatch(tree, named(0, "Left", {"x.mat"}), "game/");
+    writePatch(tree, named(0, "Right", {"X.MAT"}), "game/");
+    const QString bad = tree.write("game/Tavrin/bad.gob", GobBuilder::tooShort());
+    CliResult run = conflicts(tree, {"conflicts", "Left"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Right\tx.mat\n");
+    EXPECT_EQ(run.err, "Cannot read file " + bad + ": the archive is damaged.\n");
+}
+
+} // namespace

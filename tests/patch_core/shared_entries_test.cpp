@@ -1,0 +1,199 @@
+// Which entries clashing patches share: the conflict index, the library's
+// rows over it, and the texts made from them.
+
+#include "patchmgr/core/conflict_index.h"
+#include "patchmgr/core/conflict_report.h"
+#include "patchmgr/core/patch_library.h"
+#include "platform/sound.h"
+#include "world.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <unordered_map>
+
+using namespace jk::test;
+using jk::patch::ConflictIndex;
+using jk::patch::EntryNames;
+using jk::patch::PatchLibrary;
+
+namespace {
+
+struct SharedCase {
+    const char *label;
+    QList<SamplePatch> world;
+    QString row;                 // caption of the row asked about
+    QStringList lines;           // "CAPTION\tENTRY" as sharedEntryLines gives them
+};
+
+std::vector<SharedCase> sharedCases()
+{
+    return {
+        {"two of five entries shared",
+         {named(0, "A", {"a.mat", "b.mat", "c.mat", "d.mat", "e.mat"}), named(0, "B", {"x.mat", "d.mat", "b.mat"})},
+         "A",
+         {"B\tb.mat", "B\td.mat"}},
+        {"case-only differences in the row's own spelling",
+         {named(0, "A", {"Mat\\Wall.MAT", "x.cog"}), named(0, "B", {"MAT\\WALL.mat", "X.COG"})},
+         "B",
+         {"A\tMAT\\WALL.mat", "A\tX.COG"}},
+        {"a patch clashing with three others, rows in list order",
+         {named(0, "Hub", {"one.mat", "two.mat", "three.mat"}), named(0, "Zed", {"three.mat", "one.mat"}),
+          named(0, "Ann", {"two.mat"}), named(0, "Mid", {"ONE.MAT"}), named(0, "Far", {"none.mat"})},
+         "Hub",
+         {"Ann\ttwo.mat", "Mid\tone.mat", "Zed\tone.mat", "Zed\tthree.mat"}},
+        {"folder parts count, their letter case does not",
+         {named(0, "A", {"cog\\a.cog", "cog\\b.cog"}), named(0, "B", {"COG\\A.COG", "b.cog", "other\\cog\\b.cog"})},
+         "A",
+         {"B\tcog\\a.cog"}},
+        {"a name twice in the row's patch is shared twice, twice in the other once",
+         {named(0, "A", {"a.mat", "b.mat", "A.MAT"}), named(0, "B", {"a.mat", "a.mat"})},
+         "A",
+         {"B\ta.mat", "B\tA.MAT"}},
+        {"accented letters fold by Windows-1252",
+         {named(0, "A", {"caf\xe9.mat", "\x9a.mat"}), named(0, "B", {"CAF\xc9.MAT", "s.mat"})},
+         "A",
+         {"B\tcaf\xc3\xa9.mat"}},
+        {"no conflicts, no lines",
+         {named(0, "A", {"a.mat"}), named(0, "B", {"b.mat"}), named(0, "Empty", {})},
+         "Empty",
+         {}},
+    };
+}
+
+int rowOf(const PatchLibrary &library, const QString &caption)
+{
+    for (size_t i = 0; i < library.rows().size(); ++i)
+        if (library.rows()[i].caption == caption)
+            return int(i);
+    return -1;
+}
+
+TEST(SharedEntries, SmallWorlds)
+{
+    for (const SharedCase &c : sharedCases()) {
+        SCOPED_TRACE(c.label);
+        TempTree tree;
+        jk::RecordingSoundPlayer sound;
+        PatchLibrary library(sound);
+        library.GameDir = tree.root();
+        tree.mkdir("Tavrin/active");
+        for (const SamplePatch &sample : c.world)
+            writePatch(tree, sample);
+        ASSERT_EQ(library.RefreshPatchList(), QStringList());
+
+        EXPECT_EQ(jk::patch::sharedEntryLines(library, rowOf(library, c.row)), c.lines);
+
+        // A sort moves the rows, not what they share: the clashing rows come
+        // in the new order, each row's entries still in archive order.
+        library.ColumnClick(0);
+        ASSERT_TRUE(library.SortDescending);
+        QStringList reversed = c.lines;
+        std::stable_sort(reversed.begin(), reversed.end(), [](const QString &a, const QString &b) {
+            return a.section(u'\t', 0, 0) > b.section(u'\t', 0, 0);
+        });
+        EXPECT_EQ(jk::patch::sharedEntryLines(library, rowOf(library, c.row)), reversed);
+    }
+}
+
+// The index against the plain definition: every pair, every name compared.
+TEST(SharedEntries, IndexAgreesWithComparingEveryPair)
+{
+    QRandomGenerator random(17);
+    const QList<QByteArray> pool = {"a.mat", "b\\c.cog", "d.3do", "e.wav", "f.bm", "caf\xe9.mat", "g.jkl", "h.pup"};
+    std::vector<EntryNames> lists(40);
+    for (EntryNames &list : lists) {
+        const int count = int(random.bounded(7));
+        for (int k = 0; k < count; ++k) {
+            QByteArray name = pool[random.bounded(int(pool.size()))];
+            if (random.bounded(2))
+                name = name.toUpper();
+            list.append(jk::fromWindows1252(name));
+        }
+    }
+    std::vector<const EntryNames *> pointers;
+    for (const EntryNames &list : lists)
+        pointers.push_back(&list);
+    const ConflictIndex index(pointers);
+
+    for (int p = 0; p < int(lists.size()); ++p) {
+        std::vector<std::pair<int, std::vector<int>>> expected;
+        for (int q = 0; q < int(lists.size()); ++q) {
+            std::vector<int> entries;
+            for (int e = 0; q != p && e < lists[size_t(p)].size(); ++e)
+                for (const QByteArrayView other : lists[size_t(q)])
+                    if (jk::patch::sameEntryName(lists[size_t(p)].bytesAt(e), other)) {
+                        entries.push_back(e);
+                        break;
+                    }
+            if (!entries.empty())
+                expected.emplace_back(q, entries);
+        }
+        std::vector<std::pair<int, std::vector<int>>> actual;
+        for (const ConflictIndex::Shared &shared : index.sharedEntries(p))
+            actual.emplace_back(shared.other, shared.entries);
+        EXPECT_EQ(actual, expected) << "patch " << p;
+        std::vector<int> others;
+        for (const auto &pair : expected)
+            others.push_back(pair.first);
+        EXPECT_EQ(index.clashesOf(p), others) << "patch " << p;
+    }
+}
+
+// Two different names with the same hash must not clash; found by search, as
+// any 32-bit hash has such pairs among some hundred thousand names.
+TEST(SharedEntries, NamesWithEqualHashesAreToldApart)
+{
+    std::unordered_map<quint32, QByteArray> seen;
+    QByteArray first, second;
+    for (int i = 0; second.isEmpty(); ++i) {
+        const QByteArray name = "n" + QByteArray::number(i) + ".mat";
+        const auto [at, added] = seen.emplace(jk::patch::foldedEntryHash(name), name);
+        if (!added) {
+            first = at->second;
+            second = name;
+        }
+        ASSERT_LT(i, 10'000'000);
+    }
+    const EntryNames a(QStringList{QString::fromLatin1(first)});
+    const EntryNames b(QStringList{QString::fromLatin1(second), "x.mat"});
+    const EntryNames c(QStringList{"X.MAT", QString::fromLatin1(first).toUpper()});
+    const ConflictIndex index({&a, &b, &c});
+    EXPECT_EQ(index.clashesOf(0), std::vector<int>{2});
+    EXPECT_EQ(index.clashesOf(1), std::vector<int>{2});
+    ASSERT_EQ(index.sharedEntries(2).size(), 2u);
+    EXPECT_EQ(index.sharedEntries(2)[0].entries, std::vector<int>{1});
+    EXPECT_EQ(index.sharedEntries(2)[1].entries, std::vector<int>{0});
+}
+
+TEST(SharedEntries, ToolTipNamesTenEntriesPerPatchThenCounts)
+{
+    TempTree tree;
+    jk::RecordingSoundPlayer sound;
+    PatchLibrary library(sound);
+    library.GameDir = tree.root();
+    QList<QByteArray> many;
+    for (int i = 0; i < 13; ++i)
+        many.append("e" + QByteArray::number(i) + ".mat");
+    const QList<QByteArray> ten = many.mid(3, 10);
+    writePatch(tree, named(0, "Big", many));
+    writePatch(tree, named(1, "Copy", many));
+    writePatch(tree, named(0, "Ten", ten));
+    writePatch(tree, named(0, "One", {"E12.MAT", "own.mat"}));
+    writePatch(tree, named(0, "Alone", {"alone.mat"}));
+    ASSERT_EQ(library.RefreshPatchList(), QStringList());
+
+    EXPECT_EQ(jk::patch::conflictToolTip(library, rowOf(library, "Big")),
+              "Copy: e0.mat, e1.mat, e2.mat, e3.mat, e4.mat, e5.mat, e6.mat, e7.mat, e8.mat, e9.mat and 3 more\n"
+              "One: e12.mat\n"
+              "Ten: e3.mat, e4.mat, e5.mat, e6.mat, e7.mat, e8.mat, e9.mat, e10.mat, e11.mat, e12.mat");
+    EXPECT_EQ(jk::patch::conflictToolTip(library, rowOf(library, "One")),
+              "Big: E12.MAT\nCopy: E12.MAT\nTen: E12.MAT");
+    EXPECT_EQ(jk::patch::conflictToolTip(library, rowOf(library, "Alone")), "");
+
+    // Marks go to the entries an active row holds: Copy is active, Big is not.
+    const std::vector<QStringList> marks = jk::patch::activeClashesByEntry(library, rowOf(library, "One"));
+    EXPECT_EQ(marks, (std::vector<QStringList>{{"Copy"}, {}}));
+}
+
+} // namespace

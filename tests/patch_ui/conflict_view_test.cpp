@@ -1,0 +1,137 @@
+// What the window shows about shared entries: the conflict cell's tooltip
+// and the marks in the properties dialog's file list.
+
+#include "tavrin_world.h"
+
+#include "patchmgr/ui/main_window.h"
+#include "patchmgr/ui/property_form.h"
+#include "platform/sound.h"
+#include "support/recording_shell.h"
+#include "support/scripted_prompter.h"
+
+#include <QHelpEvent>
+#include <QListWidget>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+namespace {
+
+using jk::tavrin::TForm1;
+using jk::tavrin::TPropertyForm;
+
+class ConflictViewTest : public ::testing::Test {
+protected:
+    ConflictViewTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
+
+    // Hub clashes with On (active, on two entries) and Off (inactive, on one).
+    void hubWorld()
+    {
+        world.patch(0, QStringLiteral("hub.gob"), "Hub", "Level", {"a.mat", "cog\\B.COG", "c.mat", "d.mat"});
+        world.patch(1, QStringLiteral("on.gob"), "On", "Skin", {"A.MAT", "D.MAT"});
+        world.patch(0, QStringLiteral("off.gob"), "Off", "Level", {"COG\\b.cog", "off.mat"});
+        world.patch(0, QStringLiteral("solo.gob"), "Solo", "Cheat", {"solo.cog"});
+    }
+
+    std::unique_ptr<TForm1> open()
+    {
+        auto form = std::make_unique<TForm1>(prompter, sound, shell);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
+
+    static int rowOf(const TForm1 &form, const QString &caption)
+    {
+        for (int i = 0; i < form.PatchList->topLevelItemCount(); ++i)
+            if (form.PatchList->topLevelItem(i)->text(0) == caption)
+                return i;
+        return -1;
+    }
+
+    static QString tip(const QString &plain) { return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNoWrap); }
+
+    jk::test::TavrinWorld world;
+    jk::test::ScriptedPrompter prompter;
+    jk::RecordingSoundPlayer sound;
+    jk::test::RecordingShell shell;
+};
+
+TEST_F(ConflictViewTest, ConflictCellToolTipNamesTheSharedEntries)
+{
+    hubWorld();
+    auto form = open();
+    const struct {
+        QString caption;
+        QVariant tooltip;   // invalid: no tooltip
+    } cases[] = {
+        {"Hub", tip("Off: cog\\B.COG\nOn: a.mat, d.mat")},
+        {"On", tip("Hub: A.MAT, D.MAT")},
+        {"Off", tip("Hub: COG\\b.cog")},
+        {"Solo", QVariant()},
+    };
+    const QAbstractItemModel *model = form->PatchList->model();
+    for (const auto &c : cases) {
+        const int row = rowOf(*form, c.caption);
+        ASSERT_GE(row, 0) << c.caption.toStdString();
+        EXPECT_EQ(model->data(model->index(row, 2), Qt::ToolTipRole), c.tooltip) << c.caption.toStdString();
+        EXPECT_FALSE(model->data(model->index(row, 0), Qt::ToolTipRole).isValid());
+    }
+
+    // Hovering the cell shows it.
+    const QRect cell = form->PatchList->visualRect(model->index(rowOf(*form, "Hub"), 2));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), form->PatchList->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(form->PatchList->viewport(), &hover);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), tip("Off: cog\\B.COG\nOn: a.mat, d.mat"));
+    QToolTip::hideText();
+}
+
+TEST_F(ConflictViewTest, PropertiesMarkOnlyEntriesAnActivePatchHolds)
+{
+    hubWorld();
+    auto form = open();
+    TPropertyForm dialog(form.get());
+    form->setPropertyForm(&dialog);
+    const QRect listGeometry = dialog.FileListBox->geometry();
+
+    struct Shown {
+        QStringList names, tips;
+        QList<bool> marked;
+        QRect geometry;
+    };
+    const auto showRow = [&](const QString &caption) {
+        Shown shown;
+        const int row = rowOf(*form, caption);
+        form->PatchList->setCurrentItem(form->PatchList->topLevelItem(row));
+        QTimer::singleShot(0, &dialog, [&] {
+            for (int i = 0; i < dialog.FileListBox->count(); ++i) {
+                const QListWidgetItem *item = dialog.FileListBox->item(i);
+                shown.names.append(item->text());
+                shown.tips.append(item->toolTip());
+                shown.marked.append(item->foreground().color() == TPropertyForm::ClashColour);
+            }
+            shown.geometry = dialog.FileListBox->geometry();
+            dialog.accept();
+        });
+        form->Properties2Click();
+        return shown;
+    };
+
+    const Shown hub = showRow("Hub");
+    EXPECT_EQ(hub.names, (QStringList{"a.mat", "cog\\B.COG", "c.mat", "d.mat"}));
+    EXPECT_EQ(hub.marked, (QList<bool>{true, false, false, true}));
+    EXPECT_EQ(hub.tips, (QStringList{"Also in the active patch On", "", "", "Also in the active patch On"}));
+    EXPECT_EQ(hub.geometry, listGeometry);
+
+    // The active patch itself clashes only with inactive ones; the dialog is
+    // reused, and nothing of the earlier marks stays.
+    const Shown on = showRow("On");
+    EXPECT_EQ(on.names, (QStringList{"A.MAT", "D.MAT"}));
+    EXPECT_EQ(on.marked, (QList<bool>{false, false}));
+    EXPECT_EQ(on.tips, (QStringList{"", ""}));
+}
+
+} // namespace
