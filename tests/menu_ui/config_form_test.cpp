@@ -407,7 +407,7 @@ TEST_F(ConfigFromBrowserTest, ConfigurationPictureOpensTheDialogModally)
 {
     const QString cd = makeCd();
     QDir::setCurrent(cd);
-    jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true);
+    ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
     ScriptedPrompter prompter;
     auto program = jk::menu::startMenu(prompter, engine, {}, cd);
     ASSERT_TRUE(program.MainForm);
