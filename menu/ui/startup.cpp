@@ -1,6 +1,6 @@
 #include "startup.h"
 
-#include "config_stand_in.h"
+#include "config_form.h"
 #include "install_runner.h"
 #include "menu/core/unzip_engine.h"
 #include "msg_form.h"
@@ -43,7 +43,8 @@ MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStri
 
     program.MainForm = std::make_unique<TMainForm>(prompter, engine, exeDir);
     program.MainForm->showMaximized();
-    program.MainForm->setConfigDialog(new ConfigStandIn(program.MainForm.get()));
+    program.MainForm->setConfigDialog(
+        new TConfig(program.MainForm->settings, prompter, program.MainForm.get()));
     program.MsgForm = new TMsgForm(program.MainForm.get());
     program.Installer = new InstallRunner(*program.MainForm, *program.MsgForm, prompter, engine.zipComponent());
     program.MainForm->setLangExt(QStringLiteral(".GER"));

@@ -1,0 +1,471 @@
+#include "menu_world.h"
+
+#include "menu/core/game_config.h"
+#include "menu/core/settings.h"
+#include "menu/ui/config_form.h"
+#include "menu/ui/main_form.h"
+#include "menu/ui/picture_button.h"
+#include "menu/ui/startup.h"
+#include "platform/registry.h"
+#include "support/scripted_prompter.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+// Readable failure messages for texts.
+static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using jk::menu::Settings;
+using jk::menu::TConfig;
+using jk::test::ScopedEnv;
+using jk::test::ScriptedPrompter;
+
+const QString Found = QStringLiteral("Jedi Knight Registry Eintrag gefunden");
+const QString NotFound = QStringLiteral("Keine Jedi Knight Registry Eintrag gefunden!");
+
+// A registry and a Wine prefix of the test's own; the dialog edits `settings`.
+class ConfigFormTest : public ::testing::Test {
+protected:
+    jk::test::TempTree tree;
+    ScopedEnv registry{"JK_ADDONS_REGISTRY", tree.path(QStringLiteral("registry"))};
+    ScopedEnv wine{"WINEPREFIX", tree.path(QStringLiteral("wine"))};
+    jk::test::KeepCurrentFolder keep;
+    ScriptedPrompter prompter;
+    Settings settings;
+    std::unique_ptr<TConfig> dialog;
+
+    TConfig &open()
+    {
+        if (!dialog)
+            dialog = std::make_unique<TConfig>(settings, prompter);
+        dialog->show();
+        return *dialog;
+    }
+
+    void type(const QString &folder, const QString &exe)
+    {
+        dialog->Edit1->setText(folder);
+        dialog->ComboBox1->setEditText(exe);
+    }
+
+    // "@" stands for the temporary root in the tables.
+    QString at(QString text) const { return text.replace(u'@', tree.root()); }
+
+    // The current user's hive as stored on disk.
+    QByteArray hive() const
+    {
+        QFile file(tree.path(QStringLiteral("registry/HKEY_CURRENT_USER.reg")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QByteArray stringLine(const char *name, QString value)
+    {
+        value.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        return QByteArray("\"") + name + "\"=\"" + value.toUtf8() + "\"";
+    }
+
+    static void setGameEntry(const std::function<void(jk::Registry &)> &write)
+    {
+        jk::Registry reg(jk::RootKey::LocalMachine);
+        ASSERT_TRUE(reg.openKey(jk::menu::GameEntryKey, true));
+        write(reg);
+    }
+};
+
+TEST_F(ConfigFormTest, ControlsStandWhereTheFormPutsThem)
+{
+    TConfig &config = open();
+    EXPECT_EQ(config.windowTitle(), QStringLiteral("Einstellungen"));
+    EXPECT_EQ(config.size(), QSize(329, 167));
+    EXPECT_EQ(config.minimumSize(), config.maximumSize());
+    EXPECT_TRUE(config.isModal());
+    EXPECT_EQ(config.font().pixelSize(), 10);
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    EXPECT_LE((config.frameGeometry().center() - centre).manhattanLength(), 2);
+
+    struct Control {
+        QWidget *widget;
+        const char *name;
+        QWidget *parent;
+        QRect geometry;   // an empty size: only the place is fixed
+        QString caption;
+        bool visible;
+    };
+    const Control controls[] = {
+        {config.GroupBox1, "GroupBox1", &config, {8, 0, 313, 129}, "Jedi Knight", true},
+        {config.Label1, "Label1", config.GroupBox1, {16, 24, 0, 0}, "Verzeichnis", true},
+        {config.Edit1, "Edit1", config.GroupBox1, {16, 40, 201, 24}, "", true},
+        {config.Button1, "Button1", config.GroupBox1, {224, 40, 73, 25}, "Suchen", true},
+        {config.Label2, "Label2", config.GroupBox1, {16, 72, 0, 0}, "Exe", true},
+        {config.ComboBox1, "ComboBox1", config.GroupBox1, {16, 88, 153, 24}, "", true},
+        {config.Label6, "Label6", config.GroupBox1, {176, 72, 0, 0}, "Parameter", false},
+        {config.Edit3, "Edit3", config.GroupBox1, {176, 88, 121, 24}, "", false},
+        {config.cd_change, "cd_change", config.GroupBox1, {16, 120, 0, 0}, "CD Wechsel Aufforderung", false},
+        {config.OK, "OK", &config, {168, 136, 75, 25}, "OK", true},
+        {config.Abbrechen, "Abbrechen", &config, {248, 136, 75, 25}, "Abbrechen", true},
+        {config.RadioGroup1, "RadioGroup1", &config, {8, 256, 0, 0},
+         "Autostart von Jedi Knight nach jeder Installation?", false},
+        {config.Opt1, "Opt1", &config, {32, 304, 0, 0}, "ja", false},
+        {config.Opt2, "Opt2", &config, {32, 280, 0, 0}, "nein", false},
+    };
+    for (const Control &c : controls) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.widget->objectName(), QLatin1String(c.name));
+        EXPECT_EQ(c.widget->parentWidget(), c.parent);
+        EXPECT_EQ(c.widget->pos(), c.geometry.topLeft());
+        if (!c.geometry.size().isEmpty()) {
+            EXPECT_EQ(c.widget->size(), c.geometry.size());
+        }
+        EXPECT_EQ(c.widget->isVisible(), c.visible);
+        QString caption;
+        if (auto *label = qobject_cast<QLabel *>(c.widget))
+            caption = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(c.widget))
+            caption = button->text();
+        else if (auto *box = qobject_cast<QGroupBox *>(c.widget))
+            caption = box->title();
+        EXPECT_EQ(caption, c.caption);
+    }
+    EXPECT_TRUE(config.ComboBox1->isEditable());
+    ASSERT_EQ(config.ComboBox1->count(), 1);
+    EXPECT_EQ(config.ComboBox1->itemText(0), QStringLiteral("Jk.exe"));
+    for (QPushButton *button : {config.Button1, config.OK, config.Abbrechen}) {
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+    }
+    // One group: checking one option clears the other.
+    config.Opt2->setChecked(true);
+    EXPECT_FALSE(config.Opt1->isChecked());
+    config.Opt1->setChecked(true);
+    EXPECT_FALSE(config.Opt2->isChecked());
+}
+
+TEST_F(ConfigFormTest, OpeningFillsTheControlsFromTheSettings)
+{
+    const struct {
+        bool autoStart;
+        bool cdChange;
+    } cases[] = {{true, true}, {false, false}, {false, true}};
+    for (const auto &c : cases) {
+        settings = {"/spiele/jk/", "JK.EXE", "-windowgui", ".GER", c.autoStart, c.cdChange};
+        TConfig &config = open();
+        EXPECT_EQ(config.Edit1->text(), QStringLiteral("/spiele/jk/"));
+        EXPECT_EQ(config.ComboBox1->currentText(), QStringLiteral("JK.EXE"));
+        EXPECT_EQ(config.Edit3->text(), QStringLiteral("-windowgui"));
+        EXPECT_EQ(config.Opt1->isChecked(), c.autoStart);
+        EXPECT_EQ(config.Opt2->isChecked(), !c.autoStart);
+        EXPECT_EQ(config.cd_change->isChecked(), c.cdChange);
+        config.Abbrechen->click();
+        EXPECT_FALSE(config.isVisible());
+    }
+}
+
+struct OkCase {
+    const char *name;
+    QString folder;         // typed; "@" is the temporary root
+    QString exe;            // typed
+    QStringList files;      // below the root; a trailing "/" makes a folder
+    QString current;        // the current folder below the root
+    QString storedPath;     // GamePath after OK
+    QString message;        // empty when OK saves and closes
+};
+
+TEST_F(ConfigFormTest, OkChecksTheExecutableAndSaves)
+{
+    const OkCase cases[] = {
+        {"delimiter appended, name found without regard to case", "@SPIELE/JK", "Jk.exe", {"SPIELE/JK/JK.EXE"}, "",
+         "@SPIELE/JK/", ""},
+        {"folder with its delimiter stored unchanged", "@SPIELE/JK/", "Jk.exe", {"SPIELE/JK/jk.exe"}, "",
+         "@SPIELE/JK/", ""},
+        {"folder typed in another case", "@spiele/jk", "JK.EXE", {"SPIELE/JK/Jk.exe"}, "", "@spiele/jk/", ""},
+        {"empty executable and folder accepted unchecked", "", "", {}, "", "", ""},
+        {"empty executable accepted unchecked", "@nirgends", "", {}, "", "@nirgends/", ""},
+        {"empty folder: the current folder", "", "Jk.exe", {"cur/JK.exe"}, "cur", "", ""},
+        {"empty folder, not in the current folder", "", "Jk.exe", {"SPIELE/JK/JK.EXE", "leer/"}, "leer", "",
+         "Kann Jk.exe nicht finden!"},
+        {"missing executable", "@X", "Jk.exe", {}, "", "@X/", "Kann @X/Jk.exe nicht finden!"},
+        // A Windows folder is not looked up through the prefix; it keeps its backslash.
+        {"Windows folder typed", "C:\\SPIELE\\JK", "Jk.exe", {}, "", "C:\\SPIELE\\JK\\",
+         "Kann C:\\SPIELE\\JK\\Jk.exe nicht finden!"},
+        {"a folder is no executable", "@SPIELE/JK", "Jk.exe", {"SPIELE/JK/JK.EXE/"}, "", "@SPIELE/JK/",
+         "Kann @SPIELE/JK/Jk.exe nicht finden!"},
+    };
+    int n = 0;
+    for (const OkCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = QStringLiteral("case%1/").arg(n++);
+        ScopedEnv ownRegistry("JK_ADDONS_REGISTRY", tree.path(root + QStringLiteral("registry")));
+        for (const QString &file : c.files)
+            file.endsWith(u'/') ? tree.mkdir(root + file) : tree.write(root + file, "MZ");
+        QDir::setCurrent(tree.mkdir(root + c.current));
+        const auto inCase = [&](QString text) { return text.replace(u'@', tree.path(root)); };
+
+        // The hidden controls carry their settings through.
+        settings = {"", "", "-windowgui", ".GER", false, false};
+        ScriptedPrompter boxes;
+        TConfig config(settings, boxes);
+        config.show();
+        config.Edit1->setText(inCase(c.folder));
+        config.ComboBox1->setEditText(c.exe);
+        if (!c.message.isEmpty())
+            boxes.expect(inCase(c.message));
+        config.OK->click();
+
+        EXPECT_EQ(settings.GamePath, inCase(c.storedPath));
+        EXPECT_EQ(settings.GameExe, c.exe);
+        EXPECT_EQ(boxes.pending(), 0);
+        const QByteArray stored = [&] {
+            QFile file(tree.path(root + QStringLiteral("registry/HKEY_CURRENT_USER.reg")));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        if (c.message.isEmpty()) {
+            EXPECT_FALSE(config.isVisible());
+            EXPECT_EQ(config.result(), QDialog::Accepted);
+            EXPECT_TRUE(stored.contains(stringLine("Jedi_path", inCase(c.storedPath)))) << stored.toStdString();
+            EXPECT_TRUE(stored.contains(stringLine("Jedi_exe", c.exe)));
+            EXPECT_TRUE(stored.contains(stringLine("Jedi_param", "-windowgui")));
+            EXPECT_TRUE(stored.contains(stringLine("lang_ext", ".GER")));
+            EXPECT_TRUE(stored.contains("\"cd_change\"=dword:00000000"));
+            EXPECT_TRUE(stored.contains("\"start\"=dword:00000000"));
+        } else {
+            // Open, nothing written, and the controls show what was entered.
+            EXPECT_TRUE(config.isVisible());
+            EXPECT_FALSE(stored.contains("Jedi_path")) << stored.toStdString();
+            EXPECT_EQ(config.Edit1->text(), inCase(c.storedPath));
+            EXPECT_EQ(config.ComboBox1->currentText(), c.exe);
+            EXPECT_EQ(config.Edit3->text(), QStringLiteral("-windowgui"));
+            EXPECT_FALSE(config.Opt1->isChecked());
+        }
+    }
+}
+
+TEST_F(ConfigFormTest, FailedOkStaysInForceAfterCancelAndReopening)
+{
+    settings.GamePath = at("@alt/");
+    settings.GameExe = QStringLiteral("JK.EXE");
+    TConfig &config = open();
+    type(at("@X"), QStringLiteral("Jk.exe"));
+    prompter.expect(at("Kann @X/Jk.exe nicht finden!"));
+    config.OK->click();
+    config.Abbrechen->click();
+    EXPECT_FALSE(config.isVisible());
+    EXPECT_EQ(config.result(), QDialog::Rejected);
+
+    open();
+    EXPECT_EQ(config.Edit1->text(), at("@X/"));
+    EXPECT_EQ(config.ComboBox1->currentText(), QStringLiteral("Jk.exe"));
+    EXPECT_FALSE(jk::menu::SettingsKeyExists());
+}
+
+struct LookUpCase {
+    const char *name;
+    std::function<void()> entry;   // what HKEY_LOCAL_MACHINE holds
+    QStringList boxes;
+    QString folder;                // the fields afterwards
+    QString exe;
+};
+
+TEST_F(ConfigFormTest, SuchenFillsTheFieldsFromTheGameEntry)
+{
+    const auto value = [](const QString &text) {
+        return [text] { setGameEntry([&](jk::Registry &reg) { reg.writeString("Executable", text); }); };
+    };
+    const LookUpCase cases[] = {
+        // No key: not a word, and the edits stay.
+        {"no key", [] {}, {}, "/bearbeitet/", "Edited.exe"},
+        // Every box refills the controls: the edits give way to the settings.
+        {"no value", [] { setGameEntry([](jk::Registry &reg) { reg.writeString("Path", "C:\\"); }); }, {NotFound},
+         "/gespeichert/", "Saved.exe"},
+        {"full path, no prefix to map it", value("C:\\Games\\Jedi\\JK.EXE"), {Found}, "C:\\Games\\Jedi\\", "JK.EXE"},
+        {"no backslash", value("JK.EXE"), {Found}, "", "JK.EXE"},
+        {"empty", value(""), {Found}, "", ""},
+        {"not a text", [] { setGameEntry([](jk::Registry &reg) { reg.writeInteger("Executable", 1); }); },
+         {Found, "Invalid data type for 'Executable'"}, "/gespeichert/", "Saved.exe"},
+    };
+    int n = 0;
+    for (const LookUpCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv ownRegistry("JK_ADDONS_REGISTRY", tree.path(QStringLiteral("lookup%1").arg(n++)));
+        c.entry();
+        settings = {"/gespeichert/", "Saved.exe", "", ".GER", true, true};
+        ScriptedPrompter boxes;
+        for (const QString &text : c.boxes)
+            boxes.expect(text);
+        TConfig config(settings, boxes);
+        config.show();
+        config.Edit1->setText(QStringLiteral("/bearbeitet/"));
+        config.ComboBox1->setEditText(QStringLiteral("Edited.exe"));
+        config.Button1->click();
+
+        EXPECT_EQ(boxes.pending(), 0);
+        EXPECT_EQ(config.Edit1->text(), c.folder);
+        EXPECT_EQ(config.ComboBox1->currentText(), c.exe);
+        EXPECT_TRUE(config.isVisible());
+        // Nothing becomes a setting before OK.
+        EXPECT_EQ(settings.GamePath, QStringLiteral("/gespeichert/"));
+        EXPECT_FALSE(jk::menu::SettingsKeyExists());
+    }
+}
+
+TEST_F(ConfigFormTest, DamagedMachineHiveIsReportedWithItsPath)
+{
+    const QString file =
+        tree.write(QStringLiteral("registry/HKEY_LOCAL_MACHINE.reg"), "Windows Registry Editor Version 5.00\n\nKaputt\n");
+    settings.GamePath = QStringLiteral("/gespeichert/");
+    TConfig &config = open();
+    config.Edit1->setText(QStringLiteral("/bearbeitet/"));
+    prompter.expect(QStringLiteral("Damaged registry file ") + file + QStringLiteral(", line 3: unrecognised line."));
+    config.Button1->click();
+    EXPECT_EQ(prompter.pending(), 0);
+    EXPECT_EQ(config.Edit1->text(), QStringLiteral("/gespeichert/"));
+}
+
+TEST_F(ConfigFormTest, GameInstalledUnderWineIsFoundThroughThePrefix)
+{
+    // Wine's machine hive with its escapes, and the c: drive link.
+    tree.write(QStringLiteral("wine/system.reg"),
+               "WINE REGISTRY Version 2\n"
+               ";; All keys relative to \\\\Machine\n\n"
+               "#arch=win32\n\n"
+               "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 1602012345\n"
+               "#time=1d6a0b1c2d3e4f5\n"
+               "\"Executable\"=\"C:\\\\Spiele\\\\J\\x00e4ger \\\"Ritter\\\"\\\\JK.EXE\"\n"
+               "\"Install Path\"=\"C:\\\\Spiele\\\\J\\x00e4ger \\\"Ritter\\\"\"\n");
+    const QString game = tree.mkdir(QString::fromUtf8("wine/drive_c/spiele/jäger \"ritter\""));
+    tree.write(QString::fromUtf8("wine/drive_c/spiele/jäger \"ritter\"/jk.exe"), "MZ");
+    tree.mkdir(QStringLiteral("wine/dosdevices"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../drive_c"), tree.path(QStringLiteral("wine/dosdevices/c:"))));
+
+    TConfig &config = open();
+    prompter.expect(Found);
+    config.Button1->click();
+    EXPECT_EQ(config.Edit1->text(), game + u'/');
+    EXPECT_EQ(config.ComboBox1->currentText(), QStringLiteral("JK.EXE"));
+
+    config.OK->click();
+    EXPECT_FALSE(config.isVisible());
+    EXPECT_EQ(settings.GamePath, game + u'/');
+    EXPECT_TRUE(hive().contains(stringLine("Jedi_path", game + u'/'))) << hive().toStdString();
+    EXPECT_TRUE(hive().contains(stringLine("Jedi_exe", "JK.EXE")));
+    // The prefix is only read: our machine hive stays unwritten.
+    EXPECT_FALSE(tree.exists(QStringLiteral("registry/HKEY_LOCAL_MACHINE.reg")));
+}
+
+TEST_F(ConfigFormTest, EnterDoesNotAcceptAndEscCancels)
+{
+    // Whichever button Enter pressed would show a box the script does not allow.
+    setGameEntry([](jk::Registry &reg) { reg.writeString("Executable", "C:\\JK\\JK.EXE"); });
+    settings.GamePath = QStringLiteral("/gespeichert/");
+    TConfig &config = open();
+    config.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&config));
+    type(at("@X"), QStringLiteral("Jk.exe"));
+    for (QWidget *field : {static_cast<QWidget *>(config.Edit1), static_cast<QWidget *>(config.ComboBox1)}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter);
+        EXPECT_TRUE(config.isVisible()) << field->objectName().toStdString();
+    }
+    // Nothing was asked, taken or added to the list.
+    EXPECT_TRUE(prompter.shown().isEmpty());
+    EXPECT_EQ(settings.GamePath, QStringLiteral("/gespeichert/"));
+    EXPECT_EQ(config.ComboBox1->count(), 1);
+
+    QTest::keyClick(config.Edit1, Qt::Key_Escape);
+    EXPECT_FALSE(config.isVisible());
+    EXPECT_EQ(config.result(), QDialog::Rejected);
+    EXPECT_EQ(settings.GamePath, QStringLiteral("/gespeichert/"));
+    EXPECT_FALSE(jk::menu::SettingsKeyExists());
+
+    // The close box changes nothing either; reopening shows the settings.
+    open();
+    type(at("@Y"), QStringLiteral("Y.exe"));
+    config.close();
+    EXPECT_FALSE(config.isVisible());
+    open();
+    EXPECT_EQ(config.Edit1->text(), QStringLiteral("/gespeichert/"));
+}
+
+class ConfigFromBrowserTest : public ::testing::Test, protected jk::test::MenuWorld {};
+
+TEST_F(ConfigFromBrowserTest, ConfigurationPictureOpensTheDialogModally)
+{
+    const QString cd = makeCd();
+    QDir::setCurrent(cd);
+    ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
+    ScriptedPrompter prompter;
+    auto program = jk::menu::startMenu(prompter, engine, {}, cd);
+    ASSERT_TRUE(program.MainForm);
+    auto *config = qobject_cast<TConfig *>(program.MainForm->Config);
+    ASSERT_NE(config, nullptr);
+    EXPECT_FALSE(config->isVisible());
+
+    program.MainForm->settings.GameExe = QStringLiteral("JK.EXE");
+    bool seen = false;
+    QTimer::singleShot(0, config, [&] {
+        seen = QApplication::activeModalWidget() == config;
+        EXPECT_EQ(config->ComboBox1->currentText(), QStringLiteral("JK.EXE"));
+        // What OK takes lands in the browser window's settings.
+        config->ComboBox1->setEditText(QString());
+        config->Edit1->setText(QStringLiteral("/spiele"));
+        config->OK->click();
+    });
+    QTest::mouseClick(program.MainForm->Image2, Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(config->isVisible());
+    EXPECT_EQ(program.MainForm->settings.GamePath, QStringLiteral("/spiele/"));
+    EXPECT_EQ(program.MainForm->settings.GameExe, QString());
+    jk::Registry reg(jk::RootKey::CurrentUser);
+    ASSERT_TRUE(reg.openKeyReadOnly(jk::menu::SettingsKey));
+    EXPECT_EQ(reg.readString("Jedi_path"), QStringLiteral("/spiele/"));
+    EXPECT_EQ(reg.readString("lang_ext"), QStringLiteral(".GER"));
+}
+
+} // namespace
+
+namespace {
+
+// The settings' hive on a real, full file system (needs the right to mount).
+TEST_F(ConfigFormTest, FullDiskLeavesTheDialogOpenWithTheReason)
+{
+    const QString disk = tree.mkdir(QStringLiteral("disk"));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{disk};
+    ScopedEnv ownRegistry("JK_ADDONS_REGISTRY", disk + QStringLiteral("/registry"));
+    ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
+    QFile filler(disk + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(1024, 'x')) == 1024 && filler.flush()) {
+    }
+    filler.close();
+
+    TConfig &config = open();
+    type(QStringLiteral("/spiele/"), QString());
+    // The registry's own error text; the dialog stays open for another try.
+    prompter.expect(QStringLiteral("Failed to set data for 'Jedi_path'"));
+    config.OK->click();
+    EXPECT_TRUE(config.isVisible());
+    EXPECT_EQ(prompter.pending(), 0);
+    EXPECT_EQ(config.Edit1->text(), QStringLiteral("/spiele/"));
+}
+
+} // namespace
