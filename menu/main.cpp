@@ -6,9 +6,42 @@
 #include "platform/qt/qt_prompter.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char help[] =
+    "usage: velmora [CD-FOLDER]\n"
+    "       velmora --help | --version\n"
+    "\n"
+    "Velmora, the front end of a Jedi Knight add-on CD: a full-screen browser in German over\n"
+    "the CD's folders that lists each folder's ZIP or GOB files with their descriptions and\n"
+    "installs them into the game folder chosen in its configuration.\n"
+    "\n"
+    "CD-FOLDER  the CD's folder, e.g. the mount point of the CD; the program works there as\n"
+    "           if it had been started from the CD. Without it, the current folder is used.\n"
+    "\n"
+    "Environment:\n"
+    "  JK_ADDONS_REGISTRY  folder of the programs' own registry files\n"
+    "                      (default $XDG_CONFIG_HOME/jk-addons/registry)\n"
+    "  WINEPREFIX          the Wine prefix whose system.reg names the game (default ~/.wine)\n"
+    "\n"
+    "velmora-cli lists, unpacks and installs from a terminal; see velmora-cli --help.\n";
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // Answered before any window system is needed, so they work in a terminal without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(help, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("velmora %s\n", PROJECT_VERSION);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     jk::QtPrompter prompter;

@@ -32,6 +32,10 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     z.writestr("readme.txt", "hello")
     z.writestr("levels/one.jkl", "level")
 PY
+  "$bin/velmora" --help | grep -q "CD-FOLDER" || fail "velmora --help"
+  # A file of the engine's name that is not a module (a CD's Windows engine)
+  # must not stop the installed program from finding its own.
+  printf 'MZ not a module here' > "$work/cwd/UNZDLL.DLL"
   listing=$(cd "$work/cwd" && "$bin/velmora-cli" entries small.zip)
   expected=$'2\nreadme.txt\nlevels/one.jkl'
   [ "$listing" = "$expected" ] || fail "velmora-cli entries said: $listing"
