@@ -8,11 +8,26 @@
 
 namespace unzdll {
 
+namespace {
+
+// Freed when the module is unloaded; the zip component loads it for a call
+// and unloads it afterwards, so a plain static would leak one per load.
+struct Utf8Locale {
+    locale_t locale = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr));
+    ~Utf8Locale()
+    {
+        if (locale)
+            freelocale(locale);
+    }
+};
+
+} // namespace
+
 Utf8LocaleScope::Utf8LocaleScope()
 {
-    static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr));
-    if (utf8)
-        old_ = uselocale(utf8);
+    static const Utf8Locale utf8;
+    if (utf8.locale)
+        old_ = uselocale(utf8.locale);
 }
 
 Utf8LocaleScope::~Utf8LocaleScope()
