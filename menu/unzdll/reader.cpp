@@ -10,8 +10,7 @@ namespace unzdll {
 
 namespace {
 
-// Freed when the module is unloaded; the zip component loads it for a call
-// and unloads it afterwards, so a plain static would leak one per load.
+// Freed when the module is unloaded, which the component does after each call.
 struct Utf8Locale {
     locale_t locale = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr));
     ~Utf8Locale()
@@ -45,7 +44,7 @@ std::string errorOf(struct archive *a)
     return err > 0 ? std::strerror(err) : "unknown error";
 }
 
-Reader openZip(const std::string &path, std::string &error)
+Reader openZip(const std::string &path, std::string &error, size_t blockSize)
 {
     // A FIFO or a device would block the reader or never end.
     struct stat st {};
@@ -65,7 +64,7 @@ Reader openZip(const std::string &path, std::string &error)
     archive_read_support_format_zip(reader.get());
     // Without iconv's CP850 the raw bytes come through and entryName decodes them.
     archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "CP850");
-    if (archive_read_open_filename(reader.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK) {
+    if (archive_read_open_filename(reader.get(), path.c_str(), blockSize) != ARCHIVE_OK) {
         error = errorOf(reader.get());
         return {};
     }
