@@ -52,12 +52,12 @@ TEST(MoveFile, ANamesakeIsNeverOverwritten)
         TempTree tree;
         const QString source = tree.write("Tavrin/Pack.gob", "same patch");
         const QString held = tree.write("Tavrin/active/" + c.held, c.heldContent);
-        const QString error = errorOf([&] { files::moveFile(source, tree.path("Tavrin/active/Pack.gob")); });
+        const auto move = [&] { files::moveFile(source, tree.path("Tavrin/active/Pack.gob")); };
         if (c.completes) {
-            EXPECT_EQ(error, "<no error>") << c.held.toStdString();
+            EXPECT_NO_THROW(move()) << c.held.toStdString();
             EXPECT_FALSE(tree.exists("Tavrin/Pack.gob"));
         } else {
-            EXPECT_EQ(error, "Cannot move file " + source + ": " + held + " already holds a file of that name");
+            EXPECT_EQ(errorOf(move), "Cannot move file " + source + ": " + held + " already holds a file of that name");
             EXPECT_EQ(tree.read("Tavrin/Pack.gob"), "same patch");
         }
         EXPECT_EQ(tree.list("Tavrin/active"), QStringList{c.held});
@@ -112,7 +112,7 @@ TEST(MoveFile, RelativeDestinationIsTakenFromTheCurrentFolder)
     TempTree tree;
     const QString source = tree.write("Pack.gob", "p");
     tree.mkdir("Tavrin/active");
-    jk::test::CurrentDir cwd(tree.root());
+    jk::test::CurrentFolder cwd(tree.root());
     files::moveFile(source, "Tavrin/active/Pack.gob");
     EXPECT_EQ(tree.read("Tavrin/active/Pack.gob"), "p");
 }
@@ -146,7 +146,7 @@ TEST(CopyFile, SourceThatCannotBeOpenedIsNamedAsPassed)
 {
     TempTree tree;
     tree.mkdir("folder.gob");
-    jk::test::CurrentDir cwd(tree.root());
+    jk::test::CurrentFolder cwd(tree.root());
     EXPECT_EQ(errorOf([] { files::copyFile("missing.gob", "out.gob"); }), "Cannot open file missing.gob");
     EXPECT_EQ(errorOf([] { files::copyFile("folder.gob", "out.gob"); }), "Cannot open file folder.gob: not a regular file");
     EXPECT_FALSE(tree.exists("out.gob"));
@@ -157,7 +157,7 @@ TEST(CopyFile, TargetThatCannotBeCreatedIsNamedByItsFullPath)
     TempTree tree;
     const QString source = tree.write("Pack.gob", "new");
     {
-        jk::test::CurrentDir cwd(tree.root());
+        jk::test::CurrentFolder cwd(tree.root());
         EXPECT_EQ(errorOf([] { files::copyFile("Pack.gob", "nowhere/./Pack.gob"); }),
                   "Cannot create file " + tree.path("nowhere/Pack.gob"));
     }

@@ -14,7 +14,7 @@ namespace files = jk::files;
 TEST(FilePaths, ExpandAndExtract)
 {
     TempTree tree;
-    jk::test::CurrentDir cwd(tree.root());
+    jk::test::CurrentFolder cwd(tree.root());
     const QString here = QDir::currentPath();
     EXPECT_EQ(files::expandFileName("Tavrin/./x/../Pack.gob"), here + "/Tavrin/Pack.gob");
     EXPECT_EQ(files::expandFileName("/a//b/"), "/a/b");

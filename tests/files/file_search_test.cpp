@@ -131,7 +131,7 @@ TEST_F(FindFiles, MissingFolderOrEmptyPatternFindsNothing)
 
 TEST_F(FindFiles, EmptyFolderMeansTheCurrentOne)
 {
-    jk::test::CurrentDir cwd(store());
+    jk::test::CurrentFolder cwd(store());
     EXPECT_EQ(namesOf(files::findFiles("", "*.txt")), QStringList{"readme.txt"});
 }
 
@@ -172,7 +172,7 @@ TEST(ResolvePathNoCase, ExistingComponentsTakeTheirRealNames)
     for (const Case &c : cases)
         EXPECT_EQ(files::resolvePathNoCase(c.written), c.resolved) << c.written.toStdString();
 
-    jk::test::CurrentDir cwd(root);
+    jk::test::CurrentFolder cwd(root);
     EXPECT_EQ(files::resolvePathNoCase("game/TAVRIN/active/"), "Game/Tavrin/Active/");
     EXPECT_EQ(files::resolvePathNoCase(""), "");
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Helpers for the file service tests: the current folder switched for one
-// scope, the error text of a call, and file modes.
+// Helpers for the file service tests: file modes and times.
 
 #include "platform/errors.h"
+#include "support/current_folder.h"
+#include "support/errors.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,26 +14,6 @@
 #include <sys/stat.h>
 
 namespace jk::test {
-
-class CurrentDir {
-public:
-    explicit CurrentDir(const QString &folder) : saved_(QDir::currentPath()) { QDir::setCurrent(folder); }
-    ~CurrentDir() { QDir::setCurrent(saved_); }
-
-private:
-    QString saved_;
-};
-
-// The message of the jk::Error the call raises; "<no error>" when it returns.
-inline QString errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const jk::Error &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 inline void setMode(const QString &path, mode_t mode) { ::chmod(QFile::encodeName(path).constData(), mode); }
 

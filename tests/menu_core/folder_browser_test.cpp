@@ -1,4 +1,5 @@
 #include "menu/core/folder_browser.h"
+#include "support/current_folder.h"
 #include "platform/errors.h"
 #include "support/temp_tree.h"
 
@@ -31,15 +32,7 @@ struct RecordingView : jk::menu::BrowserView {
     void setInstallEnabled(bool enabled) override { install = enabled; }
 };
 
-// Moves into a folder for the test's length, as the folder list does.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const QString &path) : old_(QDir::currentPath()) { QDir::setCurrent(path); }
-    ~CurrentFolder() { QDir::setCurrent(old_); }
-
-private:
-    QString old_;
-};
+using jk::test::CurrentFolder;
 
 void setModified(const QString &path, const QDateTime &time)
 {

@@ -14,7 +14,6 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace jk::test {
 

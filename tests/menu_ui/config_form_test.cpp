@@ -26,7 +26,6 @@
 #include <sys/mount.h>
 
 // Readable failure messages for texts.
-static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -44,7 +43,7 @@ protected:
     jk::test::TempTree tree;
     ScopedEnv registry{"JK_ADDONS_REGISTRY", tree.path(QStringLiteral("registry"))};
     ScopedEnv wine{"WINEPREFIX", tree.path(QStringLiteral("wine"))};
-    jk::test::KeepCurrentFolder keep;
+    jk::test::CurrentFolder keep;
     ScriptedPrompter prompter;
     Settings settings;
     std::unique_ptr<TConfig> dialog;

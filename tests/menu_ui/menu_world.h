@@ -3,6 +3,7 @@
 // engine loader that counts what the window asks of it.
 
 #include "menu/core/unzip_engine.h"
+#include "support/current_folder.h"
 #include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
@@ -18,20 +19,10 @@ public:
     void Unload_Unz_Dll() override { ++unloads; }
 };
 
-// Puts the process's current folder back when the test ends.
-class KeepCurrentFolder {
-public:
-    KeepCurrentFolder() : old_(QDir::currentPath()) {}
-    ~KeepCurrentFolder() { QDir::setCurrent(old_); }
-
-private:
-    QString old_;
-};
-
 struct MenuWorld {
     TempTree tree;
     ScopedEnv registry{"JK_ADDONS_REGISTRY", tree.path(QStringLiteral("registry"))};
-    KeepCurrentFolder keep;
+    CurrentFolder keep; // put back when the test ends
     CountingEngine engine;
 
     // cd/ with the engine, a general description and three folders of add-ons.

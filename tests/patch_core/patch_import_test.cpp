@@ -1,6 +1,7 @@
 // Importing files into the stores and deleting patches, on real folders.
 
 #include "patchmgr/core/patch_import.h"
+#include "support/errors.h"
 #include "patchmgr/core/patch_library.h"
 #include "platform/errors.h"
 #include "platform/file_faults.h"
@@ -19,15 +20,7 @@ using jk::patch::ImportPatch;
 
 namespace {
 
-QString errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const jk::Error &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
+using jk::test::errorOf;
 
 class ImportTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "patchmgr/core/patch_library.h"
+#include "support/current_folder.h"
 #include "platform/errors.h"
 #include "platform/sound.h"
 #include "world.h"
@@ -358,10 +359,7 @@ TEST_F(LibraryTest, StoreCreationFailsWithoutTheGameFolder)
 
 TEST_F(LibraryTest, WithoutGameDirTheCurrentFolderIsUsed)
 {
-    struct CurrentFolder {
-        QString before = QDir::currentPath();
-        ~CurrentFolder() { QDir::setCurrent(before); }
-    } restore;
+    jk::test::CurrentFolder restore;
     ASSERT_TRUE(QDir::setCurrent(tree.root()));
     library.GameDir.clear();
     library.CreateStores();

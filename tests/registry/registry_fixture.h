@@ -3,6 +3,7 @@
 // touches the user's own registry.
 
 #include "platform/errors.h"
+#include "support/errors.h"
 #include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
@@ -13,7 +14,6 @@
 #include <ostream>
 
 // Readable failure messages for texts.
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace jk::test {
 
@@ -36,16 +36,6 @@ protected:
     ScopedEnv prefix{"WINEPREFIX", tree.path("no-wine-prefix")};
 };
 
-// The message of the jk::Error that action raises; fails the test when none comes.
-inline QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Error &e) {
-        return e.message();
-    }
-    ADD_FAILURE() << "no error raised";
-    return {};
-}
+using jk::test::errorOf;
 
 } // namespace jk::test

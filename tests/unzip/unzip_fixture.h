@@ -10,7 +10,6 @@
 #include <QDirIterator>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace jk::test {
 
