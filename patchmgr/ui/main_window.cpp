@@ -4,6 +4,7 @@
 #include "property_form.h"
 #include "resources.h"
 #include "patchmgr/core/conflict_report.h"
+#include "patchmgr/core/game_folder.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/patch_import.h"
 #include "platform/errors.h"
@@ -14,11 +15,14 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,7 +33,7 @@ namespace jk::tavrin {
 
 namespace {
 
-constexpr int PatchPointerRole = Qt::UserRole + 1;
+constexpr int PatchKeyRole = Qt::UserRole + 1;
 
 QWidget *spacer(int width)
 {
@@ -50,9 +54,16 @@ QStringList droppedNames(const QMimeData *mime)
     return names;
 }
 
-const patch::TPatch *itemPatch(const QTreeWidgetItem *item)
+// A row stands for a patch by its store and file name: the scan replaces
+// every record, so a record's address says nothing after it.
+QString patchKey(const patch::TPatch &patch)
 {
-    return item ? reinterpret_cast<const patch::TPatch *>(item->data(0, PatchPointerRole).value<quintptr>()) : nullptr;
+    return QString::number(patch.Active) + u'/' + patch.value(QStringLiteral("File Name")).toLower();
+}
+
+QString itemKey(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, PatchKeyRole).toString() : QString();
 }
 
 // A row of the list. Its conflict cell's tooltip names the shared entries,
@@ -121,6 +132,11 @@ TForm1::TForm1(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *pa
     createMenus();
     createToolBar();
     createPatchList();
+    // Counts stay at the right; hints and messages take the rest.
+    countLabel_ = new QLabel(this);
+    countLabel_->setObjectName(QStringLiteral("CountLabel"));
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addPermanentWidget(countLabel_);
 
     library_.rowsReset = [this] { rebuildItems(); };
     library_.rowChanged = [this](int row) {
@@ -164,11 +180,14 @@ void TForm1::createActions()
     AddPatch2 = action(QStringLiteral("AddPatch2"), QStringLiteral("&Add Patch..."), Qt::Key_Insert);
     RemovePatch1 = action(QStringLiteral("RemovePatch1"), QStringLiteral("&Remove Patch..."), Qt::Key_Delete);
     LaunchJediKnight1 = action(QStringLiteral("LaunchJediKnight1"), QStringLiteral("&Launch Jedi Knight"), Qt::Key_F9);
-    Properties1 = action(QStringLiteral("Properties1"), QStringLiteral("&Properties"), QKeySequence(Qt::ALT | Qt::Key_Return));
+    Properties1 = action(QStringLiteral("Properties1"), QStringLiteral("&Properties"));
+    // The menu shows the first: "Alt+Enter"; the main Enter key works as well.
+    Properties1->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Enter), QKeySequence(Qt::ALT | Qt::Key_Return)});
     Exit1 = action(QStringLiteral("Exit1"), QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
     Activate1 = action(QStringLiteral("Activate1"), QStringLiteral("&Activate"), Qt::Key_F2);
     Refresh1 = action(QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), Qt::Key_F5);
     About1 = action(QStringLiteral("About1"), QStringLiteral("&About..."));
+    GameFolder1 = action(QStringLiteral("GameFolder1"), QStringLiteral("&Game Folder..."));
     Activate2 = action(QStringLiteral("Activate2"), QStringLiteral("&Activate"));
     Delete1 = action(QStringLiteral("Delete1"), QStringLiteral("&Delete"));
     Properties2 = action(QStringLiteral("Properties2"), QStringLiteral("&Properties"));
@@ -182,6 +201,7 @@ void TForm1::createActions()
     connect(Refresh1, &QAction::triggered, this, &TForm1::Refresh1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(GameFolder1, &QAction::triggered, this, &TForm1::GameFolder1Click);
     connect(Properties1, &QAction::triggered, this, &TForm1::Properties2Click);
     connect(Properties2, &QAction::triggered, this, &TForm1::Properties2Click);
 }
@@ -197,6 +217,7 @@ void TForm1::createMenus()
     file->addAction(LaunchJediKnight1);
     file->addSeparator();
     file->addAction(Properties1);
+    file->addAction(GameFolder1);
     file->addAction(Exit1);
     QMenu *patchMenu = bar->addMenu(QStringLiteral("&Patch"));
     patchMenu->addAction(Activate1);
@@ -287,6 +308,7 @@ void TForm1::createPatchList()
     PatchList->setIconSize(QSize(16, 16));
     PatchList->header()->setStretchLastSection(false);
     PatchList->header()->setSectionsClickable(true);
+    PatchList->header()->setSectionsMovable(false);
     PatchList->header()->setSortIndicatorShown(false);
     PatchList->setContextMenuPolicy(Qt::CustomContextMenu);
     setCentralWidget(PatchList);
@@ -297,6 +319,11 @@ void TForm1::createPatchList()
         if (current)
             UpdateActivateCommands(PatchList->indexOfTopLevelItem(current));
     });
+    // A click on empty space leaves no row selected: the commands say so.
+    connect(PatchList, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (selectedRow() < 0)
+            clearActivateCommands();
+    });
     connect(PatchList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(PatchList->viewport()->mapToGlobal(pos)); });
 }
@@ -305,6 +332,13 @@ void TForm1::FormCreate()
 {
     library_.SortColumn = 0;
     ReadSettings();
+    // Without a game nothing may be created below whatever folder Tavrin
+    // was started from: the user names the game first.
+    if (!haveGame_) {
+        reportInfo(QStringLiteral("The game folder was not found."));
+        if (!chooseGameFolder())
+            return;
+    }
     library_.CreateStores();
     refreshAndReport();
     setAcceptDrops(true);
@@ -312,7 +346,7 @@ void TForm1::FormCreate()
 
 void TForm1::ReadSettings()
 {
-    library_.ReadGameDir();
+    haveGame_ = patch::FindGameDir(library_);
     // From here shutdown stores the options: a value of the wrong shape that
     // fails the read below is replaced by five proper bytes.
     optionsReached_ = true;
@@ -339,27 +373,56 @@ int TForm1::selectedRow() const
 
 void TForm1::rebuildItems()
 {
-    // A sort keeps the selected patch selected; a scan creates new records, so
-    // nothing is selected afterwards.
-    const patch::TPatch *selected = selectedRow() >= 0 ? itemPatch(PatchList->selectedItems().first()) : nullptr;
+    // The selection stays on its patch across sorts and scans; a patch just
+    // imported takes it, and one that is gone hands it to its neighbour.
+    const int oldRow = selectedRow();
+    QString wanted = std::exchange(selectAfterScan_, QString());
+    if (wanted.isEmpty() && oldRow >= 0)
+        wanted = itemKey(PatchList->topLevelItem(oldRow));
     const QSignalBlocker block(PatchList);
     PatchList->clear();
     const auto &rows = library_.rows();
     QList<QTreeWidgetItem *> items;
     items.reserve(qsizetype(rows.size()));
+    int found = -1;
     for (const patch::PatchRow &row : rows) {
         auto *item = new PatchListItem(library_);
-        item->setData(0, PatchPointerRole, QVariant::fromValue(reinterpret_cast<quintptr>(row.patch.get())));
+        const QString key = row.patch ? patchKey(*row.patch) : QString();
+        item->setData(0, PatchKeyRole, key);
+        if (!wanted.isEmpty() && key == wanted)
+            found = int(items.size());
         items.append(item);
     }
     PatchList->addTopLevelItems(items);
-    for (int i = 0; i < int(rows.size()); ++i) {
+    for (int i = 0; i < int(rows.size()); ++i)
         updateItem(i);
-        if (selected && rows[size_t(i)].patch.get() == selected) {
-            PatchList->setCurrentItem(items[i]);
-            items[i]->setSelected(true);
-        }
+    if (found < 0 && oldRow >= 0 && !items.isEmpty())
+        found = qMin(oldRow, int(items.size()) - 1);
+    if (found >= 0) {
+        PatchList->setCurrentItem(items[found]);
+        items[found]->setSelected(true);
+        PatchList->scrollToItem(items[found]);
     }
+    // The commands follow the selected row, else the last row the scan added.
+    if (found >= 0)
+        UpdateActivateCommands(found);
+    else if (!items.isEmpty())
+        UpdateActivateCommands(int(items.size()) - 1);
+    else
+        clearActivateCommands();
+    showCounts();
+}
+
+void TForm1::showCounts()
+{
+    int active = 0;
+    for (const patch::PatchRow &r : library_.rows())
+        active += r.patch && r.patch->Active ? 1 : 0;
+    const int count = int(library_.rows().size());
+    countLabel_->setText(QStringLiteral("%1 %2, %3 active")
+                             .arg(count)
+                             .arg(count == 1 ? QStringLiteral("patch") : QStringLiteral("patches"))
+                             .arg(active));
 }
 
 void TForm1::updateItem(int row)
@@ -372,6 +435,9 @@ void TForm1::updateItem(int row)
     item->setIcon(0, imageListIcon(r.stateImage));
     item->setText(1, r.type);
     item->setText(2, r.conflicts);
+    // A toggle moves the patch to the other store.
+    if (r.patch)
+        item->setData(0, PatchKeyRole, patchKey(*r.patch));
 }
 
 void TForm1::UpdateActivateCommands(int row)
@@ -386,6 +452,14 @@ void TForm1::UpdateActivateCommands(int row)
     ActivateButton->setChecked(active);
 }
 
+void TForm1::clearActivateCommands()
+{
+    Activate1->setText(QStringLiteral("&Activate"));
+    Activate2->setText(QStringLiteral("&Activate"));
+    activateDown_ = false;
+    ActivateButton->setChecked(false);
+}
+
 // The toolbar button shows the state, not the click: put it back after a
 // click that toggled nothing.
 void TForm1::restoreActivateButton() { ActivateButton->setChecked(activateDown_); }
@@ -397,13 +471,28 @@ void TForm1::Activate1Click()
     const int row = selectedRow();
     if (row < 0)
         return;
-    runReported(prompter_, [&] { library_.TogglePatch(row); });
+    // The toggle moves files but keeps the rows where they are, so the rows
+    // active before it tell which ones it switched off.
+    std::vector<const patch::TPatch *> wereActive;
+    for (const patch::PatchRow &r : library_.rows())
+        wereActive.push_back(r.patch && r.patch->Active ? r.patch.get() : nullptr);
+    const bool done = runReported(prompter_, [&] { library_.TogglePatch(row); });
+    QStringList switchedOff;
+    if (done && wereActive.size() == library_.rows().size())
+        for (size_t i = 0; i < wereActive.size(); ++i)
+            if (int(i) != row && wereActive[i] && wereActive[i] == library_.rows()[i].patch.get() && !wereActive[i]->Active)
+                switchedOff.append(library_.rows()[i].caption);
+    if (!switchedOff.isEmpty())
+        statusBar()->showMessage(QStringLiteral("Switched off: %1").arg(switchedOff.join(QStringLiteral(", "))));
+    showCounts();
 }
 
 void TForm1::PatchListDblClick() { Activate1Click(); }
 
 void TForm1::Refresh1Click()
 {
+    if (!needGame())
+        return;
     runReported(prompter_, [this] { refreshAndReport(); });
 }
 
@@ -422,6 +511,56 @@ void TForm1::Properties2Click()
     propertyForm_->showPatch(*library_.rows()[size_t(row)].patch, patch::activeClashesByEntry(library_, row));
 }
 
+void TForm1::reportInfo(const QString &text)
+{
+    MessageBox box;
+    box.icon = BoxIcon::Information;
+    box.caption = applicationTitle();
+    box.text = text;
+    box.buttons = {BoxButton::Ok};
+    prompter_.ask(box);
+}
+
+bool TForm1::chooseGameFolder()
+{
+    OpenFileRequest request;
+    request.title = QStringLiteral("Choose the folder that holds jk.exe");
+    request.chooseFolder = true;
+    request.folder = library_.GameDir;
+    const std::optional<QStringList> chosen = prompter_.chooseFiles(request);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    patch::ChooseGameDir(library_, chosen->first());
+    haveGame_ = true;
+    return true;
+}
+
+void TForm1::GameFolder1Click()
+{
+    runReported(prompter_, [this] {
+        if (!chooseGameFolder())
+            return;
+        library_.CreateStores();
+        refreshAndReport();
+        setAcceptDrops(true);
+    });
+}
+
+// Commands that read or fill the stores need a game; without one they ask for it.
+bool TForm1::needGame()
+{
+    if (haveGame_)
+        return true;
+    bool chosen = false;
+    runReported(prompter_, [&] {
+        if (!chooseGameFolder())
+            return;
+        library_.CreateStores();
+        chosen = true;
+    });
+    return chosen;
+}
+
 void TForm1::About1Click()
 {
     if (aboutBox_)
@@ -430,6 +569,8 @@ void TForm1::About1Click()
 
 void TForm1::AddPatch2Click()
 {
+    if (!needGame())
+        return;
     runReported(prompter_, [this] {
         OpenFileRequest request;
         request.filter = QStringLiteral("GOB Files (*.gob)|*.gob");
@@ -469,7 +610,8 @@ void TForm1::importAll(const QStringList &paths)
 {
     try {
         for (const QString &path : paths)
-            patch::ImportPatch(library_, prompter_, path);
+            if (patch::ImportPatch(library_, prompter_, path))
+                selectAfterScan_ = QStringLiteral("0/") + QFileInfo(path).fileName().toLower();
     } catch (const Error &) {
         refreshAndReport();
         throw;
@@ -499,6 +641,8 @@ void TForm1::OptionClick(QAction *item)
 
 void TForm1::LaunchClick()
 {
+    if (!needGame())
+        return;
     PlayResourceSound(QStringLiteral("LAUNCH"));
     // A game that did not start leaves Tavrin open to say why.
     if (runReported(prompter_, [this] { patch::StartGame(shell_, library_.GameDir, LaunchOptions); }))

@@ -212,7 +212,7 @@ TEST_F(MainWindowTest, MenusCarryTheirShortcuts)
     EXPECT_EQ(form->AddPatch2->shortcut(), QKeySequence(Qt::Key_Insert));
     EXPECT_EQ(form->RemovePatch1->shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_EQ(form->LaunchJediKnight1->shortcut(), QKeySequence(Qt::Key_F9));
-    EXPECT_EQ(form->Properties1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
+    EXPECT_EQ(form->Properties1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Enter)); // shown as "Alt+Enter"
     EXPECT_EQ(form->Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
     EXPECT_EQ(form->Activate1->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(form->Refresh1->shortcut(), QKeySequence(Qt::Key_F5));

@@ -1,0 +1,161 @@
+// The Activate commands and the selection across scans, imports and
+// deletions, and the keys of the list, driven through the real window.
+
+#include "tavrin_world.h"
+
+#include "patchmgr/ui/main_window.h"
+#include "platform/sound.h"
+#include "support/recording_shell.h"
+#include "support/scripted_prompter.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using jk::BoxButton;
+using jk::tavrin::TForm1;
+
+class SelectionTest : public ::testing::Test {
+protected:
+    SelectionTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
+
+    std::unique_ptr<TForm1> open()
+    {
+        auto form = std::make_unique<TForm1>(prompter, sound, shell);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
+
+    static void select(TForm1 &form, int row)
+    {
+        QTreeWidgetItem *item = form.PatchList->topLevelItem(row);
+        form.PatchList->setCurrentItem(item);
+        item->setSelected(true);
+    }
+
+    static QString selectedCaption(const TForm1 &form)
+    {
+        const int row = form.selectedRow();
+        return row < 0 ? QString() : form.PatchList->topLevelItem(row)->text(0);
+    }
+
+    // Captions of both menus and the button's state, as one line to compare.
+    static QString commands(const TForm1 &form)
+    {
+        return form.Activate1->text() + u'|' + form.Activate2->text() + u'|'
+               + (form.ActivateButton->isChecked() ? u'v' : u'^');
+    }
+
+    QString download(const QString &file, const QByteArray &name)
+    {
+        jk::test::GobBuilder gob;
+        gob.info("Name=" + name + "\r\nType=Level\r\n");
+        gob.add(name.toLower() + ".jkl", "x");
+        return gob.writeTo(world.tree.path("downloads/" + file));
+    }
+
+    jk::test::TavrinWorld world;
+    jk::test::ScriptedPrompter prompter;
+    jk::RecordingSoundPlayer sound;
+    jk::test::RecordingShell shell;
+};
+
+TEST_F(SelectionTest, CommandsFollowTheListAfterAScan)
+{
+    world.patch(1, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
+    auto form = open();
+    EXPECT_EQ(commands(*form), "De&activate|De&activate|v") << "start-up with one active patch";
+
+    select(*form, 0);
+    prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
+    form->RemovePatch1->trigger();
+    ASSERT_EQ(form->PatchList->topLevelItemCount(), 0);
+    EXPECT_EQ(commands(*form), "&Activate|&Activate|^") << "the deleted patch leaves nothing pressed";
+    EXPECT_EQ(prompter.pending(), 0);
+}
+
+TEST_F(SelectionTest, SelectionStaysOnItsPatchAcrossRefreshImportAndDelete)
+{
+    world.patch(0, QStringLiteral("alpha.gob"), "Alpha", "Level", {"a.jkl"});
+    world.patch(1, QStringLiteral("beta.gob"), "Beta", "Level", {"b.jkl"});
+    world.patch(0, QStringLiteral("delta.gob"), "Delta", "Level", {"d.jkl"});
+    auto form = open();
+    select(*form, 1);
+    EXPECT_EQ(commands(*form), "De&activate|De&activate|v");
+
+    // A patch that appears before it on disk does not take its place.
+    world.patch(0, QStringLiteral("aaron.gob"), "Aaron", "Level", {"aa.jkl"});
+    form->Refresh1->trigger();
+    EXPECT_EQ(selectedCaption(*form), "Beta");
+    EXPECT_EQ(commands(*form), "De&activate|De&activate|v");
+
+    const QString gamma = download(QStringLiteral("gamma.gob"), "Gamma");
+    prompter.expectFiles(QStringList{gamma});
+    form->AddPatch2->trigger();
+    EXPECT_EQ(selectedCaption(*form), "Gamma") << "an imported patch is selected";
+    EXPECT_EQ(commands(*form), "&Activate|&Activate|^");
+
+    prompter.expect(QStringLiteral("Delete Gamma?"), BoxButton::Yes);
+    form->RemovePatch1->trigger();
+    EXPECT_EQ(selectedCaption(*form), "Delta") << "the last row's neighbour is above it";
+
+    select(*form, 1);
+    prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
+    form->RemovePatch1->trigger();
+    EXPECT_EQ(selectedCaption(*form), "Beta") << "the row below takes the selection";
+    EXPECT_EQ(commands(*form), "De&activate|De&activate|v");
+    EXPECT_EQ(prompter.pending(), 0);
+}
+
+TEST_F(SelectionTest, ClickOnEmptySpaceClearsSelectionAndCommands)
+{
+    world.patch(1, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
+    auto form = open();
+    select(*form, 0);
+    ASSERT_EQ(commands(*form), "De&activate|De&activate|v");
+    QWidget *viewport = form->PatchList->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() / 2, viewport->height() - 4));
+    EXPECT_EQ(form->selectedRow(), -1);
+    EXPECT_EQ(commands(*form), "&Activate|&Activate|^");
+}
+
+TEST_F(SelectionTest, StatusBarSaysWhatASwitchTurnedOffAndCounts)
+{
+    world.patch(1, QStringLiteral("fog.gob"), "Dense Fog", "Level", {"sky.mat"});
+    world.patch(1, QStringLiteral("clear.gob"), "Clear Skies", "Level", {"sun.mat"});
+    world.patch(0, QStringLiteral("storm.gob"), "Storm", "Level", {"SKY.MAT", "sun.mat"});
+    world.patch(0, QStringLiteral("other.gob"), "Other", "Level", {"other.mat"});
+    auto form = open();
+    auto *counts = form->findChild<QLabel *>(QStringLiteral("CountLabel"));
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->text(), "4 patches, 2 active");
+
+    select(*form, 2); // Other, no clash
+    form->Activate1->trigger();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "") << "nothing was switched off";
+    EXPECT_EQ(counts->text(), "4 patches, 3 active");
+
+    select(*form, 3); // Storm, clashes with both others
+    form->Activate1->trigger();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Switched off: Clear Skies, Dense Fog");
+    EXPECT_EQ(counts->text(), "4 patches, 2 active");
+    EXPECT_TRUE(world.inStore(0, QStringLiteral("fog.gob")));
+    EXPECT_TRUE(world.inStore(0, QStringLiteral("clear.gob")));
+    EXPECT_EQ(prompter.shown().size(), 0) << "no extra box";
+}
+
+TEST_F(SelectionTest, PropertiesShowsAltEnterAndHeadersStayInOrder)
+{
+    auto form = open();
+    EXPECT_EQ(form->Properties1->shortcut().toString(QKeySequence::NativeText), "Alt+Enter");
+    EXPECT_TRUE(form->Properties1->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Return)));
+    EXPECT_FALSE(form->PatchList->header()->sectionsMovable());
+}
+
+} // namespace
