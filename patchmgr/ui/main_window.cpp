@@ -17,6 +17,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -74,10 +76,16 @@ public:
 
     QVariant data(int column, int role) const override
     {
-        if (role != Qt::ToolTipRole || column != ConflictColumn || !treeWidget())
+        if (role != Qt::ToolTipRole || !treeWidget())
             return QTreeWidgetItem::data(column, role);
         const int row = treeWidget()->indexOfTopLevelItem(const_cast<PatchListItem *>(this));
-        const QString text = patch::conflictToolTip(library_, row);
+        QString text;
+        if (column == ConflictColumn)
+            text = patch::conflictToolTip(library_, row);
+        if (text.isEmpty() && isCutOff(column))
+            text = QTreeWidgetItem::data(column, Qt::DisplayRole).toString();
+        if (column == 0 && hasTwin(row))
+            text = (text.isEmpty() ? this->text(0) : text) + u'\n' + fileName(row);
         // Captions and names are text, never markup; lines do not wrap.
         return text.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
     }
@@ -85,6 +93,30 @@ public:
     static constexpr int ConflictColumn = 2;
 
 private:
+    // The cell's text is wider than its column leaves room for.
+    bool isCutOff(int column) const
+    {
+        const QTreeWidget *tree = treeWidget();
+        const int room = tree->columnWidth(column) - (column == 0 ? tree->iconSize().width() + 12 : 8);
+        return tree->fontMetrics().horizontalAdvance(text(column)) > room;
+    }
+    // Another row shows the same caption: only the file name tells them apart.
+    bool hasTwin(int row) const
+    {
+        const auto &rows = library_.rows();
+        if (row < 0 || size_t(row) >= rows.size())
+            return false;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (int(i) != row && rows[i].caption == rows[size_t(row)].caption)
+                return true;
+        return false;
+    }
+    QString fileName(int row) const
+    {
+        const auto &r = library_.rows()[size_t(row)];
+        return r.patch ? r.patch->value(QStringLiteral("File Name")) : QString();
+    }
+
     const patch::PatchLibrary &library_;
 };
 
@@ -183,7 +215,8 @@ void TForm1::createActions()
     Properties1 = action(QStringLiteral("Properties1"), QStringLiteral("&Properties"));
     // The menu shows the first: "Alt+Enter"; the main Enter key works as well.
     Properties1->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Enter), QKeySequence(Qt::ALT | Qt::Key_Return)});
-    Exit1 = action(QStringLiteral("Exit1"), QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    Exit1 = action(QStringLiteral("Exit1"), QStringLiteral("E&xit"));
+    Exit1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
     Activate1 = action(QStringLiteral("Activate1"), QStringLiteral("&Activate"), Qt::Key_F2);
     Refresh1 = action(QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), Qt::Key_F5);
     About1 = action(QStringLiteral("About1"), QStringLiteral("&About..."));
@@ -283,6 +316,21 @@ void TForm1::createToolBar()
     ToolBar1->addWidget(LaunchButton);
     ToolBar1->addWidget(spacer(8));
     ToolBar1->addWidget(RefreshButton);
+    ToolBar1->addWidget(spacer(8));
+    FilterEdit = new QLineEdit(ToolBar1);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    FilterEdit->setPlaceholderText(QStringLiteral("Filter (Ctrl+F)"));
+    FilterEdit->setClearButtonEnabled(true);
+    FilterEdit->installEventFilter(this);
+    ToolBar1->addWidget(FilterEdit);
+    connect(FilterEdit, &QLineEdit::textChanged, this, &TForm1::applyFilter);
+    auto *findKey = new QAction(this);
+    findKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    addAction(findKey);
+    connect(findKey, &QAction::triggered, this, [this] {
+        FilterEdit->setFocus(Qt::ShortcutFocusReason);
+        FilterEdit->selectAll();
+    });
 
     connect(ActivateButton, &QToolButton::clicked, this, [this] {
         Activate1Click();
@@ -306,10 +354,12 @@ void TForm1::createPatchList()
     PatchList->setColumnWidth(1, 65);
     PatchList->setColumnWidth(2, 180);
     PatchList->setIconSize(QSize(16, 16));
-    PatchList->header()->setStretchLastSection(false);
+    // "Conflicts With" takes whatever width the window gives.
+    PatchList->header()->setStretchLastSection(true);
     PatchList->header()->setSectionsClickable(true);
     PatchList->header()->setSectionsMovable(false);
-    PatchList->header()->setSortIndicatorShown(false);
+    PatchList->header()->setSortIndicatorShown(true);
+    PatchList->header()->setSortIndicator(0, Qt::AscendingOrder);
     PatchList->setContextMenuPolicy(Qt::CustomContextMenu);
     setCentralWidget(PatchList);
 
@@ -410,6 +460,7 @@ void TForm1::rebuildItems()
         UpdateActivateCommands(int(items.size()) - 1);
     else
         clearActivateCommands();
+    applyFilter();
     showCounts();
 }
 
@@ -499,6 +550,40 @@ void TForm1::Refresh1Click()
 void TForm1::PatchListColumnClick(int column)
 {
     library_.ColumnClick(column);
+    showSortIndicator();
+}
+
+void TForm1::showSortIndicator()
+{
+    PatchList->header()->setSortIndicator(library_.SortColumn,
+                                          library_.SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+// Rows whose caption, type or conflict text holds the filter text, case ignored.
+void TForm1::applyFilter()
+{
+    const QString text = FilterEdit ? FilterEdit->text().trimmed() : QString();
+    for (int i = 0; i < PatchList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = PatchList->topLevelItem(i);
+        bool shown = text.isEmpty();
+        for (int column = 0; column < 3 && !shown; ++column)
+            shown = item->text(column).contains(text, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        // A hidden row keeps no selection a command could act on unseen.
+        if (!shown && item->isSelected())
+            item->setSelected(false);
+    }
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FilterEdit && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        FilterEdit->clear();
+        PatchList->setFocus();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::Exit1Click() { close(); }

@@ -12,6 +12,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -62,6 +63,7 @@ public:
     QToolButton *LaunchButton;
     QToolButton *RefreshButton;
     PatchListView *PatchList;
+    QLineEdit *FilterEdit = nullptr;
 
     QAction *AddPatch2;
     QAction *RemovePatch1;
@@ -112,6 +114,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();
@@ -131,6 +134,8 @@ private:
     bool chooseGameFolder();
     bool needGame();
     void showCounts();
+    void showSortIndicator();
+    void applyFilter();
 
     Prompter &prompter_;
     SoundPlayer &sound_;

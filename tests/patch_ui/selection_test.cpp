@@ -10,8 +10,10 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -148,6 +150,96 @@ TEST_F(SelectionTest, StatusBarSaysWhatASwitchTurnedOffAndCounts)
     EXPECT_TRUE(world.inStore(0, QStringLiteral("fog.gob")));
     EXPECT_TRUE(world.inStore(0, QStringLiteral("clear.gob")));
     EXPECT_EQ(prompter.shown().size(), 0) << "no extra box";
+}
+
+TEST_F(SelectionTest, FilterShowsMatchingRowsAndEscapeClearsIt)
+{
+    world.patch(0, QStringLiteral("fog.gob"), "Dense Fog", "Weather", {"sky.mat"});
+    world.patch(0, QStringLiteral("saber.gob"), "Blue Saber", "Weapon", {"saber.mat"});
+    world.patch(1, QStringLiteral("rain.gob"), "Rain", "Weather", {"SKY.MAT"});
+    auto form = open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto shownCaptions = [&] {
+        QStringList shown;
+        for (int i = 0; i < form->PatchList->topLevelItemCount(); ++i)
+            if (!form->PatchList->topLevelItem(i)->isHidden())
+                shown << form->PatchList->topLevelItem(i)->text(0);
+        return shown;
+    };
+    QTest::keyClick(form->PatchList, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(form->FilterEdit->hasFocus());
+
+    const struct {
+        const char *typed;
+        QStringList shown;
+    } cases[] = {
+        {"WEATH", {"Dense Fog", "Rain"}},   // type, case ignored
+        {"saber", {"Blue Saber"}},          // caption
+        {"rain", {"Dense Fog", "Rain"}},    // conflict text names Rain
+        {"nothing", {}},
+    };
+    for (const auto &c : cases) {
+        form->FilterEdit->clear();
+        QTest::keyClicks(form->FilterEdit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(shownCaptions(), c.shown) << c.typed;
+    }
+    form->Refresh1->trigger();
+    EXPECT_EQ(shownCaptions(), QStringList()) << "a rescan keeps the filter";
+    QTest::keyClick(form->FilterEdit, Qt::Key_Escape);
+    EXPECT_EQ(form->FilterEdit->text(), "");
+    EXPECT_EQ(shownCaptions(), (QStringList{"Blue Saber", "Dense Fog", "Rain"}));
+    EXPECT_TRUE(form->isVisible()) << "Escape in the filter does not close anything";
+}
+
+TEST_F(SelectionTest, CutOffTextAndTwinCaptionsShowInTooltips)
+{
+    const QByteArray longType = "A Type Far Too Long For Its Narrow Column";
+    world.patch(0, QStringLiteral("twin1.gob"), "Twin", "Level", {"a.mat"});
+    world.patch(0, QStringLiteral("twin2.gob"), "Twin", "Level", {"b.mat"});
+    world.patch(0, QStringLiteral("wide.gob"), "Wide", longType, {"c.mat"});
+    auto form = open();
+    auto tip = [&](int row, int column) {
+        return QTextDocumentFragment::fromHtml(form->PatchList->topLevelItem(row)->data(column, Qt::ToolTipRole).toString())
+            .toPlainText();
+    };
+    EXPECT_EQ(tip(2, 1), QString::fromLatin1(longType));
+    EXPECT_EQ(tip(2, 0), "") << "a caption that fits needs no tip";
+    EXPECT_EQ(tip(0, 1), "");
+    QStringList twins{tip(0, 0), tip(1, 0)};
+    twins.sort();
+    EXPECT_EQ(twins, (QStringList{"Twin\ntwin1.gob", "Twin\ntwin2.gob"}));
+}
+
+TEST_F(SelectionTest, HeaderShowsTheSortAndTheLastColumnTakesTheWidth)
+{
+    auto form = open();
+    QHeaderView *header = form->PatchList->header();
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    for (const auto &[section, order] : {std::pair{1, Qt::AscendingOrder}, std::pair{1, Qt::DescendingOrder},
+                                         std::pair{2, Qt::AscendingOrder}}) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+        EXPECT_EQ(header->sortIndicatorSection(), section);
+        EXPECT_EQ(header->sortIndicatorOrder(), order);
+    }
+    const int before = header->sectionSize(2);
+    form->resize(form->width() + 200, form->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(2) == before + 200; }));
+    EXPECT_EQ(header->sectionSize(0), 105);
+}
+
+TEST_F(SelectionTest, CtrlQExitsAsCtrlXDoes)
+{
+    auto form = open();
+    EXPECT_EQ(form->Exit1->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->PatchList, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(SelectionTest, PropertiesShowsAltEnterAndHeadersStayInOrder)
