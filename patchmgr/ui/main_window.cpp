@@ -8,6 +8,7 @@
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/patch_import.h"
 #include "platform/errors.h"
+#include "platform/registry.h"
 #include "platform/prompt.h"
 #include "platform/sound.h"
 
@@ -403,9 +404,60 @@ void TForm1::ReadSettings()
     patch::ReadLaunchOptions(LaunchOptions);
     for (QAction *item : Options1->actions())
         item->setChecked(LaunchOptions[size_t(item->data().toInt())]);
+    readWindowSettings();
 }
 
-void TForm1::WriteSettings() { patch::WriteLaunchOptions(LaunchOptions); }
+void TForm1::WriteSettings()
+{
+    patch::WriteLaunchOptions(LaunchOptions);
+    Registry reg(RootKey::CurrentUser);
+    if (!reg.openKey(patch::TavrinRegistryKey, true))
+        return;
+    const QRect frame = geometry();
+    reg.writeInteger(QStringLiteral("WindowLeft"), frame.x());
+    reg.writeInteger(QStringLiteral("WindowTop"), frame.y());
+    reg.writeInteger(QStringLiteral("WindowWidth"), frame.width());
+    reg.writeInteger(QStringLiteral("WindowHeight"), frame.height());
+    reg.writeInteger(QStringLiteral("SortColumn"), library_.SortColumn);
+    reg.writeInteger(QStringLiteral("SortDescending"), library_.SortDescending ? 1 : 0);
+}
+
+// Size, position and sort order of the last run. Values of another type or
+// out of range are passed over; a window that would lie off every screen
+// keeps its centred default.
+void TForm1::readWindowSettings()
+{
+    Registry reg(RootKey::CurrentUser);
+    if (!reg.openKeyReadOnly(patch::TavrinRegistryKey))
+        return;
+    auto number = [&reg](const char *name, int &value) {
+        const QString key = QString::fromLatin1(name);
+        if (reg.dataType(key) != RegDataType::Integer)
+            return false;
+        value = reg.readInteger(key);
+        return true;
+    };
+    int column = 0, descending = 0;
+    if (number("SortColumn", column) && column >= 0 && column <= 2)
+        library_.SortColumn = column;
+    if (number("SortDescending", descending))
+        library_.SortDescending = descending != 0;
+    showSortIndicator();
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!number("WindowLeft", x) || !number("WindowTop", y) || !number("WindowWidth", w) || !number("WindowHeight", h))
+        return;
+    if (w < 100 || h < 100 || w > 10000 || h > 10000)
+        return;
+    const QRect wanted(x, y, w, h);
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        // Enough of the title bar on a screen to grab it.
+        if (screen->availableGeometry().intersected(QRect(x, y, w, 30)).width() >= 50) {
+            setGeometry(wanted);
+            return;
+        }
+    }
+    resize(w, h);
+}
 
 // One scan; archives that could not be read are named together in one box.
 void TForm1::refreshAndReport()
@@ -722,6 +774,8 @@ void TForm1::dropEvent(QDropEvent *event)
 void TForm1::OptionClick(QAction *item)
 {
     LaunchOptions[size_t(item->data().toInt())] = item->isChecked();
+    // Stored now: a session that ends by logout or kill keeps the choice.
+    runReported(prompter_, [this] { patch::WriteLaunchOptions(LaunchOptions); });
 }
 
 void TForm1::LaunchClick()

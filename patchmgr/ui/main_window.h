@@ -135,6 +135,7 @@ private:
     bool needGame();
     void showCounts();
     void showSortIndicator();
+    void readWindowSettings();
     void applyFilter();
 
     Prompter &prompter_;

@@ -3,7 +3,9 @@
 
 #include "tavrin_world.h"
 
+#include "patchmgr/core/launch_options.h"
 #include "patchmgr/ui/main_window.h"
+#include "platform/registry.h"
 #include "platform/sound.h"
 #include "support/recording_shell.h"
 #include "support/scripted_prompter.h"
@@ -11,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -248,6 +251,60 @@ TEST_F(SelectionTest, PropertiesShowsAltEnterAndHeadersStayInOrder)
     EXPECT_EQ(form->Properties1->shortcut().toString(QKeySequence::NativeText), "Alt+Enter");
     EXPECT_TRUE(form->Properties1->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Return)));
     EXPECT_FALSE(form->PatchList->header()->sectionsMovable());
+}
+
+} // namespace
+
+namespace {
+
+class SettingsTest : public SelectionTest {};
+
+TEST_F(SettingsTest, SizePositionAndSortOutliveTheWindow)
+{
+    world.patch(0, QStringLiteral("a.gob"), "Alpha", "Weapon", {"a.mat"});
+    world.patch(0, QStringLiteral("b.gob"), "Bravo", "Level", {"b.mat"});
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed(screen.x() + 40, screen.y() + 50, 500, 420);
+    {
+        auto form = open();
+        form->setGeometry(placed);
+        form->PatchListColumnClick(1);
+        form->PatchListColumnClick(1); // Type, descending
+    }
+    auto again = open();
+    EXPECT_EQ(again->geometry(), placed);
+    EXPECT_EQ(again->PatchList->topLevelItem(0)->text(0), "Alpha") << "Weapon before Level, descending";
+    EXPECT_EQ(again->PatchList->header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(again->PatchList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+TEST_F(SettingsTest, APositionOffEveryScreenFallsBackToTheCentre)
+{
+    {
+        jk::Registry reg;
+        ASSERT_TRUE(reg.openKey(jk::patch::TavrinRegistryKey, true));
+        reg.writeInteger("WindowLeft", -30000);
+        reg.writeInteger("WindowTop", 40000);
+        reg.writeInteger("WindowWidth", 450);
+        reg.writeInteger("WindowHeight", 400);
+    }
+    auto form = open();
+    EXPECT_EQ(form->size(), QSize(450, 400));
+    bool onScreen = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        onScreen = onScreen || screen->availableGeometry().intersects(form->geometry());
+    EXPECT_TRUE(onScreen) << form->geometry().x() << "," << form->geometry().y();
+}
+
+TEST_F(SettingsTest, ALaunchOptionIsStoredWhenTicked)
+{
+    auto form = open();
+    form->Enabledevelopermode1->trigger();
+    jk::Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(jk::patch::TavrinRegistryKey));
+    char bytes[8] = {};
+    ASSERT_EQ(reg.readBinaryData("CommandLine", bytes, sizeof bytes), 5);
+    EXPECT_EQ(QByteArray(bytes, 5), QByteArray("\0\0\0\1\0", 5)) << "stored before any shutdown";
 }
 
 } // namespace
