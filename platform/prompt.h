@@ -20,6 +20,7 @@ struct MessageBox {
     QString caption;
     QString text;
     QList<BoxButton> buttons;
+    BoxButton defaultButton = BoxButton::None; // None: the first button
     bool operator==(const MessageBox &) const = default;
 };
 
@@ -29,6 +30,7 @@ struct OpenFileRequest {
     QString folder;      // where the dialog starts; empty for the current folder
     bool multiple = false;
     bool mustExist = true;
+    bool chooseFolder = false; // one existing folder instead of files
 };
 
 class Prompter {

@@ -14,6 +14,8 @@
 #include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
 #include "usage.h"
+#include "patchmgr/core/game_folder.h"
+#include "patchmgr/core/patch_lookup.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -87,7 +89,8 @@ struct GameFolder {
 void readGameDir(PatchLibrary &library, const GameFolder &game)
 {
     if (!game.given) {
-        library.ReadGameDir();
+        if (!FindGameDir(library))
+            throw Error(QStringLiteral("The game folder was not found; name it with --game DIR"));
         return;
     }
     library.GameDir = game.dir;
@@ -127,14 +130,6 @@ int printRows(PatchLibrary &library, bool clean = true)
     return clean && failures.isEmpty() ? 0 : 1;
 }
 
-int findRow(const PatchLibrary &library, const QString &caption)
-{
-    for (size_t i = 0; i < library.rows().size(); ++i)
-        if (library.rows()[i].caption == caption)
-            return int(i);
-    throw Error(QStringLiteral("No patch named %1").arg(caption));
-}
-
 int scan(const GameFolder &game)
 {
     SilentSound sound;
@@ -153,7 +148,7 @@ int toggle(const GameFolder &game, const QString &caption)
     // The scan and the toggle see the same stores: no other process between them.
     const auto lock = library.lockStores();
     const bool clean = startUp(library, game);
-    library.TogglePatch(findRow(library, caption));
+    library.TogglePatch(findPatchRow(library, caption));
     // A toggle does not rescan: the rows as it left them.
     printCurrentRows(library);
     return clean ? 0 : 1;
@@ -193,7 +188,7 @@ int remove(const GameFolder &game, QStringList args)
     startUp(library, game);
     TerminalPrompter prompter(answer, QStringLiteral("--yes"));
     try {
-        DeletePatch(library, prompter, findRow(library, args[0]));
+        DeletePatch(library, prompter, findPatchRow(library, args[0]));
     } catch (const Error &error) {
         // The list still shows what is on disk now.
         err(error.message());
@@ -225,7 +220,7 @@ int conflicts(const GameFolder &game, const QString &caption)
     // The scan's conflict pass may switch patches off: one process at a time.
     const auto lock = library.lockStores();
     const bool clean = startUp(library, game);
-    for (const QString &line : sharedEntryLines(library, findRow(library, caption)))
+    for (const QString &line : sharedEntryLines(library, findPatchRow(library, caption)))
         out(line);
     return clean ? 0 : 1;
 }

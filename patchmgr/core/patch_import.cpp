@@ -4,6 +4,7 @@
 #include "patchmgr/core/patch_library.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
+#include "platform/file_trash.h"
 #include "platform/files.h"
 #include "platform/prompt.h"
 
@@ -89,11 +90,14 @@ bool DeletePatch(const PatchLibrary &library, Prompter &prompter, int row)
     if (row < 0 || size_t(row) >= library.rows().size())
         return false;
     const PatchRow &r = library.rows()[size_t(row)];
-    if (!confirm(prompter, QStringLiteral("Delete ") + r.caption + u'?'))
+    // Enter alone must not delete: "&No" is the default.
+    MessageBox box = confirmationBox(QStringLiteral("Delete ") + r.caption + u'?');
+    box.defaultButton = BoxButton::No;
+    if (prompter.ask(box) != BoxButton::Yes)
         return false;
     const auto lock = library.lockStores();
     if (r.patch)
-        files::removeFile(library.patchPath(*r.patch));
+        files::trashOrRemoveFile(library.patchPath(*r.patch));
     return true;
 }
 

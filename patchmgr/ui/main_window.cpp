@@ -4,9 +4,11 @@
 #include "property_form.h"
 #include "resources.h"
 #include "patchmgr/core/conflict_report.h"
+#include "patchmgr/core/game_folder.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/patch_import.h"
 #include "platform/errors.h"
+#include "platform/registry.h"
 #include "platform/prompt.h"
 #include "platform/sound.h"
 
@@ -14,11 +16,16 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,7 +36,7 @@ namespace jk::tavrin {
 
 namespace {
 
-constexpr int PatchPointerRole = Qt::UserRole + 1;
+constexpr int PatchKeyRole = Qt::UserRole + 1;
 
 QWidget *spacer(int width)
 {
@@ -50,9 +57,16 @@ QStringList droppedNames(const QMimeData *mime)
     return names;
 }
 
-const patch::TPatch *itemPatch(const QTreeWidgetItem *item)
+// A row stands for a patch by its store and file name: the scan replaces
+// every record, so a record's address says nothing after it.
+QString patchKey(const patch::TPatch &patch)
 {
-    return item ? reinterpret_cast<const patch::TPatch *>(item->data(0, PatchPointerRole).value<quintptr>()) : nullptr;
+    return QString::number(patch.Active) + u'/' + patch.value(QStringLiteral("File Name")).toLower();
+}
+
+QString itemKey(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, PatchKeyRole).toString() : QString();
 }
 
 // A row of the list. Its conflict cell's tooltip names the shared entries,
@@ -63,10 +77,16 @@ public:
 
     QVariant data(int column, int role) const override
     {
-        if (role != Qt::ToolTipRole || column != ConflictColumn || !treeWidget())
+        if (role != Qt::ToolTipRole || !treeWidget())
             return QTreeWidgetItem::data(column, role);
         const int row = treeWidget()->indexOfTopLevelItem(const_cast<PatchListItem *>(this));
-        const QString text = patch::conflictToolTip(library_, row);
+        QString text;
+        if (column == ConflictColumn)
+            text = patch::conflictToolTip(library_, row);
+        if (text.isEmpty() && isCutOff(column))
+            text = QTreeWidgetItem::data(column, Qt::DisplayRole).toString();
+        if (column == 0 && hasTwin(row))
+            text = (text.isEmpty() ? this->text(0) : text) + u'\n' + fileName(row);
         // Captions and names are text, never markup; lines do not wrap.
         return text.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
     }
@@ -74,6 +94,30 @@ public:
     static constexpr int ConflictColumn = 2;
 
 private:
+    // The cell's text is wider than its column leaves room for.
+    bool isCutOff(int column) const
+    {
+        const QTreeWidget *tree = treeWidget();
+        const int room = tree->columnWidth(column) - (column == 0 ? tree->iconSize().width() + 12 : 8);
+        return tree->fontMetrics().horizontalAdvance(text(column)) > room;
+    }
+    // Another row shows the same caption: only the file name tells them apart.
+    bool hasTwin(int row) const
+    {
+        const auto &rows = library_.rows();
+        if (row < 0 || size_t(row) >= rows.size())
+            return false;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (int(i) != row && rows[i].caption == rows[size_t(row)].caption)
+                return true;
+        return false;
+    }
+    QString fileName(int row) const
+    {
+        const auto &r = library_.rows()[size_t(row)];
+        return r.patch ? r.patch->value(QStringLiteral("File Name")) : QString();
+    }
+
     const patch::PatchLibrary &library_;
 };
 
@@ -121,6 +165,11 @@ TForm1::TForm1(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *pa
     createMenus();
     createToolBar();
     createPatchList();
+    // Counts stay at the right; hints and messages take the rest.
+    countLabel_ = new QLabel(this);
+    countLabel_->setObjectName(QStringLiteral("CountLabel"));
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addPermanentWidget(countLabel_);
 
     library_.rowsReset = [this] { rebuildItems(); };
     library_.rowChanged = [this](int row) {
@@ -164,11 +213,15 @@ void TForm1::createActions()
     AddPatch2 = action(QStringLiteral("AddPatch2"), QStringLiteral("&Add Patch..."), Qt::Key_Insert);
     RemovePatch1 = action(QStringLiteral("RemovePatch1"), QStringLiteral("&Remove Patch..."), Qt::Key_Delete);
     LaunchJediKnight1 = action(QStringLiteral("LaunchJediKnight1"), QStringLiteral("&Launch Jedi Knight"), Qt::Key_F9);
-    Properties1 = action(QStringLiteral("Properties1"), QStringLiteral("&Properties"), QKeySequence(Qt::ALT | Qt::Key_Return));
-    Exit1 = action(QStringLiteral("Exit1"), QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    Properties1 = action(QStringLiteral("Properties1"), QStringLiteral("&Properties"));
+    // The menu shows the first: "Alt+Enter"; the main Enter key works as well.
+    Properties1->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Enter), QKeySequence(Qt::ALT | Qt::Key_Return)});
+    Exit1 = action(QStringLiteral("Exit1"), QStringLiteral("E&xit"));
+    Exit1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
     Activate1 = action(QStringLiteral("Activate1"), QStringLiteral("&Activate"), Qt::Key_F2);
     Refresh1 = action(QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), Qt::Key_F5);
     About1 = action(QStringLiteral("About1"), QStringLiteral("&About..."));
+    GameFolder1 = action(QStringLiteral("GameFolder1"), QStringLiteral("&Game Folder..."));
     Activate2 = action(QStringLiteral("Activate2"), QStringLiteral("&Activate"));
     Delete1 = action(QStringLiteral("Delete1"), QStringLiteral("&Delete"));
     Properties2 = action(QStringLiteral("Properties2"), QStringLiteral("&Properties"));
@@ -182,6 +235,7 @@ void TForm1::createActions()
     connect(Refresh1, &QAction::triggered, this, &TForm1::Refresh1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(GameFolder1, &QAction::triggered, this, &TForm1::GameFolder1Click);
     connect(Properties1, &QAction::triggered, this, &TForm1::Properties2Click);
     connect(Properties2, &QAction::triggered, this, &TForm1::Properties2Click);
 }
@@ -197,6 +251,7 @@ void TForm1::createMenus()
     file->addAction(LaunchJediKnight1);
     file->addSeparator();
     file->addAction(Properties1);
+    file->addAction(GameFolder1);
     file->addAction(Exit1);
     QMenu *patchMenu = bar->addMenu(QStringLiteral("&Patch"));
     patchMenu->addAction(Activate1);
@@ -262,6 +317,21 @@ void TForm1::createToolBar()
     ToolBar1->addWidget(LaunchButton);
     ToolBar1->addWidget(spacer(8));
     ToolBar1->addWidget(RefreshButton);
+    ToolBar1->addWidget(spacer(8));
+    FilterEdit = new QLineEdit(ToolBar1);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    FilterEdit->setPlaceholderText(QStringLiteral("Filter (Ctrl+F)"));
+    FilterEdit->setClearButtonEnabled(true);
+    FilterEdit->installEventFilter(this);
+    ToolBar1->addWidget(FilterEdit);
+    connect(FilterEdit, &QLineEdit::textChanged, this, &TForm1::applyFilter);
+    auto *findKey = new QAction(this);
+    findKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    addAction(findKey);
+    connect(findKey, &QAction::triggered, this, [this] {
+        FilterEdit->setFocus(Qt::ShortcutFocusReason);
+        FilterEdit->selectAll();
+    });
 
     connect(ActivateButton, &QToolButton::clicked, this, [this] {
         Activate1Click();
@@ -285,9 +355,12 @@ void TForm1::createPatchList()
     PatchList->setColumnWidth(1, 65);
     PatchList->setColumnWidth(2, 180);
     PatchList->setIconSize(QSize(16, 16));
-    PatchList->header()->setStretchLastSection(false);
+    // "Conflicts With" takes whatever width the window gives.
+    PatchList->header()->setStretchLastSection(true);
     PatchList->header()->setSectionsClickable(true);
-    PatchList->header()->setSortIndicatorShown(false);
+    PatchList->header()->setSectionsMovable(false);
+    PatchList->header()->setSortIndicatorShown(true);
+    PatchList->header()->setSortIndicator(0, Qt::AscendingOrder);
     PatchList->setContextMenuPolicy(Qt::CustomContextMenu);
     setCentralWidget(PatchList);
 
@@ -297,6 +370,11 @@ void TForm1::createPatchList()
         if (current)
             UpdateActivateCommands(PatchList->indexOfTopLevelItem(current));
     });
+    // A click on empty space leaves no row selected: the commands say so.
+    connect(PatchList, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (selectedRow() < 0)
+            clearActivateCommands();
+    });
     connect(PatchList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(PatchList->viewport()->mapToGlobal(pos)); });
 }
@@ -305,6 +383,13 @@ void TForm1::FormCreate()
 {
     library_.SortColumn = 0;
     ReadSettings();
+    // Without a game nothing may be created below whatever folder Tavrin
+    // was started from: the user names the game first.
+    if (!haveGame_) {
+        reportInfo(QStringLiteral("The game folder was not found."));
+        if (!chooseGameFolder())
+            return;
+    }
     library_.CreateStores();
     refreshAndReport();
     setAcceptDrops(true);
@@ -312,16 +397,67 @@ void TForm1::FormCreate()
 
 void TForm1::ReadSettings()
 {
-    library_.ReadGameDir();
+    haveGame_ = patch::FindGameDir(library_);
     // From here shutdown stores the options: a value of the wrong shape that
     // fails the read below is replaced by five proper bytes.
     optionsReached_ = true;
     patch::ReadLaunchOptions(LaunchOptions);
     for (QAction *item : Options1->actions())
         item->setChecked(LaunchOptions[size_t(item->data().toInt())]);
+    readWindowSettings();
 }
 
-void TForm1::WriteSettings() { patch::WriteLaunchOptions(LaunchOptions); }
+void TForm1::WriteSettings()
+{
+    patch::WriteLaunchOptions(LaunchOptions);
+    Registry reg(RootKey::CurrentUser);
+    if (!reg.openKey(patch::TavrinRegistryKey, true))
+        return;
+    const QRect frame = geometry();
+    reg.writeInteger(QStringLiteral("WindowLeft"), frame.x());
+    reg.writeInteger(QStringLiteral("WindowTop"), frame.y());
+    reg.writeInteger(QStringLiteral("WindowWidth"), frame.width());
+    reg.writeInteger(QStringLiteral("WindowHeight"), frame.height());
+    reg.writeInteger(QStringLiteral("SortColumn"), library_.SortColumn);
+    reg.writeInteger(QStringLiteral("SortDescending"), library_.SortDescending ? 1 : 0);
+}
+
+// Size, position and sort order of the last run. Values of another type or
+// out of range are passed over; a window that would lie off every screen
+// keeps its centred default.
+void TForm1::readWindowSettings()
+{
+    Registry reg(RootKey::CurrentUser);
+    if (!reg.openKeyReadOnly(patch::TavrinRegistryKey))
+        return;
+    auto number = [&reg](const char *name, int &value) {
+        const QString key = QString::fromLatin1(name);
+        if (reg.dataType(key) != RegDataType::Integer)
+            return false;
+        value = reg.readInteger(key);
+        return true;
+    };
+    int column = 0, descending = 0;
+    if (number("SortColumn", column) && column >= 0 && column <= 2)
+        library_.SortColumn = column;
+    if (number("SortDescending", descending))
+        library_.SortDescending = descending != 0;
+    showSortIndicator();
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!number("WindowLeft", x) || !number("WindowTop", y) || !number("WindowWidth", w) || !number("WindowHeight", h))
+        return;
+    if (w < 100 || h < 100 || w > 10000 || h > 10000)
+        return;
+    const QRect wanted(x, y, w, h);
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        // Enough of the title bar on a screen to grab it.
+        if (screen->availableGeometry().intersected(QRect(x, y, w, 30)).width() >= 50) {
+            setGeometry(wanted);
+            return;
+        }
+    }
+    resize(w, h);
+}
 
 // One scan; archives that could not be read are named together in one box.
 void TForm1::refreshAndReport()
@@ -339,27 +475,57 @@ int TForm1::selectedRow() const
 
 void TForm1::rebuildItems()
 {
-    // A sort keeps the selected patch selected; a scan creates new records, so
-    // nothing is selected afterwards.
-    const patch::TPatch *selected = selectedRow() >= 0 ? itemPatch(PatchList->selectedItems().first()) : nullptr;
+    // The selection stays on its patch across sorts and scans; a patch just
+    // imported takes it, and one that is gone hands it to its neighbour.
+    const int oldRow = selectedRow();
+    QString wanted = std::exchange(selectAfterScan_, QString());
+    if (wanted.isEmpty() && oldRow >= 0)
+        wanted = itemKey(PatchList->topLevelItem(oldRow));
     const QSignalBlocker block(PatchList);
     PatchList->clear();
     const auto &rows = library_.rows();
     QList<QTreeWidgetItem *> items;
     items.reserve(qsizetype(rows.size()));
+    int found = -1;
     for (const patch::PatchRow &row : rows) {
         auto *item = new PatchListItem(library_);
-        item->setData(0, PatchPointerRole, QVariant::fromValue(reinterpret_cast<quintptr>(row.patch.get())));
+        const QString key = row.patch ? patchKey(*row.patch) : QString();
+        item->setData(0, PatchKeyRole, key);
+        if (!wanted.isEmpty() && key == wanted)
+            found = int(items.size());
         items.append(item);
     }
     PatchList->addTopLevelItems(items);
-    for (int i = 0; i < int(rows.size()); ++i) {
+    for (int i = 0; i < int(rows.size()); ++i)
         updateItem(i);
-        if (selected && rows[size_t(i)].patch.get() == selected) {
-            PatchList->setCurrentItem(items[i]);
-            items[i]->setSelected(true);
-        }
+    if (found < 0 && oldRow >= 0 && !items.isEmpty())
+        found = qMin(oldRow, int(items.size()) - 1);
+    if (found >= 0) {
+        PatchList->setCurrentItem(items[found]);
+        items[found]->setSelected(true);
+        PatchList->scrollToItem(items[found]);
     }
+    // The commands follow the selected row, else the last row the scan added.
+    if (found >= 0)
+        UpdateActivateCommands(found);
+    else if (!items.isEmpty())
+        UpdateActivateCommands(int(items.size()) - 1);
+    else
+        clearActivateCommands();
+    applyFilter();
+    showCounts();
+}
+
+void TForm1::showCounts()
+{
+    int active = 0;
+    for (const patch::PatchRow &r : library_.rows())
+        active += r.patch && r.patch->Active ? 1 : 0;
+    const int count = int(library_.rows().size());
+    countLabel_->setText(QStringLiteral("%1 %2, %3 active")
+                             .arg(count)
+                             .arg(count == 1 ? QStringLiteral("patch") : QStringLiteral("patches"))
+                             .arg(active));
 }
 
 void TForm1::updateItem(int row)
@@ -372,6 +538,9 @@ void TForm1::updateItem(int row)
     item->setIcon(0, imageListIcon(r.stateImage));
     item->setText(1, r.type);
     item->setText(2, r.conflicts);
+    // A toggle moves the patch to the other store.
+    if (r.patch)
+        item->setData(0, PatchKeyRole, patchKey(*r.patch));
 }
 
 void TForm1::UpdateActivateCommands(int row)
@@ -386,6 +555,14 @@ void TForm1::UpdateActivateCommands(int row)
     ActivateButton->setChecked(active);
 }
 
+void TForm1::clearActivateCommands()
+{
+    Activate1->setText(QStringLiteral("&Activate"));
+    Activate2->setText(QStringLiteral("&Activate"));
+    activateDown_ = false;
+    ActivateButton->setChecked(false);
+}
+
 // The toolbar button shows the state, not the click: put it back after a
 // click that toggled nothing.
 void TForm1::restoreActivateButton() { ActivateButton->setChecked(activateDown_); }
@@ -397,19 +574,68 @@ void TForm1::Activate1Click()
     const int row = selectedRow();
     if (row < 0)
         return;
-    runReported(prompter_, [&] { library_.TogglePatch(row); });
+    // The toggle moves files but keeps the rows where they are, so the rows
+    // active before it tell which ones it switched off.
+    std::vector<const patch::TPatch *> wereActive;
+    for (const patch::PatchRow &r : library_.rows())
+        wereActive.push_back(r.patch && r.patch->Active ? r.patch.get() : nullptr);
+    const bool done = runReported(prompter_, [&] { library_.TogglePatch(row); });
+    QStringList switchedOff;
+    if (done && wereActive.size() == library_.rows().size())
+        for (size_t i = 0; i < wereActive.size(); ++i)
+            if (int(i) != row && wereActive[i] && wereActive[i] == library_.rows()[i].patch.get() && !wereActive[i]->Active)
+                switchedOff.append(library_.rows()[i].caption);
+    if (!switchedOff.isEmpty())
+        statusBar()->showMessage(QStringLiteral("Switched off: %1").arg(switchedOff.join(QStringLiteral(", "))));
+    showCounts();
 }
 
 void TForm1::PatchListDblClick() { Activate1Click(); }
 
 void TForm1::Refresh1Click()
 {
+    if (!needGame())
+        return;
     runReported(prompter_, [this] { refreshAndReport(); });
 }
 
 void TForm1::PatchListColumnClick(int column)
 {
     library_.ColumnClick(column);
+    showSortIndicator();
+}
+
+void TForm1::showSortIndicator()
+{
+    PatchList->header()->setSortIndicator(library_.SortColumn,
+                                          library_.SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+// Rows whose caption, type or conflict text holds the filter text, case ignored.
+void TForm1::applyFilter()
+{
+    const QString text = FilterEdit ? FilterEdit->text().trimmed() : QString();
+    for (int i = 0; i < PatchList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = PatchList->topLevelItem(i);
+        bool shown = text.isEmpty();
+        for (int column = 0; column < 3 && !shown; ++column)
+            shown = item->text(column).contains(text, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        // A hidden row keeps no selection a command could act on unseen.
+        if (!shown && item->isSelected())
+            item->setSelected(false);
+    }
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FilterEdit && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        FilterEdit->clear();
+        PatchList->setFocus();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::Exit1Click() { close(); }
@@ -422,6 +648,56 @@ void TForm1::Properties2Click()
     propertyForm_->showPatch(*library_.rows()[size_t(row)].patch, patch::activeClashesByEntry(library_, row));
 }
 
+void TForm1::reportInfo(const QString &text)
+{
+    MessageBox box;
+    box.icon = BoxIcon::Information;
+    box.caption = applicationTitle();
+    box.text = text;
+    box.buttons = {BoxButton::Ok};
+    prompter_.ask(box);
+}
+
+bool TForm1::chooseGameFolder()
+{
+    OpenFileRequest request;
+    request.title = QStringLiteral("Choose the folder that holds jk.exe");
+    request.chooseFolder = true;
+    request.folder = library_.GameDir;
+    const std::optional<QStringList> chosen = prompter_.chooseFiles(request);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    patch::ChooseGameDir(library_, chosen->first());
+    haveGame_ = true;
+    return true;
+}
+
+void TForm1::GameFolder1Click()
+{
+    runReported(prompter_, [this] {
+        if (!chooseGameFolder())
+            return;
+        library_.CreateStores();
+        refreshAndReport();
+        setAcceptDrops(true);
+    });
+}
+
+// Commands that read or fill the stores need a game; without one they ask for it.
+bool TForm1::needGame()
+{
+    if (haveGame_)
+        return true;
+    bool chosen = false;
+    runReported(prompter_, [&] {
+        if (!chooseGameFolder())
+            return;
+        library_.CreateStores();
+        chosen = true;
+    });
+    return chosen;
+}
+
 void TForm1::About1Click()
 {
     if (aboutBox_)
@@ -430,6 +706,8 @@ void TForm1::About1Click()
 
 void TForm1::AddPatch2Click()
 {
+    if (!needGame())
+        return;
     runReported(prompter_, [this] {
         OpenFileRequest request;
         request.filter = QStringLiteral("GOB Files (*.gob)|*.gob");
@@ -469,7 +747,8 @@ void TForm1::importAll(const QStringList &paths)
 {
     try {
         for (const QString &path : paths)
-            patch::ImportPatch(library_, prompter_, path);
+            if (patch::ImportPatch(library_, prompter_, path))
+                selectAfterScan_ = QStringLiteral("0/") + QFileInfo(path).fileName().toLower();
     } catch (const Error &) {
         refreshAndReport();
         throw;
@@ -495,10 +774,14 @@ void TForm1::dropEvent(QDropEvent *event)
 void TForm1::OptionClick(QAction *item)
 {
     LaunchOptions[size_t(item->data().toInt())] = item->isChecked();
+    // Stored now: a session that ends by logout or kill keeps the choice.
+    runReported(prompter_, [this] { patch::WriteLaunchOptions(LaunchOptions); });
 }
 
 void TForm1::LaunchClick()
 {
+    if (!needGame())
+        return;
     PlayResourceSound(QStringLiteral("LAUNCH"));
     // A game that did not start leaves Tavrin open to say why.
     if (runReported(prompter_, [this] { patch::StartGame(shell_, library_.GameDir, LaunchOptions); }))

@@ -11,6 +11,8 @@
 #include <array>
 
 class QAction;
+class QLabel;
+class QLineEdit;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -61,6 +63,7 @@ public:
     QToolButton *LaunchButton;
     QToolButton *RefreshButton;
     PatchListView *PatchList;
+    QLineEdit *FilterEdit = nullptr;
 
     QAction *AddPatch2;
     QAction *RemovePatch1;
@@ -76,6 +79,7 @@ public:
     QAction *Enabledevelopermode1;
     QAction *Showcutscenesinawindow1;
     QAction *About1;
+    QAction *GameFolder1;
     QMenu *PopupMenu1;
     QAction *Activate2;
     QAction *Delete1;
@@ -98,6 +102,8 @@ public slots:
     void PatchListColumnClick(int column);
     void Exit1Click();
     void About1Click();
+    // Asks for the game's folder, keeps it and lists its stores.
+    void GameFolder1Click();
     void Properties2Click();
     void UpdateActivateCommands(int row);
     void PlayResourceSound(const QString &name);
@@ -108,6 +114,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();
@@ -122,6 +129,14 @@ private:
     void rebuildItems();
     void updateItem(int row);
     void restoreActivateButton();
+    void clearActivateCommands();
+    void reportInfo(const QString &text);
+    bool chooseGameFolder();
+    bool needGame();
+    void showCounts();
+    void showSortIndicator();
+    void readWindowSettings();
+    void applyFilter();
 
     Prompter &prompter_;
     SoundPlayer &sound_;
@@ -131,10 +146,15 @@ private:
     QPointer<TAboutBox> aboutBox_;
     QPointer<TPropertyForm> propertyForm_;
     bool activateDown_ = false;
+    // "store/file name" of the patch the next rebuild selects (an import).
+    QString selectAfterScan_;
     // Start-up got as far as the stored options; until then shutdown must not
     // overwrite them with the defaults.
     bool optionsReached_ = false;
     bool destroyed_ = false;
+    // A game folder is known (chosen, or the game's key exists).
+    bool haveGame_ = false;
+    QLabel *countLabel_ = nullptr;
 };
 
 } // namespace jk::tavrin

@@ -134,6 +134,7 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
     PropertyGrid = new grid::TadStringGrid(this, true);
     grid::readGridForm(*PropertyGrid, QString::fromUtf8(PropertyGridForm));
     PropertyGrid->setGeometry(8, 52, 337, 112);
+    PropertyGrid->installEventFilter(this);
     sunkenBorder(PropertyGrid);
 
     Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Description:"), QRect(8, 169, 125, 13));
@@ -143,6 +144,10 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
     DescriptionMemo->setGeometry(8, 185, 337, 65);
     sunkenBorder(DescriptionMemo);
     DescriptionMemo->setTabChangesFocus(true);
+    // Read-only for every way in (Delete, the context menu's Paste), yet
+    // the text can still be selected and copied.
+    DescriptionMemo->setReadOnly(true);
+    DescriptionMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     DescriptionMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     useButtonFace(DescriptionMemo);
     DescriptionMemo->installEventFilter(this);
@@ -248,8 +253,18 @@ void TPropertyForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
+// Only OK closes the dialog: it has neither Cancel nor a close box, so
+// Escape and the window manager's close do nothing.
+void TPropertyForm::reject() {}
+
 bool TPropertyForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The grid does not edit, so Enter is not its key: it presses OK.
+    if (watched == PropertyGrid && event->type() == QEvent::KeyPress
+        && isEnter(*static_cast<QKeyEvent *>(event))) {
+        Button1->click();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && IgnoreKeyPress(watched, *static_cast<QKeyEvent *>(event)))
         return true;
     return QDialog::eventFilter(watched, event);

@@ -57,6 +57,7 @@ public:
 
 public slots:
     void FormShow();
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

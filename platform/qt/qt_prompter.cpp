@@ -56,6 +56,9 @@ BoxButton QtPrompter::ask(const MessageBox &box)
     }
     if (!buttons.isEmpty())
         dialog.setDefaultButton(static_cast<QPushButton *>(buttons.first().first));
+    for (const auto &[button, id] : buttons)
+        if (id == box.defaultButton)
+            dialog.setDefaultButton(static_cast<QPushButton *>(button));
     dialog.exec();
     for (const auto &[button, id] : buttons)
         if (dialog.clickedButton() == button)
@@ -81,6 +84,10 @@ std::optional<QStringList> QtPrompter::chooseFiles(const OpenFileRequest &reques
     dialog.setOption(QFileDialog::ReadOnly, true);
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles
                                         : (request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    if (request.chooseFolder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFiles();

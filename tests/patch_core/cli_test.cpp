@@ -27,6 +27,7 @@ CliRun runCli(const TempTree &tree, const QStringList &args, const QString &wine
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("JK_ADDONS_REGISTRY", tree.path("registry"));
     env.insert("WINEPREFIX", tree.path("wine"));
+    env.insert("XDG_DATA_HOME", tree.path("data"));
     if (!wine.isEmpty())
         env.insert("WINE", wine);
     process.setProcessEnvironment(env);
@@ -67,7 +68,12 @@ TEST(TavrinCli, ScanReportsDamagedArchivesAndListsTheRest)
     TempTree tree;
     writePatch(tree, named(0, "Fine", {"a.mat"}));
     const QString bad = tree.write("Tavrin/active/bad.gob", GobBuilder::tooShort());
-    // Without --game and without the game's key, the current folder holds the stores.
+    // The game's key without an "Install Path": the current folder holds the stores.
+    {
+        const jk::test::ScopedEnv registry("JK_ADDONS_REGISTRY", tree.path("registry"));
+        jk::Registry reg(jk::RootKey::LocalMachine);
+        ASSERT_TRUE(reg.openKey(jk::patch::GameRegistryKey, true));
+    }
     CliRun run = runCli(tree, {"scan"});
     EXPECT_EQ(run.status, 1);
     // The damaged one is listed too, so it can be deleted.
@@ -113,6 +119,7 @@ TEST(TavrinCli, ErrorsGoToStandardErrorWithExitOne)
         {{"--game", tree.path("no/game"), "scan"},
          "Cannot create folder " + tree.path("no/game/Tavrin/") + ": the game folder " + tree.path("no/game/")
              + " does not exist (given by --game)\n"},
+        {{"scan"}, "The game folder was not found; name it with --game DIR.\n"},
     };
     for (const auto &c : cases) {
         CliRun run = runCli(tree, c.args);
@@ -121,6 +128,7 @@ TEST(TavrinCli, ErrorsGoToStandardErrorWithExitOne)
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(runCli(tree, {"frobnicate"}).status, 2);
+    EXPECT_FALSE(tree.exists("Tavrin")) << "nothing is created where the command ran";
 }
 
 TEST(TavrinCli, HelpVersionAndWrongCommandLines)
@@ -211,3 +219,21 @@ TEST(TavrinCli, LaunchStartsTheGameThroughWineWithTheStoredOptions)
 }
 
 } // namespace
+
+TEST(TavrinCli, NamesAreCaptionsOrFileNamesAndNeverGuessed)
+{
+    TempTree tree;
+    const QString game = tree.path("game");
+    writePatch(tree, {0, "fog.gob", {"f.mat"}, "Name=Dense Fog\r\n"}, "game/");
+    writePatch(tree, {0, "fog2.gob", {"g.mat"}, "Name=DENSE FOG\r\n"}, "game/");
+
+    const CliRun byFile = runCli(tree, {"--game", game, "toggle", "fog2.gob"});
+    EXPECT_EQ(byFile.status, 0) << byFile.err.toStdString();
+    EXPECT_TRUE(tree.exists("game/Tavrin/active/fog2.gob"));
+
+    const CliRun ambiguous = runCli(tree, {"--game", game, "delete", "--yes", "dense fog"});
+    EXPECT_EQ(ambiguous.status, 1);
+    EXPECT_EQ(ambiguous.err, "dense fog names more than one patch: fog.gob, fog2.gob.\n");
+    EXPECT_TRUE(tree.exists("game/Tavrin/fog.gob"));
+    EXPECT_TRUE(tree.exists("game/Tavrin/active/fog2.gob"));
+}

@@ -1,3 +1,5 @@
+#include "patchmgr/core/game_folder.h"
+#include "patchmgr/core/launch_options.h"
 #include "patchmgr/core/patch_library.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -123,6 +125,44 @@ TEST_F(GameDirTest, AMissingGameFolderIsNamedWithWhereItCameFrom)
     library.ReadGameDir();
     EXPECT_TRUE(storeError().endsWith(" does not exist (\"Install Path\" of the game's registry key, C:\\Missing\\JK in the Wine prefix)"))
         << storeError().toStdString();
+}
+
+TEST_F(GameDirTest, AChosenFolderWinsAndNoGameAtAllIsSaid)
+{
+    EXPECT_FALSE(jk::patch::FindGameDir(library)) << "no chosen folder, no game key";
+    EXPECT_EQ(library.GameDir, "");
+
+    // The game's key with an empty "Install Path" still counts: stores below the current folder.
+    setInstallPath([](jk::Registry &reg) { reg.writeString("Install Path", ""); });
+    EXPECT_TRUE(jk::patch::FindGameDir(library));
+    EXPECT_EQ(library.GameDir, "");
+
+    const QString game = tree.mkdir("games/jk");
+    setInstallPath([&](jk::Registry &reg) { reg.writeString("Install Path", tree.path("elsewhere")); });
+    jk::patch::ChooseGameDir(library, game);
+    EXPECT_EQ(library.GameDir, game + "/");
+
+    PatchLibrary later(sound);
+    EXPECT_TRUE(jk::patch::FindGameDir(later));
+    EXPECT_EQ(later.GameDir, game + "/") << "the choice outlives the run and beats the game's key";
+    jk::Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(jk::patch::TavrinRegistryKey));
+    EXPECT_EQ(reg.dataType("GameDir"), jk::RegDataType::String);
+    EXPECT_EQ(reg.readString("GameDir"), game);
+}
+
+TEST_F(GameDirTest, AChosenFolderThatIsGoneIsNamedWithItsValue)
+{
+    jk::patch::ChooseGameDir(library, tree.path("gone"));
+    PatchLibrary later(sound);
+    ASSERT_TRUE(jk::patch::FindGameDir(later));
+    try {
+        later.CreateStores();
+        FAIL() << "stores created in a missing folder";
+    } catch (const jk::Error &error) {
+        EXPECT_TRUE(error.message().endsWith("does not exist (\"GameDir\" under HKEY_CURRENT_USER\\SOFTWARE\\Orbisk\\Tavrin)"))
+            << error.what();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/file_faults.h"
 #include "platform/sound.h"
 #include "support/scripted_prompter.h"
+#include "support/scoped_env.h"
 #include "world.h"
 
 #include <QFile>
@@ -39,6 +40,8 @@ protected:
     static QByteArray gob(const QByteArray &content) { return GobBuilder().add("version.txt", content).build(); }
 
     TempTree tree;
+    // Deleted patches go to a trash of the test's own.
+    jk::test::ScopedEnv dataHome{"XDG_DATA_HOME", tree.mkdir("data")};
     jk::RecordingSoundPlayer sound;
     jk::patch::PatchLibrary library;
     ScriptedPrompter prompter;
@@ -156,6 +159,27 @@ TEST_F(ImportTest, DeleteAsksWithTheCaptionAndRemovesTheFile)
     EXPECT_EQ(storeContents(tree), QStringList{"0/Kept.gob"});
 
     EXPECT_FALSE(DeletePatch(library, prompter, 7));
+}
+
+TEST_F(ImportTest, DeletionGoesToTheTrashWhereThereIsOneAndNoIsTheDefault)
+{
+    writePatch(tree, named(0, "Undo Me", {"a.mat"}));
+    writePatch(tree, named(0, "Gone", {"b.mat"}));
+    library.RefreshPatchList();
+    ASSERT_EQ(library.rows()[1].caption, "Undo Me");
+    prompter.expect("Delete Undo Me?", BoxButton::Yes);
+    EXPECT_TRUE(DeletePatch(library, prompter, 1));
+    EXPECT_FALSE(tree.exists("Tavrin/Undo Me.gob"));
+    EXPECT_TRUE(tree.exists("data/Trash/files/Undo Me.gob"));
+    EXPECT_EQ(prompter.shown()[0].defaultButton, BoxButton::No);
+    EXPECT_EQ(prompter.shown()[0].buttons, (QList<BoxButton>{BoxButton::Yes, BoxButton::No}));
+
+    // No trash can be made below a file: the patch is deleted all the same.
+    tree.write("blocked", "x");
+    const jk::test::ScopedEnv noTrash("XDG_DATA_HOME", tree.path("blocked/data"));
+    prompter.expect("Delete Gone?", BoxButton::Yes);
+    EXPECT_TRUE(DeletePatch(library, prompter, 0));
+    EXPECT_EQ(storeContents(tree), QStringList());
 }
 
 TEST_F(ImportTest, FailedDeletionsAreReportedWithPathAndReason)

@@ -85,7 +85,9 @@ TEST_F(MainWindowTest, StartUpListsPatchesWithTypesStatesAndConflicts)
     EXPECT_EQ(rows[1].stateImage, 2);
     EXPECT_EQ(rows[2].stateImage, 0);
     EXPECT_EQ(form->PatchList->header()->sectionSize(0), 105);
-    EXPECT_EQ(form->PatchList->header()->sectionSize(2), 180);
+    // "Conflicts With" starts at 180 and takes the rest of the list's width.
+    EXPECT_GE(form->PatchList->header()->sectionSize(2), 180);
+    EXPECT_EQ(form->PatchList->header()->length(), form->PatchList->viewport()->width());
     EXPECT_EQ(form->selectedRow(), -1);
     for (int image = 0; image < 7; ++image)
         EXPECT_EQ(jk::tavrin::imageListIcon(image).pixmap(16, 16).size(), QSize(16, 16)) << image;
@@ -212,7 +214,7 @@ TEST_F(MainWindowTest, MenusCarryTheirShortcuts)
     EXPECT_EQ(form->AddPatch2->shortcut(), QKeySequence(Qt::Key_Insert));
     EXPECT_EQ(form->RemovePatch1->shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_EQ(form->LaunchJediKnight1->shortcut(), QKeySequence(Qt::Key_F9));
-    EXPECT_EQ(form->Properties1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
+    EXPECT_EQ(form->Properties1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Enter)); // shown as "Alt+Enter"
     EXPECT_EQ(form->Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
     EXPECT_EQ(form->Activate1->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(form->Refresh1->shortcut(), QKeySequence(Qt::Key_F5));

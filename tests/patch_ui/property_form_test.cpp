@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -268,3 +269,48 @@ TEST_F(PropertyFormTest, ShowPatchRunsModallyUntilOk)
 }
 
 } // namespace
+
+TEST_F(PropertyFormTest, EnterInTheGridPressesOkAndEscapeDoesNotClose)
+{
+    const TPatch patch = record(QStringLiteral("P"), {"File Name=f.gob", "Type=Skin"});
+    show(patch);
+    form.PropertyGrid->setFocus();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTest::keyClick(form.PropertyGrid, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible()) << "only OK closes the dialog";
+    form.close();
+    EXPECT_TRUE(form.isVisible()) << "no close box either";
+
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+                                         std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+        form.setResult(QDialog::Rejected);
+        show(patch);
+        form.PropertyGrid->setFocus();
+        QTest::keyClick(form.PropertyGrid, key, modifiers);
+        EXPECT_FALSE(form.isVisible()) << key;
+        EXPECT_EQ(form.result(), QDialog::Accepted) << key;
+    }
+}
+
+TEST_F(PropertyFormTest, MemoRefusesDeleteAndTheContextMenusPaste)
+{
+    const TPatch patch = record(QStringLiteral("P"), {"Description=keep me", "File Name=f.gob", "Type=Skin"});
+    show(patch);
+    QPlainTextEdit *memo = form.DescriptionMemo;
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::Start);
+    QTest::keyClick(memo, Qt::Key_Delete);
+    QTest::keyClick(memo, Qt::Key_Delete, Qt::ControlModifier);
+    memo->selectAll();
+    QTest::keyClick(memo, Qt::Key_Delete);
+    EXPECT_EQ(memo->toPlainText(), "keep me");
+
+    // The context menu's Paste is what a mouse user reaches for.
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    std::unique_ptr<QMenu> menu(memo->createStandardContextMenu());
+    for (QAction *item : menu->actions())
+        EXPECT_FALSE(item->objectName() == QLatin1String("edit-paste") && item->isEnabled());
+    memo->paste();
+    EXPECT_EQ(memo->toPlainText(), "keep me");
+    EXPECT_EQ(memo->textCursor().selectedText(), "keep me") << "the text can still be selected to copy";
+}

@@ -44,6 +44,8 @@ public:
     ScopedEnv registry{"JK_ADDONS_REGISTRY", tree.path(QStringLiteral("registry"))};
     // An empty Wine prefix, so the machine's own never answers for the game.
     ScopedEnv winePrefix{"WINEPREFIX", tree.mkdir(QStringLiteral("wine"))};
+    // Deleted patches go to a trash of the test's own.
+    ScopedEnv dataHome{"XDG_DATA_HOME", tree.mkdir(QStringLiteral("data"))};
 };
 
 } // namespace jk::test

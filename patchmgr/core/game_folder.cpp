@@ -1,0 +1,49 @@
+#include "game_folder.h"
+
+#include "launch_options.h"
+#include "patch_library.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+
+namespace jk::patch {
+
+namespace {
+
+void useFolder(PatchLibrary &library, const QString &folder)
+{
+    library.GameDir = folder;
+    if (!library.GameDir.endsWith(u'/'))
+        library.GameDir += u'/';
+    library.GameDirOrigin = QStringLiteral("\"%1\" under HKEY_CURRENT_USER\\%2").arg(GameDirValue, TavrinRegistryKey);
+}
+
+} // namespace
+
+bool FindGameDir(PatchLibrary &library)
+{
+    {
+        Registry reg(RootKey::CurrentUser);
+        if (reg.openKeyReadOnly(TavrinRegistryKey) && reg.dataType(GameDirValue) == RegDataType::String) {
+            const QString chosen = reg.readString(GameDirValue);
+            if (!chosen.isEmpty()) {
+                useFolder(library, chosen);
+                return true;
+            }
+        }
+    }
+    library.GameDir.clear();
+    library.GameDirOrigin.clear();
+    library.ReadGameDir();
+    return !library.GameDirOrigin.isEmpty();
+}
+
+void ChooseGameDir(PatchLibrary &library, const QString &folder)
+{
+    Registry reg(RootKey::CurrentUser);
+    if (!reg.openKey(TavrinRegistryKey, true))
+        throw Error(QStringLiteral("Cannot write HKEY_CURRENT_USER\\%1").arg(TavrinRegistryKey));
+    reg.writeString(GameDirValue, folder);
+    useFolder(library, folder);
+}
+
+} // namespace jk::patch

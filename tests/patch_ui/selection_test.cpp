@@ -1,0 +1,310 @@
+// The Activate commands and the selection across scans, imports and
+// deletions, and the keys of the list, driven through the real window.
+
+#include "tavrin_world.h"
+
+#include "patchmgr/core/launch_options.h"
+#include "patchmgr/ui/main_window.h"
+#include "platform/registry.h"
+#include "platform/sound.h"
+#include "support/recording_shell.h"
+#include "support/scripted_prompter.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using jk::BoxButton;
+using jk::tavrin::TForm1;
+
+class SelectionTest : public ::testing::Test {
+protected:
+    SelectionTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
+
+    std::unique_ptr<TForm1> open()
+    {
+        auto form = std::make_unique<TForm1>(prompter, sound, shell);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
+
+    static void select(TForm1 &form, int row)
+    {
+        QTreeWidgetItem *item = form.PatchList->topLevelItem(row);
+        form.PatchList->setCurrentItem(item);
+        item->setSelected(true);
+    }
+
+    static QString selectedCaption(const TForm1 &form)
+    {
+        const int row = form.selectedRow();
+        return row < 0 ? QString() : form.PatchList->topLevelItem(row)->text(0);
+    }
+
+    // Captions of both menus and the button's state, as one line to compare.
+    static QString commands(const TForm1 &form)
+    {
+        return form.Activate1->text() + u'|' + form.Activate2->text() + u'|'
+               + (form.ActivateButton->isChecked() ? u'v' : u'^');
+    }
+
+    QString download(const QString &file, const QByteArray &name)
+    {
+        jk::test::GobBuilder gob;
+        gob.info("Name=" + name + "\r\nType=Level\r\n");
+        gob.add(name.toLower() + ".jkl", "x");
+        return gob.writeTo(world.tree.path("downloads/" + file));
+    }
+
+    jk::test::TavrinWorld world;
+    jk::test::ScriptedPrompter prompter;
+    jk::RecordingSoundPlayer sound;
+    jk::test::RecordingShell shell;
+};
+
+TEST_F(SelectionTest, CommandsFollowTheListAfterAScan)
+{
+    world.patch(1, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
+    auto form = open();
+    EXPECT_EQ(commands(*form), "De&activate|De&activate|v") << "start-up with one active patch";
+
+    select(*form, 0);
+    prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
+    form->RemovePatch1->trigger();
+    ASSERT_EQ(form->PatchList->topLevelItemCount(), 0);
+    EXPECT_EQ(commands(*form), "&Activate|&Activate|^") << "the deleted patch leaves nothing pressed";
+    EXPECT_EQ(prompter.pending(), 0);
+}
+
+TEST_F(SelectionTest, SelectionStaysOnItsPatchAcrossRefreshImportAndDelete)
+{
+    world.patch(0, QStringLiteral("alpha.gob"), "Alpha", "Level", {"a.jkl"});
+    world.patch(1, QStringLiteral("beta.gob"), "Beta", "Level", {"b.jkl"});
+    world.patch(0, QStringLiteral("delta.gob"), "Delta", "Level", {"d.jkl"});
+    auto form = open();
+    select(*form, 1);
+    EXPECT_EQ(commands(*form), "De&activate|De&activate|v");
+
+    // A patch that appears before it on disk does not take its place.
+    world.patch(0, QStringLiteral("aaron.gob"), "Aaron", "Level", {"aa.jkl"});
+    form->Refresh1->trigger();
+    EXPECT_EQ(selectedCaption(*form), "Beta");
+    EXPECT_EQ(commands(*form), "De&activate|De&activate|v");
+
+    const QString gamma = download(QStringLiteral("gamma.gob"), "Gamma");
+    prompter.expectFiles(QStringList{gamma});
+    form->AddPatch2->trigger();
+    EXPECT_EQ(selectedCaption(*form), "Gamma") << "an imported patch is selected";
+    EXPECT_EQ(commands(*form), "&Activate|&Activate|^");
+
+    prompter.expect(QStringLiteral("Delete Gamma?"), BoxButton::Yes);
+    form->RemovePatch1->trigger();
+    EXPECT_EQ(selectedCaption(*form), "Delta") << "the last row's neighbour is above it";
+
+    select(*form, 1);
+    prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
+    form->RemovePatch1->trigger();
+    EXPECT_EQ(selectedCaption(*form), "Beta") << "the row below takes the selection";
+    EXPECT_EQ(commands(*form), "De&activate|De&activate|v");
+    EXPECT_EQ(prompter.pending(), 0);
+}
+
+TEST_F(SelectionTest, ClickOnEmptySpaceClearsSelectionAndCommands)
+{
+    world.patch(1, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
+    auto form = open();
+    select(*form, 0);
+    ASSERT_EQ(commands(*form), "De&activate|De&activate|v");
+    QWidget *viewport = form->PatchList->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() / 2, viewport->height() - 4));
+    EXPECT_EQ(form->selectedRow(), -1);
+    EXPECT_EQ(commands(*form), "&Activate|&Activate|^");
+}
+
+TEST_F(SelectionTest, StatusBarSaysWhatASwitchTurnedOffAndCounts)
+{
+    world.patch(1, QStringLiteral("fog.gob"), "Dense Fog", "Level", {"sky.mat"});
+    world.patch(1, QStringLiteral("clear.gob"), "Clear Skies", "Level", {"sun.mat"});
+    world.patch(0, QStringLiteral("storm.gob"), "Storm", "Level", {"SKY.MAT", "sun.mat"});
+    world.patch(0, QStringLiteral("other.gob"), "Other", "Level", {"other.mat"});
+    auto form = open();
+    auto *counts = form->findChild<QLabel *>(QStringLiteral("CountLabel"));
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->text(), "4 patches, 2 active");
+
+    select(*form, 2); // Other, no clash
+    form->Activate1->trigger();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "") << "nothing was switched off";
+    EXPECT_EQ(counts->text(), "4 patches, 3 active");
+
+    select(*form, 3); // Storm, clashes with both others
+    form->Activate1->trigger();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Switched off: Clear Skies, Dense Fog");
+    EXPECT_EQ(counts->text(), "4 patches, 2 active");
+    EXPECT_TRUE(world.inStore(0, QStringLiteral("fog.gob")));
+    EXPECT_TRUE(world.inStore(0, QStringLiteral("clear.gob")));
+    EXPECT_EQ(prompter.shown().size(), 0) << "no extra box";
+}
+
+TEST_F(SelectionTest, FilterShowsMatchingRowsAndEscapeClearsIt)
+{
+    world.patch(0, QStringLiteral("fog.gob"), "Dense Fog", "Weather", {"sky.mat"});
+    world.patch(0, QStringLiteral("saber.gob"), "Blue Saber", "Weapon", {"saber.mat"});
+    world.patch(1, QStringLiteral("rain.gob"), "Rain", "Weather", {"SKY.MAT"});
+    auto form = open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto shownCaptions = [&] {
+        QStringList shown;
+        for (int i = 0; i < form->PatchList->topLevelItemCount(); ++i)
+            if (!form->PatchList->topLevelItem(i)->isHidden())
+                shown << form->PatchList->topLevelItem(i)->text(0);
+        return shown;
+    };
+    QTest::keyClick(form->PatchList, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(form->FilterEdit->hasFocus());
+
+    const struct {
+        const char *typed;
+        QStringList shown;
+    } cases[] = {
+        {"WEATH", {"Dense Fog", "Rain"}},   // type, case ignored
+        {"saber", {"Blue Saber"}},          // caption
+        {"rain", {"Dense Fog", "Rain"}},    // conflict text names Rain
+        {"nothing", {}},
+    };
+    for (const auto &c : cases) {
+        form->FilterEdit->clear();
+        QTest::keyClicks(form->FilterEdit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(shownCaptions(), c.shown) << c.typed;
+    }
+    form->Refresh1->trigger();
+    EXPECT_EQ(shownCaptions(), QStringList()) << "a rescan keeps the filter";
+    QTest::keyClick(form->FilterEdit, Qt::Key_Escape);
+    EXPECT_EQ(form->FilterEdit->text(), "");
+    EXPECT_EQ(shownCaptions(), (QStringList{"Blue Saber", "Dense Fog", "Rain"}));
+    EXPECT_TRUE(form->isVisible()) << "Escape in the filter does not close anything";
+}
+
+TEST_F(SelectionTest, CutOffTextAndTwinCaptionsShowInTooltips)
+{
+    const QByteArray longType = "A Type Far Too Long For Its Narrow Column";
+    world.patch(0, QStringLiteral("twin1.gob"), "Twin", "Level", {"a.mat"});
+    world.patch(0, QStringLiteral("twin2.gob"), "Twin", "Level", {"b.mat"});
+    world.patch(0, QStringLiteral("wide.gob"), "Wide", longType, {"c.mat"});
+    auto form = open();
+    auto tip = [&](int row, int column) {
+        return QTextDocumentFragment::fromHtml(form->PatchList->topLevelItem(row)->data(column, Qt::ToolTipRole).toString())
+            .toPlainText();
+    };
+    EXPECT_EQ(tip(2, 1), QString::fromLatin1(longType));
+    EXPECT_EQ(tip(2, 0), "") << "a caption that fits needs no tip";
+    EXPECT_EQ(tip(0, 1), "");
+    QStringList twins{tip(0, 0), tip(1, 0)};
+    twins.sort();
+    EXPECT_EQ(twins, (QStringList{"Twin\ntwin1.gob", "Twin\ntwin2.gob"}));
+}
+
+TEST_F(SelectionTest, HeaderShowsTheSortAndTheLastColumnTakesTheWidth)
+{
+    auto form = open();
+    QHeaderView *header = form->PatchList->header();
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    for (const auto &[section, order] : {std::pair{1, Qt::AscendingOrder}, std::pair{1, Qt::DescendingOrder},
+                                         std::pair{2, Qt::AscendingOrder}}) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+        EXPECT_EQ(header->sortIndicatorSection(), section);
+        EXPECT_EQ(header->sortIndicatorOrder(), order);
+    }
+    const int before = header->sectionSize(2);
+    form->resize(form->width() + 200, form->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(2) == before + 200; }));
+    EXPECT_EQ(header->sectionSize(0), 105);
+}
+
+TEST_F(SelectionTest, CtrlQExitsAsCtrlXDoes)
+{
+    auto form = open();
+    EXPECT_EQ(form->Exit1->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->PatchList, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(SelectionTest, PropertiesShowsAltEnterAndHeadersStayInOrder)
+{
+    auto form = open();
+    EXPECT_EQ(form->Properties1->shortcut().toString(QKeySequence::NativeText), "Alt+Enter");
+    EXPECT_TRUE(form->Properties1->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Return)));
+    EXPECT_FALSE(form->PatchList->header()->sectionsMovable());
+}
+
+} // namespace
+
+namespace {
+
+class SettingsTest : public SelectionTest {};
+
+TEST_F(SettingsTest, SizePositionAndSortOutliveTheWindow)
+{
+    world.patch(0, QStringLiteral("a.gob"), "Alpha", "Weapon", {"a.mat"});
+    world.patch(0, QStringLiteral("b.gob"), "Bravo", "Level", {"b.mat"});
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed(screen.x() + 40, screen.y() + 50, 500, 420);
+    {
+        auto form = open();
+        form->setGeometry(placed);
+        form->PatchListColumnClick(1);
+        form->PatchListColumnClick(1); // Type, descending
+    }
+    auto again = open();
+    EXPECT_EQ(again->geometry(), placed);
+    EXPECT_EQ(again->PatchList->topLevelItem(0)->text(0), "Alpha") << "Weapon before Level, descending";
+    EXPECT_EQ(again->PatchList->header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(again->PatchList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+TEST_F(SettingsTest, APositionOffEveryScreenFallsBackToTheCentre)
+{
+    {
+        jk::Registry reg;
+        ASSERT_TRUE(reg.openKey(jk::patch::TavrinRegistryKey, true));
+        reg.writeInteger("WindowLeft", -30000);
+        reg.writeInteger("WindowTop", 40000);
+        reg.writeInteger("WindowWidth", 450);
+        reg.writeInteger("WindowHeight", 400);
+    }
+    auto form = open();
+    EXPECT_EQ(form->size(), QSize(450, 400));
+    bool onScreen = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        onScreen = onScreen || screen->availableGeometry().intersects(form->geometry());
+    EXPECT_TRUE(onScreen) << form->geometry().x() << "," << form->geometry().y();
+}
+
+TEST_F(SettingsTest, ALaunchOptionIsStoredWhenTicked)
+{
+    auto form = open();
+    form->Enabledevelopermode1->trigger();
+    jk::Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(jk::patch::TavrinRegistryKey));
+    char bytes[8] = {};
+    ASSERT_EQ(reg.readBinaryData("CommandLine", bytes, sizeof bytes), 5);
+    EXPECT_EQ(QByteArray(bytes, 5), QByteArray("\0\0\0\1\0", 5)) << "stored before any shutdown";
+}
+
+} // namespace
