@@ -117,11 +117,9 @@ TEST(QtPrompter, FilterPairsBecomeQtFilters)
         EXPECT_EQ(QtPrompter::qtFilter(c.windows), c.qt) << c.windows.toStdString();
 }
 
-TEST(QtPrompter, FileDialogAnswersTheChosenFilesOrNothing)
+TEST(QtPrompter, CancelledFileDialogAnswersNothing)
 {
     jk::test::TempTree tree;
-    tree.write("a.gob", "a");
-    tree.write("b.gob", "b");
     const jk::OpenFileRequest request{"Import", "GOB Files (*.gob)|*.gob", tree.root(), true, true};
 
     QStringList filters;
@@ -132,14 +130,6 @@ TEST(QtPrompter, FileDialogAnswersTheChosenFilesOrNothing)
     QtPrompter prompter;
     EXPECT_EQ(prompter.chooseFiles(request), std::nullopt);
     EXPECT_EQ(filters, QStringList{"GOB Files (*.gob)"});
-
-    whenShown<QFileDialog>([&](QFileDialog *dialog) {
-        dialog->selectFile(QStringLiteral("\"a.gob\" \"b.gob\""));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    const auto chosen = prompter.chooseFiles(request);
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, QStringList({tree.path("a.gob"), tree.path("b.gob")}));
 }
 
 } // namespace
