@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int64_t i = 0; i < count; ++i)
         if (!api->entry_name(archive, i))
             __builtin_trap();
-    const char *const specs[] = {"*.*"};
-    const UnzExtractOptions options{base.c_str(), specs, 1, 1, 0};
+    const char *const patterns[] = {"*.*"};
+    const UnzExtractOptions options{base.c_str(), patterns, 1, 1, 0};
     const UnzCallbacks callbacks{nullptr, quiet, quietMessage};
     UnzSummary summary{};
     api->extract(archive, &options, &callbacks, &summary);

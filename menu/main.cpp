@@ -3,17 +3,18 @@
 
 #include "menu/ui/startup.h"
 #include "menu/core/unzip_engine.h"
+#include "platform/program_help.h"
 #include "platform/qt/qt_prompter.h"
 
 #include <QApplication>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
-const char help[] =
+const char synopsis[] =
     "usage: velmora [CD-FOLDER]\n"
-    "       velmora --help | --version\n"
+    "       velmora --help | --version\n";
+
+const char details[] =
     "\n"
     "Velmora, the front end of a Jedi Knight add-on CD: a full-screen browser in German over\n"
     "the CD's folders that lists each folder's ZIP or GOB files with their descriptions and\n"
@@ -33,15 +34,9 @@ const char help[] =
 
 int main(int argc, char **argv)
 {
-    // Answered before any window system is needed, so they work in a terminal without a display.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(help, stdout);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("velmora %s\n", PROJECT_VERSION);
-        return 0;
-    }
+    const jk::ProgramHelp help{"velmora", PROJECT_VERSION, synopsis, details};
+    if (const int answered = jk::answerHelpOrVersion(argc, argv, help); answered >= 0)
+        return answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     jk::QtPrompter prompter;

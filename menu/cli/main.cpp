@@ -81,12 +81,10 @@ int unzip(const QString &archive, const QString &dir)
 
 int main(int argc, char **argv)
 {
+    if (const int answered = jk::answerHelpOrVersion(argc, argv, velmora_cli::programHelp); answered >= 0)
+        return answered;
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args == QStringList{QStringLiteral("--help")})
-        return velmora_cli::help();
-    if (args == QStringList{QStringLiteral("--version")})
-        return velmora_cli::version();
     QString gamePath; // null: from the settings
     if (args.size() >= 2 && args[0] == u"--game") {
         gamePath = args[1].isNull() ? QStringLiteral("") : args[1];

@@ -1,7 +1,5 @@
 #include "usage.h"
 
-#include <cstdio>
-
 namespace velmora_cli {
 
 namespace {
@@ -46,24 +44,6 @@ const char details[] =
 
 } // namespace
 
-int help()
-{
-    std::fputs(synopsis, stdout);
-    std::fputs(details, stdout);
-    return 0;
-}
-
-int version()
-{
-    std::printf("velmora-cli %s\n", PROJECT_VERSION);
-    return 0;
-}
-
-int usage()
-{
-    std::fputs(synopsis, stderr);
-    std::fputs("Try 'velmora-cli --help' for more.\n", stderr);
-    return 2;
-}
+const jk::ProgramHelp programHelp{"velmora-cli", PROJECT_VERSION, synopsis, details};
 
 } // namespace velmora_cli

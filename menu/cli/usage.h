@@ -1,14 +1,14 @@
 #pragma once
-// What velmora-cli says about itself: --help, --version, and the usage it
-// prints on standard error when a command or option is wrong.
+// What velmora-cli says about itself: its --help and --version, and the usage
+// printed on standard error when a command or option is wrong.
+
+#include "platform/program_help.h"
 
 namespace velmora_cli {
 
-// The full help on standard output; answers 0.
-int help();
-// "velmora-cli VERSION" on standard output; answers 0.
-int version();
+extern const jk::ProgramHelp programHelp;
+
 // The usage on standard error; answers 2, the status of a wrong command line.
-int usage();
+inline int usage() { return jk::printUsage(programHelp); }
 
 } // namespace velmora_cli

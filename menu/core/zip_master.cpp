@@ -224,17 +224,17 @@ int TZipMaster::Extract()
         return 0;
     }
     const QByteArray baseBytes = QFile::encodeName(base);
-    std::vector<QByteArray> specBytes;
-    for (const QString &spec : std::as_const(FSpecArgs))
-        specBytes.push_back(spec.toUtf8());
-    std::vector<const char *> specs;
-    for (const QByteArray &spec : specBytes)
-        specs.push_back(spec.constData());
+    std::vector<QByteArray> patternBytes;
+    for (const QString &pattern : std::as_const(FSpecArgs))
+        patternBytes.push_back(pattern.toUtf8());
+    std::vector<const char *> patterns;
+    for (const QByteArray &pattern : patternBytes)
+        patterns.push_back(pattern.constData());
 
     UnzExtractOptions options{};
     options.base_dir = baseBytes.constData();
-    options.specs = specs.data();
-    options.spec_count = int(specs.size());
+    options.patterns = patterns.data();
+    options.pattern_count = int(patterns.size());
     options.keep_dir_names = ExtrOptions.ExtrDirNames ? 1 : 0;
     options.overwrite = ExtrOptions.ExtrOverWrite ? 1 : 0;
 

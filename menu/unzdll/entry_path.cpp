@@ -72,13 +72,13 @@ bool wildMatch(std::string_view p, std::string_view s)
 
 } // namespace
 
-bool matchesSpec(std::string_view spec, std::string_view name)
+bool matchesPattern(std::string_view pattern, std::string_view name)
 {
-    if (spec == "*.*" || spec == "*")
+    if (pattern == "*.*" || pattern == "*")
         return true;
-    if (wildMatch(spec, name))
+    if (wildMatch(pattern, name))
         return true;
-    if (spec.find_first_of("/\\") != std::string_view::npos)
+    if (pattern.find_first_of("/\\") != std::string_view::npos)
         return false;
     std::string_view last = name;
     while (!last.empty() && (last.back() == '/' || last.back() == '\\'))
@@ -86,7 +86,7 @@ bool matchesSpec(std::string_view spec, std::string_view name)
     const size_t cut = last.find_last_of("/\\");
     if (cut != std::string_view::npos)
         last.remove_prefix(cut + 1);
-    return wildMatch(spec, last);
+    return wildMatch(pattern, last);
 }
 
 namespace {

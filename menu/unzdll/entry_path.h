@@ -19,8 +19,8 @@ struct EntryPath {
 EntryPath splitEntryPath(std::string_view name);
 
 // Wildcards "*" and "?", ASCII letters without regard to case; "*.*" and "*"
-// take every name. A specification without a folder also matches the last step.
-bool matchesSpec(std::string_view spec, std::string_view name);
+// take every name. A pattern without a folder also matches the last step.
+bool matchesPattern(std::string_view pattern, std::string_view name);
 
 // Valid UTF-8 stays as it is; anything else is read as code page 850.
 std::string toUtf8Name(std::string_view bytes);

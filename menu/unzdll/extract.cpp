@@ -92,10 +92,10 @@ private:
 
 bool Extraction::wanted(const std::string &name) const
 {
-    if (!options_.specs || options_.spec_count <= 0)
+    if (!options_.patterns || options_.pattern_count <= 0)
         return true;
-    for (int i = 0; i < options_.spec_count; ++i)
-        if (options_.specs[i] && matchesSpec(options_.specs[i], name))
+    for (int i = 0; i < options_.pattern_count; ++i)
+        if (options_.patterns[i] && matchesPattern(options_.patterns[i], name))
             return true;
     return false;
 }

@@ -55,8 +55,8 @@ typedef struct UnzCallbacks {
 
 typedef struct UnzExtractOptions {
     const char *base_dir;
-    const char *const *specs; /* wildcard file specifications; "*.*" takes every entry */
-    int spec_count;
+    const char *const *patterns; /* wildcard file patterns; "*.*" takes every entry */
+    int pattern_count;
     int keep_dir_names;       /* 0: every file lands directly in base_dir */
     int overwrite;            /* 0: files that exist are kept */
 } UnzExtractOptions;

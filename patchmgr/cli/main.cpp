@@ -252,10 +252,6 @@ int pack(const QString &target, const QStringList &sources)
 
 int run(QStringList args)
 {
-    if (args.size() == 1 && args[0] == u"--help")
-        return tavrin_cli::help();
-    if (args.size() == 1 && args[0] == u"--version")
-        return tavrin_cli::version();
     GameFolder game;
     if (args.size() >= 2 && args[0] == u"--game") {
         game = {args[1], true};
@@ -289,6 +285,8 @@ int run(QStringList args)
 
 int main(int argc, char **argv)
 {
+    if (const int answered = jk::answerHelpOrVersion(argc, argv, tavrin_cli::programHelp); answered >= 0)
+        return answered;
     QCoreApplication app(argc, argv);
     try {
         return run(app.arguments().mid(1));

@@ -1,7 +1,5 @@
 #include "usage.h"
 
-#include <cstdio>
-
 namespace tavrin_cli {
 
 namespace {
@@ -55,24 +53,6 @@ const char details[] =
 
 } // namespace
 
-int help()
-{
-    std::fputs(synopsis, stdout);
-    std::fputs(details, stdout);
-    return 0;
-}
-
-int version()
-{
-    std::printf("tavrin-cli %s\n", PROJECT_VERSION);
-    return 0;
-}
-
-int usage()
-{
-    std::fputs(synopsis, stderr);
-    std::fputs("Try 'tavrin-cli --help' for more.\n", stderr);
-    return 2;
-}
+const jk::ProgramHelp programHelp{"tavrin-cli", PROJECT_VERSION, synopsis, details};
 
 } // namespace tavrin_cli

@@ -5,18 +5,19 @@
 #include "main_window.h"
 #include "property_form.h"
 #include "platform/prompt.h"
+#include "platform/program_help.h"
 #include "platform/qt/qt_prompter.h"
 #include "platform/qt/qt_sound_player.h"
 #include "platform/shell.h"
 
 #include <QApplication>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
-const char help[] =
-    "usage: tavrin [--help | --version]\n"
+const char synopsis[] =
+    "usage: tavrin [--help | --version]\n";
+
+const char details[] =
     "\n"
     "Tavrin, the patch manager for Jedi Knight. It keeps the game's GOB patches in an\n"
     "inactive store (Tavrin/) and an active store (Tavrin/active/) below the game folder,\n"
@@ -36,15 +37,9 @@ const char help[] =
 
 int main(int argc, char **argv)
 {
-    // Answered before any window system is needed, so they work in a terminal without a display.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(help, stdout);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("tavrin %s\n", PROJECT_VERSION);
-        return 0;
-    }
+    const jk::ProgramHelp help{"tavrin", PROJECT_VERSION, synopsis, details};
+    if (const int answered = jk::answerHelpOrVersion(argc, argv, help); answered >= 0)
+        return answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));

@@ -1,5 +1,5 @@
 // How the engine reads a stored name: where it lands, or why it is refused,
-// and which names a file specification takes.
+// and which names a file pattern takes.
 
 #include "entry_path.h"
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using unzdll::matchesSpec;
+using unzdll::matchesPattern;
 using unzdll::splitEntryPath;
 
 TEST(EntryPath, NamesBecomeStepsBelowTheBaseOrAreRefused)
@@ -46,7 +46,7 @@ TEST(EntryPath, NamesBecomeStepsBelowTheBaseOrAreRefused)
 TEST(EntryPath, FileSpecificationsMatchWholeNamesOrTheLastStep)
 {
     struct Case {
-        const char *spec;
+        const char *pattern;
         const char *name;
         bool match;
     };
@@ -63,8 +63,8 @@ TEST(EntryPath, FileSpecificationsMatchWholeNamesOrTheLastStep)
         {"*a*b", "xxaxxbxxc", false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.spec) + " / " + c.name);
-        EXPECT_EQ(matchesSpec(c.spec, c.name), c.match);
+        SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
+        EXPECT_EQ(matchesPattern(c.pattern, c.name), c.match);
     }
 }
 

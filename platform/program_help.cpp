@@ -1,0 +1,31 @@
+#include "platform/program_help.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace jk {
+
+int answerHelpOrVersion(int argc, char **argv, const ProgramHelp &help)
+{
+    if (argc != 2)
+        return -1;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(help.synopsis, stdout);
+        std::fputs(help.details, stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s %s\n", help.name, help.version);
+        return 0;
+    }
+    return -1;
+}
+
+int printUsage(const ProgramHelp &help)
+{
+    std::fputs(help.synopsis, stderr);
+    std::fprintf(stderr, "Try '%s --help' for more.\n", help.name);
+    return 2;
+}
+
+} // namespace jk
