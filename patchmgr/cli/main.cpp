@@ -99,12 +99,17 @@ void readGameDir(PatchLibrary &library, const GameFolder &game)
         library.GameDir += u'/';
 }
 
-// Scans as start-up does; damaged archives go to standard error. Answers
-// whether every archive could be read.
-bool startUp(PatchLibrary &library, const GameFolder &game)
+// The game folder and its stores, made when missing, as start-up has them.
+void openStores(PatchLibrary &library, const GameFolder &game)
 {
     readGameDir(library, game);
     library.CreateStores();
+}
+
+// Scans as start-up does; damaged archives go to standard error. Answers
+// whether every archive could be read.
+bool scanReported(PatchLibrary &library)
+{
     const QStringList failures = library.RefreshPatchList();
     for (const QString &failure : failures)
         err(failure);
@@ -134,8 +139,7 @@ int scan(const GameFolder &game)
 {
     SilentSound sound;
     PatchLibrary library(sound);
-    readGameDir(library, game);
-    library.CreateStores();
+    openStores(library, game);
     return printRows(library);
 }
 
@@ -143,11 +147,10 @@ int toggle(const GameFolder &game, const QString &caption)
 {
     SilentSound sound;
     PatchLibrary library(sound);
-    readGameDir(library, game);
-    library.CreateStores();
+    openStores(library, game);
     // The scan and the toggle see the same stores: no other process between them.
     const auto lock = library.lockStores();
-    const bool clean = startUp(library, game);
+    const bool clean = scanReported(library);
     library.TogglePatch(findPatchRow(library, caption));
     // A toggle does not rescan: the rows as it left them.
     printCurrentRows(library);
@@ -163,8 +166,7 @@ int import(const GameFolder &game, QStringList args)
         return tavrin_cli::usage();
     SilentSound sound;
     PatchLibrary library(sound);
-    readGameDir(library, game);
-    library.CreateStores();
+    openStores(library, game);
     TerminalPrompter prompter(answer, QStringLiteral("--yes or --no"));
     for (const QString &path : args)
         ImportPatch(library, prompter, path);
@@ -182,10 +184,9 @@ int remove(const GameFolder &game, QStringList args)
         return tavrin_cli::usage();
     SilentSound sound;
     PatchLibrary library(sound);
-    readGameDir(library, game);
-    library.CreateStores();
+    openStores(library, game);
     const auto lock = library.lockStores();
-    startUp(library, game);
+    scanReported(library);
     TerminalPrompter prompter(answer, QStringLiteral("--yes"));
     try {
         DeletePatch(library, prompter, findPatchRow(library, args[0]));
@@ -215,11 +216,10 @@ int conflicts(const GameFolder &game, const QString &caption)
 {
     SilentSound sound;
     PatchLibrary library(sound);
-    readGameDir(library, game);
-    library.CreateStores();
+    openStores(library, game);
     // The scan's conflict pass may switch patches off: one process at a time.
     const auto lock = library.lockStores();
-    const bool clean = startUp(library, game);
+    const bool clean = scanReported(library);
     for (const QString &line : sharedEntryLines(library, findPatchRow(library, caption)))
         out(line);
     return clean ? 0 : 1;
