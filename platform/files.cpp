@@ -91,6 +91,11 @@ bool fileExists(const QString &path)
     return statPath(path, st) && !S_ISDIR(st.st_mode);
 }
 
+QByteArray nativePath(const QString &path)
+{
+    return sys::encode(path);
+}
+
 bool directoryExists(const QString &path)
 {
     struct stat st;

@@ -29,6 +29,9 @@ struct SearchRec {
     quint32 attributes = 0;
 };
 
+// The bytes the disk has for a path this layer found: names that are not
+// UTF-8 come back exactly, for libraries that take a file system path.
+QByteArray nativePath(const QString &path);
 // Absolute against the current folder, cleaned ("a/../b" -> "b", no trailing '/').
 QString expandFileName(const QString &path);
 // The part after the last '/'.
