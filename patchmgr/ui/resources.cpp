@@ -20,6 +20,24 @@ QFont dialogFont()
     return font;
 }
 
+QIcon imageListIcon(int index)
+{
+    initResources();
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/images/image%1.png").arg(index), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/images/image%1_32.png").arg(index), QSize(32, 32));
+    return icon;
+}
+
+QIcon programIcon()
+{
+    initResources();
+    QIcon icon;
+    for (int size : ProgramIconSizes)
+        icon.addFile(QStringLiteral(":/images/icons/tavrin_%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 void initResources()
 {
     static const bool done = registerTavrinResources();
