@@ -4,6 +4,7 @@
 #include "patch_list_view.h"
 #include "property_form.h"
 #include "resources.h"
+#include "screen_fit.h"
 #include "status_texts.h"
 #include "window_settings.h"
 #include "patchmgr/core/game_folder.h"
@@ -12,13 +13,11 @@
 #include "platform/sound.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 #include <utility>
@@ -32,10 +31,10 @@ TForm1::TForm1(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *pa
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavrin"));
     setWindowIcon(programIcon());
-    setFont(dialogFont());
-    resize(363, 379);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // The designed size where the screen has room for it; the user may make
+    // it larger later, and the size is kept.
+    resizeToFit(*this, DesignedSize);
+    centreOnScreen(*this);
 
     createActions();
     createMenus();

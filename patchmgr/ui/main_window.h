@@ -95,6 +95,8 @@ public slots:
 
 public:
     patch::LaunchOptionSet LaunchOptions{};
+    // The designed size in device-independent pixels.
+    static constexpr QSize DesignedSize{363, 379};
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -13,13 +13,6 @@ static bool registerTavrinResources()
 
 namespace jk::tavrin {
 
-QFont dialogFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    return font;
-}
-
 QIcon imageListIcon(int index)
 {
     initResources();

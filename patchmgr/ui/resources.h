@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <QIcon>
 
 namespace jk::tavrin {
@@ -16,8 +15,5 @@ QIcon imageListIcon(int index);
 // The program's icon at the sizes a desktop asks for.
 inline constexpr int ProgramIconSizes[] = {16, 32, 48, 64, 128, 256};
 QIcon programIcon();
-
-// The windows' font: "MS Sans Serif" at 11 pixels (or what the system offers in its place).
-QFont dialogFont();
 
 } // namespace jk::tavrin
