@@ -38,13 +38,12 @@ QMargins frameOf(const QWidget &window)
 {
     const QRect outer = window.frameGeometry();
     const QRect inner = window.geometry();
-    const QMargins known(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
-    // Before the window manager has framed the window both rectangles are
-    // the same, which says nothing about the frame to come.
-    if (!window.testAttribute(Qt::WA_WState_Created) || known.isNull())
-        return AssumedFrame;
-    return known;
+    // Before the window manager has framed the window the two rectangles
+    // say nothing about the frame to come, and some report a mere border:
+    // the title bar is assumed at least.
+    return {qMax(inner.left() - outer.left(), AssumedFrame.left()), qMax(inner.top() - outer.top(), AssumedFrame.top()),
+            qMax(outer.right() - inner.right(), AssumedFrame.right()),
+            qMax(outer.bottom() - inner.bottom(), AssumedFrame.bottom())};
 }
 
 void resizeToFit(QWidget &window, QSize wanted)

@@ -20,8 +20,8 @@ QSize fitSize(QSize wanted, const QRect &available, const QMargins &frame);
 // bar never above its top.
 QPoint centredFramePosition(QSize size, const QRect &available, const QMargins &frame);
 
-// The frame of a top-level window: the window manager's when it is known,
-// else the assumed one.
+// The frame of a top-level window: the window manager's where it is known
+// and larger than the assumed one, else the assumed one.
 QMargins frameOf(const QWidget &window);
 
 // Resizes `window` to `wanted` or as much of it as fits its screen.
