@@ -102,6 +102,8 @@ void TForm1::ReadSettings()
     for (QAction *item : Options1->actions())
         item->setChecked(LaunchOptions[size_t(item->data().toInt())]);
     readWindowSettings(*this, library_);
+    // A size kept on a larger screen is cut down to this one.
+    resizeToFit(*this, size());
     showSortIndicator();
 }
 
