@@ -1,6 +1,5 @@
 #include "property_form.h"
 
-#include "resources.h"
 #include "screen_fit.h"
 
 #include "patchmgr/core/patch.h"
@@ -187,7 +186,11 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
 void TPropertyForm::followFont()
 {
     QFont nameFont(QStringLiteral("Arial"));
-    nameFont.setPointSizeF(font().pointSizeF() > 0 ? font().pointSizeF() * NameScale : 20);
+    // A desktop font given in pixels has no point size.
+    if (font().pointSizeF() > 0)
+        nameFont.setPointSizeF(font().pointSizeF() * NameScale);
+    else
+        nameFont.setPixelSize(qRound(font().pixelSize() * NameScale));
     nameFont.setBold(true);
     NameLabel->setFont(nameFont);
     NameLabel->resize(NameLabel->width(), qMax(33, QFontMetrics(nameFont).height()));

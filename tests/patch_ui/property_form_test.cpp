@@ -194,6 +194,11 @@ TEST_F(PropertyFormTest, MeasurementsFollowTheDesktopFontSize)
         EXPECT_NEAR(form.NameLabel->font().pointSizeF(), points * 27 / 11, 0.5) << points;
         EXPECT_GE(form.NameLabel->height(), QFontMetrics(form.NameLabel->font()).height()) << points;
     }
+    // A desktop font given in pixels scales the name all the same.
+    QFont pixels = form.font();
+    pixels.setPixelSize(22);
+    form.setFont(pixels);
+    EXPECT_EQ(form.NameLabel->font().pixelSize(), 54);
 }
 
 TEST_F(PropertyFormTest, ValueColumnFillsTheFreeWidth)

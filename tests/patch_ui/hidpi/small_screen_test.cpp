@@ -4,12 +4,14 @@
 
 #include "tavrin_world.h"
 
+#include "patchmgr/core/launch_options.h"
 #include "patchmgr/core/patch.h"
 #include "patchmgr/grid/string_grid.h"
 #include "patchmgr/ui/main_window.h"
 #include "patchmgr/ui/property_form.h"
 #include "patchmgr/ui/resources.h"
 #include "patchmgr/ui/screen_fit.h"
+#include "platform/registry.h"
 #include "platform/sound.h"
 #include "support/recording_shell.h"
 #include "support/scripted_prompter.h"
@@ -79,6 +81,22 @@ TEST_F(SmallScreenWindows, MainWindowFitsKeepingItsWidthAndShowsSharpPictures)
     EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_ARGB32), sharp);
     const QPixmap row = form.PatchList->topLevelItem(0)->icon(0).pixmap(QSize(16, 16), 2.0);
     EXPECT_EQ(row.toImage().convertToFormat(QImage::Format_ARGB32), sharp);
+}
+
+TEST_F(SmallScreenWindows, SizeKeptOnALargerScreenIsCutDown)
+{
+    {
+        jk::Registry reg(jk::RootKey::CurrentUser);
+        ASSERT_TRUE(reg.openKey(jk::patch::TavrinRegistryKey, true));
+        reg.writeInteger(QStringLiteral("WindowLeft"), 0);
+        reg.writeInteger(QStringLiteral("WindowTop"), 0);
+        reg.writeInteger(QStringLiteral("WindowWidth"), 1200);
+        reg.writeInteger(QStringLiteral("WindowHeight"), 900);
+    }
+    jk::tavrin::TForm1 form(prompter, sound, shell);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    expectFits(form);
 }
 
 TEST_F(SmallScreenWindows, PropertiesDialogFitsAndScrollsToItsOkButton)
