@@ -281,4 +281,10 @@ void createFolder(const QString &path)
         throw Error(QStringLiteral("Cannot create folder %1: %2").arg(path, sys::reason(path.isEmpty() ? ENOENT : errno)));
 }
 
+void removeEmptyFolder(const QString &path)
+{
+    // rmdir refuses a folder that holds anything, which is the check wanted.
+    ::rmdir(encode(path).constData());
+}
+
 } // namespace jk::files

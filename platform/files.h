@@ -68,6 +68,8 @@ void copyFile(const QString &source, const QString &destination);
 void createDir(const QString &path);
 // The same, raising "Cannot create folder <path>: <reason>".
 void createFolder(const QString &path);
+// Removes the folder when it holds nothing; anything else leaves it as it is.
+void removeEmptyFolder(const QString &path);
 
 // The entries of `folder` whose names fit `pattern` ('*' and '?', without
 // regard to case; "*.*" fits every name), in the order the file system
