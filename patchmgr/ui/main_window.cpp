@@ -2,15 +2,15 @@
 
 #include "about_box.h"
 #include "patch_list_view.h"
+#include "patchmgr/core/game_folder.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+#include "platform/sound.h"
 #include "property_form.h"
 #include "resources.h"
 #include "screen_fit.h"
 #include "status_texts.h"
 #include "window_settings.h"
-#include "patchmgr/core/game_folder.h"
-#include "platform/errors.h"
-#include "platform/prompt.h"
-#include "platform/sound.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -62,9 +62,15 @@ TForm1::~TForm1()
     library_.rowChanged = nullptr;
 }
 
-void TForm1::setAboutBox(TAboutBox *box) { aboutBox_ = box; }
+void TForm1::setAboutBox(TAboutBox *box)
+{
+    aboutBox_ = box;
+}
 
-void TForm1::setPropertyForm(TPropertyForm *form) { propertyForm_ = form; }
+void TForm1::setPropertyForm(TPropertyForm *form)
+{
+    propertyForm_ = form;
+}
 
 void TForm1::FormDestroy()
 {
@@ -170,7 +176,10 @@ void TForm1::rebuildItems()
     showCounts();
 }
 
-void TForm1::showCounts() { countLabel_->setText(patchCountText(library_)); }
+void TForm1::showCounts()
+{
+    countLabel_->setText(patchCountText(library_));
+}
 
 void TForm1::updateItem(int row)
 {
@@ -209,9 +218,15 @@ void TForm1::clearActivateCommands()
 
 // The toolbar button shows the state, not the click: put it back after a
 // click that toggled nothing.
-void TForm1::restoreActivateButton() { ActivateButton->setChecked(activateDown_); }
+void TForm1::restoreActivateButton()
+{
+    ActivateButton->setChecked(activateDown_);
+}
 
-void TForm1::PlayResourceSound(const QString &name) { sound_.play(name); }
+void TForm1::PlayResourceSound(const QString &name)
+{
+    sound_.play(name);
+}
 
 void TForm1::PatchListColumnClick(int column)
 {

@@ -3,9 +3,9 @@
 // only wires controls to the patch library and shows what it reports.
 
 #include "patch_list_view.h"
-#include "resources.h"
 #include "patchmgr/core/launch_options.h"
 #include "patchmgr/core/patch_library.h"
+#include "resources.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -22,7 +22,7 @@ namespace jk {
 class Prompter;
 class Shell;
 class SoundPlayer;
-}
+} // namespace jk
 
 namespace jk::tavrin {
 

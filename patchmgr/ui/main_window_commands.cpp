@@ -5,14 +5,14 @@
 
 #include "about_box.h"
 #include "patch_list_view.h"
-#include "property_form.h"
-#include "status_texts.h"
 #include "patchmgr/core/conflict_report.h"
 #include "patchmgr/core/game_folder.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/patch_import.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "property_form.h"
+#include "status_texts.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -53,14 +53,18 @@ void TForm1::Activate1Click()
     QStringList switchedOff;
     if (done && wereActive.size() == library_.rows().size())
         for (size_t i = 0; i < wereActive.size(); ++i)
-            if (int(i) != row && wereActive[i] && wereActive[i] == library_.rows()[i].patch.get() && !wereActive[i]->Active)
+            if (int(i) != row && wereActive[i] && wereActive[i] == library_.rows()[i].patch.get()
+                && !wereActive[i]->Active)
                 switchedOff.append(library_.rows()[i].caption);
     if (!switchedOff.isEmpty())
         statusBar()->showMessage(switchedOffText(switchedOff));
     showCounts();
 }
 
-void TForm1::PatchListDblClick() { Activate1Click(); }
+void TForm1::PatchListDblClick()
+{
+    Activate1Click();
+}
 
 void TForm1::Refresh1Click()
 {
@@ -69,7 +73,10 @@ void TForm1::Refresh1Click()
     runReported(prompter_, [this] { refreshAndReport(); });
 }
 
-void TForm1::Exit1Click() { close(); }
+void TForm1::Exit1Click()
+{
+    close();
+}
 
 void TForm1::Properties2Click()
 {

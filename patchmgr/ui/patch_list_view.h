@@ -7,7 +7,7 @@
 namespace jk::patch {
 class PatchLibrary;
 class TPatch;
-}
+} // namespace jk::patch
 
 namespace jk::tavrin {
 

@@ -8,7 +8,10 @@
 
 namespace {
 
-QImage load(const QString &path) { return QImage(path).convertToFormat(QImage::Format_ARGB32); }
+QImage load(const QString &path)
+{
+    return QImage(path).convertToFormat(QImage::Format_ARGB32);
+}
 
 // Mean difference per channel, 0..255, of two pictures of one size, colours
 // weighted by coverage so that hidden colour under clear pixels counts not.
@@ -20,7 +23,7 @@ double meanDifference(const QImage &a, const QImage &b)
             const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
             const double pa = p.alphaF(), qa = q.alphaF();
             sum += std::abs(p.red() * pa - q.red() * qa) + std::abs(p.green() * pa - q.green() * qa)
-                + std::abs(p.blue() * pa - q.blue() * qa) + std::abs(p.alpha() - q.alpha());
+                   + std::abs(p.blue() * pa - q.blue() * qa) + std::abs(p.alpha() - q.alpha());
         }
     return sum / (4.0 * a.width() * a.height());
 }
@@ -39,12 +42,16 @@ TEST(TavrinAssets, EveryPictureComesAt16And32PixelsAlike)
         EXPECT_LT(meanDifference(halved, at16), 20.0) << i;
         small.push_back(halved);
     }
-    for (int i = 0; i < 7; ++i)
-        for (int j = 0; j < 7; ++j)
-            if (i != j)
-                EXPECT_GT(meanDifference(small[size_t(i)], load(QStringLiteral(":/images/image%1.png").arg(j))),
-                          meanDifference(small[size_t(i)], load(QStringLiteral(":/images/image%1.png").arg(i))))
-                    << i << " against " << j;
+    for (int i = 0; i < 7; ++i) {
+        const QImage own = load(QStringLiteral(":/images/image%1.png").arg(i));
+        for (int j = 0; j < 7; ++j) {
+            if (i == j)
+                continue;
+            const QImage other = load(QStringLiteral(":/images/image%1.png").arg(j));
+            EXPECT_GT(meanDifference(small[size_t(i)], other), meanDifference(small[size_t(i)], own))
+                << i << " against " << j;
+        }
+    }
 }
 
 TEST(TavrinAssets, ProgramIconAtEveryDesktopSize)

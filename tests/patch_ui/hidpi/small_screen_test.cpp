@@ -35,14 +35,17 @@ const bool smallScreen = [] {
     return true;
 }();
 
-QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+QRect available()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
 
 // The frame a real window manager would put around it fits as well.
 void expectFits(const QWidget &window)
 {
     EXPECT_TRUE(available().contains(window.frameGeometry()))
-        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
-        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " " << window.frameGeometry().width()
+        << "x" << window.frameGeometry().height();
     const QSize withTitle = window.size().grownBy(jk::tavrin::AssumedFrame);
     EXPECT_LE(withTitle.width(), available().width());
     EXPECT_LE(withTitle.height(), available().height());
