@@ -2,19 +2,18 @@
 
 #include "platform/files.h"
 #include "menu/catalogue/mask_search.h"
+#include "menu/catalogue/name_collation.h"
 #include "menu/catalogue/quick_sort.h"
 #include "platform/errors.h"
 
-#include <QCollator>
 #include <QDate>
 
 #include <ctime>
+#include <numeric>
 
 namespace jk {
 
 namespace {
-
-int sign(int value) { return (value > 0) - (value < 0); }
 
 QString extensionOf(const QString &name)
 {
@@ -22,37 +21,14 @@ QString extensionOf(const QString &name)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-int CompareByName(const TFileObject &a, const TFileObject &b, const QCollator &collator)
-{
-    return sign(collator.compare(a.FileName, b.FileName));
-}
-
-int CompareBySize(const TFileObject &a, const TFileObject &b, const QCollator &)
+int CompareBySize(const TFileObject &a, const TFileObject &b)
 {
     return CompareInt(a.FileSize, b.FileSize);
 }
 
-int CompareByDate(const TFileObject &a, const TFileObject &b, const QCollator &)
+int CompareByDate(const TFileObject &a, const TFileObject &b)
 {
     return (a.FileDate > b.FileDate) - (a.FileDate < b.FileDate);
-}
-
-int CompareByExt(const TFileObject &a, const TFileObject &b, const QCollator &collator)
-{
-    return sign(collator.compare(extensionOf(a.FileName), extensionOf(b.FileName)));
-}
-
-using Compare = int (*)(const TFileObject &, const TFileObject &, const QCollator &);
-
-Compare compareFor(quint8 order)
-{
-    switch (order) {
-    case SortByName: return CompareByName;
-    case SortBySize: return CompareBySize;
-    case SortByDate: return CompareByDate;
-    case SortByExt: return CompareByExt;
-    default: return nullptr;
-    }
 }
 
 [[noreturn]] void indexError(int index)
@@ -92,14 +68,32 @@ int TFileListing::ReadFolder(const QString &folder, const QString &mask)
 void TFileListing::SortFiles(quint8 order, bool ascending)
 {
     SortAscending = ascending;
-    const Compare compare = compareFor(order);
-    if (compare == nullptr || items_.empty())
+    if (order < SortByName || order > SortByExt || items_.empty())
         return;
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     const int direction = ascending ? 1 : -1;
-    quickSort(items_, 0, Count() - 1,
-              [&](const auto &a, const auto &b) { return direction * compare(*a, *b, collator); });
+    const int last = Count() - 1;
+    if (order == SortBySize || order == SortByDate) {
+        const auto compare = order == SortBySize ? CompareBySize : CompareByDate;
+        quickSort(items_, 0, last, [&](const auto &a, const auto &b) { return direction * compare(*a, *b); });
+        return;
+    }
+    // A collator comparison per pair dominated a large folder's opening, so
+    // each text gets its key once. The same quicksort runs over the
+    // positions, which yields the very order the pairwise sort gave.
+    const NameCollation collation;
+    std::vector<NameCollation::Key> keys;
+    keys.reserve(items_.size());
+    for (const auto &item : items_)
+        keys.push_back(collation.key(order == SortByName ? item->FileName : extensionOf(item->FileName)));
+    std::vector<int> positions(items_.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    quickSort(positions, 0, last,
+              [&](int a, int b) { return direction * collation.compare(keys[size_t(a)], keys[size_t(b)]); });
+    std::vector<std::unique_ptr<TFileObject>> sorted;
+    sorted.reserve(items_.size());
+    for (const int position : positions)
+        sorted.push_back(std::move(items_[size_t(position)]));
+    items_ = std::move(sorted);
 }
 
 QString TFileListing::GetFileName(int index) const { return Items(index)->FileName; }
