@@ -2,14 +2,13 @@
 
 #include "platform/files.h"
 #include "menu/catalogue/mask_search.h"
-#include "menu/catalogue/name_collation.h"
+#include "menu/catalogue/name_keys.h"
 #include "menu/catalogue/quick_sort.h"
 #include "platform/errors.h"
 
 #include <QDate>
 
 #include <ctime>
-#include <numeric>
 
 namespace jk {
 
@@ -78,20 +77,15 @@ void TFileListing::SortFiles(quint8 order, bool ascending)
         return;
     }
     // A collator comparison per pair dominated a large folder's opening, so
-    // each text gets its key once. The same quicksort runs over the
-    // positions, which yields the very order the pairwise sort gave.
-    const NameCollation collation;
-    std::vector<NameCollation::Key> keys;
-    keys.reserve(items_.size());
+    // each text gets its key once; the order is the one the pairwise sort gave.
+    std::vector<QString> texts;
+    texts.reserve(items_.size());
     for (const auto &item : items_)
-        keys.push_back(collation.key(order == SortByName ? item->FileName : extensionOf(item->FileName)));
-    std::vector<int> positions(items_.size());
-    std::iota(positions.begin(), positions.end(), 0);
-    quickSort(positions, 0, last,
-              [&](int a, int b) { return direction * collation.compare(keys[size_t(a)], keys[size_t(b)]); });
+        texts.push_back(order == SortByName ? item->FileName : extensionOf(item->FileName));
+    const NameKeys keys(std::move(texts));
     std::vector<std::unique_ptr<TFileObject>> sorted;
     sorted.reserve(items_.size());
-    for (const int position : positions)
+    for (const int position : keys.sorted(ascending))
         sorted.push_back(std::move(items_[size_t(position)]));
     items_ = std::move(sorted);
 }

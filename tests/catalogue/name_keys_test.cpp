@@ -1,5 +1,5 @@
 #include "menu/catalogue/file_listing.h"
-#include "menu/catalogue/name_collation.h"
+#include "menu/catalogue/name_keys.h"
 #include "menu/catalogue/quick_sort.h"
 #include "support/temp_tree.h"
 
@@ -13,7 +13,7 @@ using jk::test::TempTree;
 
 // Names that trip up shortcuts: case, digits, punctuation, dots, umlauts,
 // folding that leaves ASCII (Kelvin sign, long s), dotted and dotless i,
-// text outside the BMP, and the empty extension.
+// text outside the BMP, the empty extension, and names around 16 bytes long.
 const QStringList awkwardNames = {
     "", "a", "A", "a.zip", "A.ZIP", "a.ZIP", "b.zip", "B.ZIP", "Zebra.zip", "zebra.zip",
     "addon9.zip", "addon10.zip", "addon09.zip", "addon_1.zip", "addon-1.zip", "addon 1.zip",
@@ -25,7 +25,10 @@ const QStringList awkwardNames = {
     QString::fromUtf8("\u212A.zip"), "k.zip", "K.zip", QString::fromUtf8("\u017F.zip"), "s.zip",
     QString::fromUtf8("\u0130.zip"), QString::fromUtf8("\u0131.zip"), "i.zip", "I.zip",
     QString::fromUtf8("\U00010400.zip"), QString::fromUtf8("\U00010428.zip"), QString::fromUtf8("\uFFFD"),
-    QString::fromUtf8("\u00B5"), QString::fromUtf8("\u03BC"),
+    QString::fromUtf8("\u00B5"), QString::fromUtf8("\u03BC"), QString("ab") + QChar(0), "ab",
+    "a-very-long-name-01.zip", "A-VERY-LONG-NAME-01.ZIP", "a-very-long-name-01.zip.bak", "a-very-long-name-1.zip",
+    "exactly16bytes.z", "EXACTLY16BYTES.Z", "exactly16bytes.zz", "exactly16bytes.",
+    QString::fromUtf8("a-very-long-näme-01.zip"),
 };
 
 const QList<QLocale> testLocales = {
@@ -50,28 +53,23 @@ private:
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
-TEST(NameCollation, KeysAgreeWithTheCollatorOnEveryPair)
+TEST(NameKeys, KeysAgreeWithTheCollatorOnEveryPair)
 {
     for (const QLocale &locale : testLocales) {
-        const jk::NameCollation collation(locale);
+        const jk::NameKeys keys(std::vector<QString>(awkwardNames.begin(), awkwardNames.end()), locale);
         QCollator collator(locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<jk::NameCollation::Key> keys;
-        for (const QString &name : awkwardNames)
-            keys.push_back(collation.key(name));
-        for (qsizetype i = 0; i < awkwardNames.size(); ++i) {
-            for (qsizetype j = 0; j < awkwardNames.size(); ++j) {
-                const int expected = sign(collator.compare(awkwardNames[i], awkwardNames[j]));
-                EXPECT_EQ(collation.compare(keys[size_t(i)], keys[size_t(j)]), expected)
+        for (int i = 0; i < keys.size(); ++i) {
+            for (int j = 0; j < keys.size(); ++j) {
+                EXPECT_EQ(keys.compare(i, j), sign(collator.compare(awkwardNames[i], awkwardNames[j])))
                     << locale.name().toStdString() << ": \"" << awkwardNames[i].toStdString() << "\" vs \""
                     << awkwardNames[j].toStdString() << '"';
-                EXPECT_EQ(collation.compareTexts(awkwardNames[i], awkwardNames[j]), expected);
             }
         }
     }
 }
 
-TEST(NameCollation, CaseIsIgnoredButTheLocaleDecides)
+TEST(NameKeys, CaseIsIgnoredButTheLocaleDecides)
 {
     struct Case { QLocale locale; QString a, b; int result; };
     const Case cases[] = {
@@ -79,6 +77,10 @@ TEST(NameCollation, CaseIsIgnoredButTheLocaleDecides)
         {QLocale::c(), "a_b", "a-b", 1},          // code units: '_' after '-'
         {QLocale::c(), "Zebra", QString::fromUtf8("äpfel"), -1},
         {QLocale::c(), "addon10", "addon9", -1},  // no number order
+        {QLocale::c(), "ab", QString("ab") + QChar(0), -1},
+        {QLocale::c(), "a-very-long-name-01.zip", "A-VERY-LONG-NAME-02.ZIP", -1}, // past the first 16
+        {QLocale::c(), "a-very-long-name-01.zip", "A-VERY-LONG-NAME-01.ZIP.bak", -1},
+        {QLocale::c(), "exactly16bytes.z", "EXACTLY16BYTES.Z", 0},
         {QLocale(QLocale::German, QLocale::Germany), "addon.ZIP", "ADDON.zip", 0},
         {QLocale(QLocale::German, QLocale::Germany), "Zebra", QString::fromUtf8("äpfel"), 1},
         {QLocale(QLocale::German, QLocale::Germany), "apfel", QString::fromUtf8("Äpfel"), -1},
@@ -87,9 +89,10 @@ TEST(NameCollation, CaseIsIgnoredButTheLocaleDecides)
         {QLocale(QLocale::Swedish, QLocale::Sweden), "Zebra", QString::fromUtf8("äpfel"), -1},
     };
     for (const Case &c : cases) {
-        const jk::NameCollation collation(c.locale);
-        EXPECT_EQ(collation.compare(collation.key(c.a), collation.key(c.b)), c.result)
+        const jk::NameKeys keys({c.a, c.b}, c.locale);
+        EXPECT_EQ(keys.compare(0, 1), c.result)
             << c.locale.name().toStdString() << ": " << c.a.toStdString() << " vs " << c.b.toStdString();
+        EXPECT_EQ(keys.compare(1, 0), -c.result) << c.locale.name().toStdString() << ": " << c.a.toStdString();
     }
 }
 
@@ -101,7 +104,7 @@ QStringList listed(const jk::TFileListing &listing)
     return result;
 }
 
-TEST(NameCollation, ListingSortsByNameInTheDefaultLocale)
+TEST(NameKeys, ListingSortsByNameInTheDefaultLocale)
 {
     TempTree tree;
     for (const char *name : {"Zebra.zip", "\xC3\xA4pfel.zip", "Apfel.ZIP", "banane.zip", "addon10.zip", "addon9.zip"})
@@ -126,11 +129,12 @@ TEST(NameCollation, ListingSortsByNameInTheDefaultLocale)
 
 // The keyed sort must give the very order a collator comparison per pair
 // gives, including where equal names (case variants) end up.
-TEST(NameCollation, ListingOrderMatchesThePairwiseSortIncludingTies)
+TEST(NameKeys, ListingOrderMatchesThePairwiseSortIncludingTies)
 {
     TempTree tree;
     const QStringList stems = {"addon", "Addon", "ADDON", QString::fromUtf8("Äddon"), QString::fromUtf8("äddon"),
-                               "add_on", "add-on", "add on", QString::fromUtf8("straße"), "STRASSE"};
+                               "add_on", "add-on", "add on", QString::fromUtf8("straße"), "STRASSE",
+                               "a-very-long-addon-name", "A-Very-Long-Addon-Name"};
     const QStringList extensions = {".zip", ".ZIP", ".Zip", ".gob", ".GOB", ""};
     int n = 0;
     for (const QString &stem : stems)
