@@ -91,6 +91,11 @@ bool fileExists(const QString &path)
     return statPath(path, st) && !S_ISDIR(st.st_mode);
 }
 
+QByteArray nativePath(const QString &path)
+{
+    return sys::encode(path);
+}
+
 bool directoryExists(const QString &path)
 {
     struct stat st;
@@ -279,6 +284,12 @@ void createFolder(const QString &path)
 {
     if (::mkdir(encode(path).constData(), 0777) != 0)
         throw Error(QStringLiteral("Cannot create folder %1: %2").arg(path, sys::reason(path.isEmpty() ? ENOENT : errno)));
+}
+
+void removeEmptyFolder(const QString &path)
+{
+    // rmdir refuses a folder that holds anything, which is the check wanted.
+    ::rmdir(encode(path).constData());
 }
 
 } // namespace jk::files
