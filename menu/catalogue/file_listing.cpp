@@ -1,10 +1,10 @@
 #include "menu/catalogue/file_listing.h"
 
-#include "platform/files.h"
 #include "menu/catalogue/mask_search.h"
 #include "menu/catalogue/name_keys.h"
 #include "menu/catalogue/quick_sort.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 
 #include <QDate>
 
@@ -90,9 +90,15 @@ void TFileListing::SortFiles(quint8 order, bool ascending)
     items_ = std::move(sorted);
 }
 
-QString TFileListing::GetFileName(int index) const { return Items(index)->FileName; }
+QString TFileListing::GetFileName(int index) const
+{
+    return Items(index)->FileName;
+}
 
-QString TFileListing::GetFullPath(int index) const { return AddBackslash(Folder) + Items(index)->FileName; }
+QString TFileListing::GetFullPath(int index) const
+{
+    return AddBackslash(Folder) + Items(index)->FileName;
+}
 
 void TFileListing::ClearFiles()
 {
@@ -119,7 +125,10 @@ QString FormatFileSize(qint32 size, const QLocale &locale)
     return grouped.toString(double(single), 'f', 0);
 }
 
-int CompareInt(qint32 a, qint32 b) { return (a > b) - (a < b); }
+int CompareInt(qint32 a, qint32 b)
+{
+    return (a > b) - (a < b);
+}
 
 double FileDateFromTime(qint64 secondsSinceEpoch)
 {

@@ -8,7 +8,10 @@ namespace jk {
 
 namespace {
 
-int sign(int value) { return (value > 0) - (value < 0); }
+int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
 
 // Appends the ASCII text lowered; false (and nothing kept) when a code unit
 // lies outside ASCII: only within it does folding come down to lowering A-Z.
@@ -72,8 +75,7 @@ std::vector<int> NameKeys::sorted(bool ascending) const
     // partitioning then walks memory in order.
     std::vector<Entry> entries = entries_;
     const int direction = ascending ? 1 : -1;
-    quickSort(entries, 0, size() - 1,
-              [&](const Entry &a, const Entry &b) { return direction * compareEntries(a, b); });
+    quickSort(entries, 0, size() - 1, [&](const Entry &a, const Entry &b) { return direction * compareEntries(a, b); });
     std::vector<int> positions;
     positions.reserve(entries.size());
     for (const Entry &entry : entries)

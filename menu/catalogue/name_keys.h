@@ -34,7 +34,7 @@ private:
         qsizetype offset; // of the lowered bytes in lowered_
         qsizetype length;
         int position;
-        bool ascii;       // lowered bytes exist; otherwise the collator decides
+        bool ascii; // lowered bytes exist; otherwise the collator decides
     };
 
     int compareEntries(const Entry &a, const Entry &b) const;

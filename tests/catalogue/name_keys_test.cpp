@@ -14,6 +14,7 @@ using jk::test::TempTree;
 // Names that trip up shortcuts: case, digits, punctuation, dots, umlauts,
 // folding that leaves ASCII (Kelvin sign, long s), dotted and dotless i,
 // text outside the BMP, the empty extension, and names around 16 bytes long.
+// clang-format off
 const QStringList awkwardNames = {
     "", "a", "A", "a.zip", "A.ZIP", "a.ZIP", "b.zip", "B.ZIP", "Zebra.zip", "zebra.zip",
     "addon9.zip", "addon10.zip", "addon09.zip", "addon_1.zip", "addon-1.zip", "addon 1.zip",
@@ -30,6 +31,7 @@ const QStringList awkwardNames = {
     "exactly16bytes.z", "EXACTLY16BYTES.Z", "exactly16bytes.zz", "exactly16bytes.",
     QString::fromUtf8("a-very-long-näme-01.zip"),
 };
+// clang-format on
 
 const QList<QLocale> testLocales = {
     QLocale::c(),
@@ -51,7 +53,10 @@ private:
     QLocale saved_;
 };
 
-int sign(int value) { return (value > 0) - (value < 0); }
+int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
 
 TEST(NameKeys, KeysAgreeWithTheCollatorOnEveryPair)
 {
@@ -71,12 +76,16 @@ TEST(NameKeys, KeysAgreeWithTheCollatorOnEveryPair)
 
 TEST(NameKeys, CaseIsIgnoredButTheLocaleDecides)
 {
-    struct Case { QLocale locale; QString a, b; int result; };
+    struct Case {
+        QLocale locale;
+        QString a, b;
+        int result;
+    };
     const Case cases[] = {
         {QLocale::c(), "addon.ZIP", "ADDON.zip", 0},
-        {QLocale::c(), "a_b", "a-b", 1},          // code units: '_' after '-'
+        {QLocale::c(), "a_b", "a-b", 1}, // code units: '_' after '-'
         {QLocale::c(), "Zebra", QString::fromUtf8("äpfel"), -1},
-        {QLocale::c(), "addon10", "addon9", -1},  // no number order
+        {QLocale::c(), "addon10", "addon9", -1}, // no number order
         {QLocale::c(), "ab", QString("ab") + QChar(0), -1},
         {QLocale::c(), "a-very-long-name-01.zip", "A-VERY-LONG-NAME-02.ZIP", -1}, // past the first 16
         {QLocale::c(), "a-very-long-name-01.zip", "A-VERY-LONG-NAME-01.ZIP.bak", -1},
@@ -109,9 +118,13 @@ TEST(NameKeys, ListingSortsByNameInTheDefaultLocale)
     TempTree tree;
     for (const char *name : {"Zebra.zip", "\xC3\xA4pfel.zip", "Apfel.ZIP", "banane.zip", "addon10.zip", "addon9.zip"})
         tree.write(QString::fromUtf8(name));
-    struct Case { QLocale locale; QStringList order; };
+    struct Case {
+        QLocale locale;
+        QStringList order;
+    };
     const Case cases[] = {
-        {QLocale::c(), {"addon10.zip", "addon9.zip", "Apfel.ZIP", "banane.zip", "Zebra.zip", QString::fromUtf8("äpfel.zip")}},
+        {QLocale::c(),
+         {"addon10.zip", "addon9.zip", "Apfel.ZIP", "banane.zip", "Zebra.zip", QString::fromUtf8("äpfel.zip")}},
         {QLocale(QLocale::German, QLocale::Germany),
          {"addon10.zip", "addon9.zip", "Apfel.ZIP", QString::fromUtf8("äpfel.zip"), "banane.zip", "Zebra.zip"}},
     };
@@ -132,9 +145,18 @@ TEST(NameKeys, ListingSortsByNameInTheDefaultLocale)
 TEST(NameKeys, ListingOrderMatchesThePairwiseSortIncludingTies)
 {
     TempTree tree;
-    const QStringList stems = {"addon", "Addon", "ADDON", QString::fromUtf8("Äddon"), QString::fromUtf8("äddon"),
-                               "add_on", "add-on", "add on", QString::fromUtf8("straße"), "STRASSE",
-                               "a-very-long-addon-name", "A-Very-Long-Addon-Name"};
+    const QStringList stems = {"addon",
+                               "Addon",
+                               "ADDON",
+                               QString::fromUtf8("Äddon"),
+                               QString::fromUtf8("äddon"),
+                               "add_on",
+                               "add-on",
+                               "add on",
+                               QString::fromUtf8("straße"),
+                               "STRASSE",
+                               "a-very-long-addon-name",
+                               "A-Very-Long-Addon-Name"};
     const QStringList extensions = {".zip", ".ZIP", ".Zip", ".gob", ".GOB", ""};
     int n = 0;
     for (const QString &stem : stems)
@@ -162,7 +184,8 @@ TEST(NameKeys, ListingOrderMatchesThePairwiseSortIncludingTies)
                     return direction * sign(collator.compare(text(a), text(b)));
                 });
                 listing.SortFiles(order, ascending);
-                EXPECT_EQ(listed(listing), expected) << locale.name().toStdString() << " order " << int(order) << " " << ascending;
+                EXPECT_EQ(listed(listing), expected)
+                    << locale.name().toStdString() << " order " << int(order) << " " << ascending;
             }
         }
     }
