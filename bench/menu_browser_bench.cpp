@@ -99,6 +99,21 @@ void BM_DirsChange(benchmark::State &state)
 }
 BENCHMARK(BM_DirsChange)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_SortByNameAfterReading(benchmark::State &state)
+{
+    // The name sort alone on the folder's unsorted reading order: the share
+    // of the folder change that the window adds on top of the listing.
+    const QString folder = bigFolder().path();
+    jk::TFileListing listing;
+    for (auto _ : state) {
+        state.PauseTiming();
+        listing.ReadFolder(folder, QStringLiteral("*.ZIP"));
+        state.ResumeTiming();
+        listing.SortFiles(jk::SortByName, true);
+    }
+}
+BENCHMARK(BM_SortByNameAfterReading)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_ColumnClickAndScreenful(benchmark::State &state)
 {
     const QString folder = bigFolder().path();

@@ -1,11 +1,11 @@
 #include "menu/catalogue/file_listing.h"
 
-#include "platform/files.h"
 #include "menu/catalogue/mask_search.h"
+#include "menu/catalogue/name_keys.h"
 #include "menu/catalogue/quick_sort.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 
-#include <QCollator>
 #include <QDate>
 
 #include <ctime>
@@ -14,45 +14,20 @@ namespace jk {
 
 namespace {
 
-int sign(int value) { return (value > 0) - (value < 0); }
-
 QString extensionOf(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-int CompareByName(const TFileObject &a, const TFileObject &b, const QCollator &collator)
-{
-    return sign(collator.compare(a.FileName, b.FileName));
-}
-
-int CompareBySize(const TFileObject &a, const TFileObject &b, const QCollator &)
+int CompareBySize(const TFileObject &a, const TFileObject &b)
 {
     return CompareInt(a.FileSize, b.FileSize);
 }
 
-int CompareByDate(const TFileObject &a, const TFileObject &b, const QCollator &)
+int CompareByDate(const TFileObject &a, const TFileObject &b)
 {
     return (a.FileDate > b.FileDate) - (a.FileDate < b.FileDate);
-}
-
-int CompareByExt(const TFileObject &a, const TFileObject &b, const QCollator &collator)
-{
-    return sign(collator.compare(extensionOf(a.FileName), extensionOf(b.FileName)));
-}
-
-using Compare = int (*)(const TFileObject &, const TFileObject &, const QCollator &);
-
-Compare compareFor(quint8 order)
-{
-    switch (order) {
-    case SortByName: return CompareByName;
-    case SortBySize: return CompareBySize;
-    case SortByDate: return CompareByDate;
-    case SortByExt: return CompareByExt;
-    default: return nullptr;
-    }
 }
 
 [[noreturn]] void indexError(int index)
@@ -92,19 +67,38 @@ int TFileListing::ReadFolder(const QString &folder, const QString &mask)
 void TFileListing::SortFiles(quint8 order, bool ascending)
 {
     SortAscending = ascending;
-    const Compare compare = compareFor(order);
-    if (compare == nullptr || items_.empty())
+    if (order < SortByName || order > SortByExt || items_.empty())
         return;
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     const int direction = ascending ? 1 : -1;
-    quickSort(items_, 0, Count() - 1,
-              [&](const auto &a, const auto &b) { return direction * compare(*a, *b, collator); });
+    const int last = Count() - 1;
+    if (order == SortBySize || order == SortByDate) {
+        const auto compare = order == SortBySize ? CompareBySize : CompareByDate;
+        quickSort(items_, 0, last, [&](const auto &a, const auto &b) { return direction * compare(*a, *b); });
+        return;
+    }
+    // A collator comparison per pair dominated a large folder's opening, so
+    // each text gets its key once; the order is the one the pairwise sort gave.
+    std::vector<QString> texts;
+    texts.reserve(items_.size());
+    for (const auto &item : items_)
+        texts.push_back(order == SortByName ? item->FileName : extensionOf(item->FileName));
+    const NameKeys keys(std::move(texts));
+    std::vector<std::unique_ptr<TFileObject>> sorted;
+    sorted.reserve(items_.size());
+    for (const int position : keys.sorted(ascending))
+        sorted.push_back(std::move(items_[size_t(position)]));
+    items_ = std::move(sorted);
 }
 
-QString TFileListing::GetFileName(int index) const { return Items(index)->FileName; }
+QString TFileListing::GetFileName(int index) const
+{
+    return Items(index)->FileName;
+}
 
-QString TFileListing::GetFullPath(int index) const { return AddBackslash(Folder) + Items(index)->FileName; }
+QString TFileListing::GetFullPath(int index) const
+{
+    return AddBackslash(Folder) + Items(index)->FileName;
+}
 
 void TFileListing::ClearFiles()
 {
@@ -131,7 +125,10 @@ QString FormatFileSize(qint32 size, const QLocale &locale)
     return grouped.toString(double(single), 'f', 0);
 }
 
-int CompareInt(qint32 a, qint32 b) { return (a > b) - (a < b); }
+int CompareInt(qint32 a, qint32 b)
+{
+    return (a > b) - (a < b);
+}
 
 double FileDateFromTime(qint64 secondsSinceEpoch)
 {
