@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws Tavrin's pictures and sounds. Everything here is made from code:
-the seven 16x16 list and toolbar pictures, the program icon and the two
+the seven list and toolbar pictures at 16 and 32 pixels, the program icon
+at the desktop's sizes and the two
 WAVE sounds. Run it again to regenerate the files in tavrin/."""
 
 import math
@@ -15,40 +16,53 @@ ICON_SIZES = (16, 32, 48, 64, 128, 256)
 
 
 class Canvas:
-    def __init__(self, size):
+    """A square picture drawn in design units: `unit` pixels to a unit, so one
+    drawing makes the same picture at 16 and at 32 pixels, smooth at both."""
+
+    def __init__(self, size, unit=1):
         self.size = size
+        self.unit = unit
         self.px = [[(0, 0, 0, 0)] * size for _ in range(size)]
 
-    def set(self, x, y, colour):
+    def centres(self):
+        """Every pixel with its centre in design units."""
+        u = self.unit
+        for y in range(self.size):
+            for x in range(self.size):
+                yield x, y, (x + 0.5) / u, (y + 0.5) / u
+
+    def put(self, x, y, colour):
         if 0 <= x < self.size and 0 <= y < self.size:
             self.px[y][x] = colour
 
+    def set(self, x, y, colour):
+        """One design pixel."""
+        self.rect(x, y, x, y, colour)
+
     def disc(self, cx, cy, r, colour):
-        for y in range(self.size):
-            for x in range(self.size):
-                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
-                    self.set(x, y, colour)
+        for x, y, ux, uy in self.centres():
+            if (ux - cx) ** 2 + (uy - cy) ** 2 <= r * r:
+                self.put(x, y, colour)
 
     def ring(self, cx, cy, r_out, r_in, colour, keep=None):
-        for y in range(self.size):
-            for x in range(self.size):
-                d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
-                if r_in <= d <= r_out and (keep is None or keep(x + 0.5 - cx, y + 0.5 - cy)):
-                    self.set(x, y, colour)
+        for x, y, ux, uy in self.centres():
+            d = math.hypot(ux - cx, uy - cy)
+            if r_in <= d <= r_out and (keep is None or keep(ux - cx, uy - cy)):
+                self.put(x, y, colour)
 
     def rect(self, x0, y0, x1, y1, colour):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.set(x, y, colour)
+        """Design pixels x0..x1 and y0..y1, both ends included."""
+        u = self.unit
+        for y in range(y0 * u, (y1 + 1) * u):
+            for x in range(x0 * u, (x1 + 1) * u):
+                self.put(x, y, colour)
 
     def line(self, x0, y0, x1, y1, colour, width=1.0):
-        for y in range(self.size):
-            for x in range(self.size):
-                px, py = x + 0.5, y + 0.5
-                dx, dy = x1 - x0, y1 - y0
-                t = max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy)))
-                if math.hypot(px - (x0 + t * dx), py - (y0 + t * dy)) <= width / 2:
-                    self.set(x, y, colour)
+        dx, dy = x1 - x0, y1 - y0
+        for x, y, px, py in self.centres():
+            t = max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy)))
+            if math.hypot(px - (x0 + t * dx), py - (y0 + t * dy)) <= width / 2:
+                self.put(x, y, colour)
 
     def scaled(self, factor):
         big = Canvas(self.size * factor)
@@ -102,8 +116,8 @@ STONE = (150, 150, 140, 255)
 STONE_DARK = (90, 90, 85, 255)
 
 
-def bulb(lit):
-    c = Canvas(16)
+def bulb(lit, unit=1):
+    c = Canvas(16 * unit, unit)
     if lit:
         for a in range(0, 360, 45):
             if 200 < a < 340:
@@ -122,8 +136,8 @@ def bulb(lit):
     return c
 
 
-def conflict():
-    c = Canvas(16)
+def conflict(unit=1):
+    c = Canvas(16 * unit, unit)
     c.rect(7, 3, 8, 9, BLACK)
     c.rect(7, 11, 8, 12, BLACK)
     c.ring(8, 8, 7.5, 5.8, RED)
@@ -131,21 +145,21 @@ def conflict():
     return c
 
 
-def plus():
-    c = Canvas(16)
+def plus(unit=1):
+    c = Canvas(16 * unit, unit)
     c.rect(6, 2, 9, 13, BLUE)
     c.rect(2, 6, 13, 9, BLUE)
     return c
 
 
-def minus():
-    c = Canvas(16)
+def minus(unit=1):
+    c = Canvas(16 * unit, unit)
     c.rect(2, 6, 13, 9, RED)
     return c
 
 
-def stone_face():
-    c = Canvas(16)
+def stone_face(unit=1):
+    c = Canvas(16 * unit, unit)
     c.disc(8, 8, 7.2, STONE_DARK)
     c.disc(8, 8, 6.2, STONE)
     c.rect(4, 5, 6, 6, BLACK)       # eyes
@@ -159,8 +173,8 @@ def stone_face():
     return c
 
 
-def arrows():
-    c = Canvas(16)
+def arrows(unit=1):
+    c = Canvas(16 * unit, unit)
     c.ring(8, 8, 6.5, 4.5, GREEN, keep=lambda x, y: not (abs(y) < 1.6))
     # heads, pointing round the circle
     for (tx, ty, dx) in ((14, 6, -1), (2, 10, 1)):
@@ -170,18 +184,28 @@ def arrows():
     return c
 
 
-def icon():
-    c = Canvas(32)
+def icon(unit=1):
+    """The program icon, 32 design pixels square, `unit` pixels to each."""
+    c = Canvas(32 * unit, unit)
     c.rect(3, 18, 28, 29, STONE_DARK)       # the archive box
     c.rect(4, 19, 27, 28, STONE)
     c.rect(4, 22, 27, 23, STONE_DARK)
-    small = bulb(True).scaled(2)
-    for y in range(32):
-        for x in range(32):
+    # The lit bulb at twice its size, raised by two, above the lid.
+    small = bulb(True, 2 * unit)
+    for y in range(22 * unit):
+        for x in range(32 * unit):
             p = small.px[y][x]
-            if p[3] and y < 22:
-                c.set(x, y - 2, p)
+            if p[3]:
+                c.put(x, y - 2 * unit, p)
     return c
+
+
+def icon_at(size):
+    """Drawn at the nearest size of whole units at or above `size`, then
+    averaged down to it."""
+    unit = max(1, -(-size // 32))
+    picture = icon(unit)
+    return picture if picture.size == size else picture.resampled(size)
 
 
 def write_wave(path, samples, rate=22050):
@@ -218,14 +242,17 @@ def launch(rate=22050):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    pictures = [bulb(False), bulb(True), conflict(), plus(), minus(), stone_face(), arrows()]
-    for index, picture in enumerate(pictures):
-        picture.png(os.path.join(OUT, "image%d.png" % index))
+    # Each list and toolbar picture at 16 pixels and at 32 for a screen at
+    # twice the density; Qt picks the one that fits.
+    drawings = [lambda u: bulb(False, u), lambda u: bulb(True, u), conflict, plus, minus, stone_face, arrows]
+    for index, draw in enumerate(drawings):
+        draw(1).png(os.path.join(OUT, "image%d.png" % index))
+        draw(2).png(os.path.join(OUT, "image%d_32.png" % index))
     icon().png(os.path.join(OUT, "tavrin.png"))
     # The desktop's icon theme wants the icon at its usual sizes.
     os.makedirs(os.path.join(OUT, "icons"), exist_ok=True)
     for size in ICON_SIZES:
-        icon().resampled(size).png(os.path.join(OUT, "icons", "tavrin_%d.png" % size))
+        icon_at(size).png(os.path.join(OUT, "icons", "tavrin_%d.png" % size))
     write_wave(os.path.join(OUT, "CLICK.wav"), click())
     write_wave(os.path.join(OUT, "LAUNCH.wav"), launch())
 

@@ -91,6 +91,11 @@ bool fileExists(const QString &path)
     return statPath(path, st) && !S_ISDIR(st.st_mode);
 }
 
+QByteArray nativePath(const QString &path)
+{
+    return sys::encode(path);
+}
+
 bool directoryExists(const QString &path)
 {
     struct stat st;
@@ -285,6 +290,12 @@ void changeCurrentFolder(const QString &path)
 {
     if (::chdir(encode(path).constData()) != 0)
         throw Error(QStringLiteral("Cannot change to folder %1: %2").arg(path, sys::reason(errno)));
+}
+
+void removeEmptyFolder(const QString &path)
+{
+    // rmdir refuses a folder that holds anything, which is the check wanted.
+    ::rmdir(encode(path).constData());
 }
 
 } // namespace jk::files

@@ -29,6 +29,9 @@ struct SearchRec {
     quint32 attributes = 0;
 };
 
+// The bytes the disk has for a path this layer found: names that are not
+// UTF-8 come back exactly, for libraries that take a file system path.
+QByteArray nativePath(const QString &path);
 // Absolute against the current folder, cleaned ("a/../b" -> "b", no trailing '/').
 QString expandFileName(const QString &path);
 // The part after the last '/'.
@@ -71,6 +74,8 @@ void createFolder(const QString &path);
 // Makes `path` the process's current folder. Raises "Cannot change to
 // folder <path>: <reason>".
 void changeCurrentFolder(const QString &path);
+// Removes the folder when it holds nothing; anything else leaves it as it is.
+void removeEmptyFolder(const QString &path);
 
 // The entries of `folder` whose names fit `pattern` ('*' and '?', without
 // regard to case; "*.*" fits every name), in the order the file system

@@ -1,7 +1,8 @@
 // velmora-cli [--game DIR] install FOLDER [NAME...]: the installer's run for
 // FOLDER's listing with the named rows selected (all when none is named).
 // Every box the window would show is printed as "message<TAB>TEXT" in its
-// order; an error ends the run with its text on standard error.
+// order; an error ends the run with its text on standard error. A run in
+// which any row failed exits with status 1.
 
 #include "commands.h"
 
@@ -124,6 +125,12 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
     } catch (const Error &e) {
         out.flush();
         err << e.message() << '\n';
+        return 1;
+    }
+    // The window tells these in boxes and goes on; a script needs the status.
+    if (installer.failures() > 0) {
+        out.flush();
+        err << "Not everything was installed: " << installer.failures() << " failure(s), each in a message above\n";
         return 1;
     }
     return 0;

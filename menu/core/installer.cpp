@@ -155,24 +155,32 @@ void Installer::processEvents(bool force)
     sinceEvents_.start();
 }
 
-void Installer::makeFolder(const QString &folder)
+void Installer::failure(const QString &text)
+{
+    ++failures_;
+    message(text);
+}
+
+bool Installer::makeFolder(const QString &folder)
 {
     if (files::directoryExists(folder))
-        return;
+        return false;
     const QString path = folder.endsWith(u'/') && folder.size() > 1 ? folder.chopped(1) : folder;
     try {
         files::createDir(path);
     } catch (const InOutError &e) {
         throw Error(e.message() + QStringLiteral(": ") + folder);
     }
+    return true;
 }
 
 void Installer::InstallClick(const InstallChoice &choice)
 {
     if (running_)
         return;
+    failures_ = 0;
     if (choice.FocusedRow >= 0 && GamePath.isEmpty()) {
-        message(QStringLiteral("Wählen Sie erst ihr Jedi Knight Verzeichnis in der Konfiguration aus."));
+        failure(QStringLiteral("Wählen Sie erst ihr Jedi Knight Verzeichnis in der Konfiguration aus."));
         return;
     }
     RunGuard guard(running_);
@@ -182,10 +190,10 @@ void Installer::InstallClick(const InstallChoice &choice)
         const QString ext = installExtension(row.FileName);
         const QString dest = destinationFor(row.FileName, choice.Folder, GamePath);
         if (dest.isEmpty()) {
-            message(QStringLiteral("Kein Zielverzeichnis für %1: Datei übersprungen.").arg(row.FileName));
+            failure(QStringLiteral("Kein Zielverzeichnis für %1: Datei übersprungen.").arg(row.FileName));
             continue;
         }
-        makeFolder(dest);
+        const bool created = makeFolder(dest);
         if (ext == u".GOB") {
             CopyWithProgress(row.FullPath, dest);
             message(row.FullPath + QStringLiteral(" -> ") + dest);
@@ -195,6 +203,9 @@ void Installer::InstallClick(const InstallChoice &choice)
                 CopyWithProgress(textPath, dest);
         } else if (ext == u".ZIP") {
             ExtractZip(row.FullPath, dest);
+            // An archive that gave nothing leaves no empty folder behind.
+            if (created)
+                files::removeEmptyFolder(dest);
         }
     }
     message(QStringLiteral("Installierung abgeschlossen!"));
@@ -205,7 +216,7 @@ void Installer::ExtractZip(const QString &archive, const QString &folder)
 {
     zip_.setZipFileName(archive);
     if (zip_.Count() == 0) {
-        message(QStringLiteral("Fehler: keine Dateien in der ZIP Datei."));
+        failure(QStringLiteral("Fehler: keine Dateien in der ZIP Datei."));
         return;
     }
     zip_.ExtrBaseDir = folder;
@@ -238,7 +249,7 @@ void Installer::ZipMaster1Progress(ZipProgressKind kind, const QString &name, qi
 void Installer::ZipMaster1Message(int code, const QString &text)
 {
     if (code > 0)
-        message(QStringLiteral("Error Msg from DLL: ") + text);
+        failure(QStringLiteral("Error Msg from DLL: ") + text);
 }
 
 } // namespace jk::menu

@@ -86,6 +86,9 @@ public:
     // progress is ignored.
     void InstallClick(const InstallChoice &choice);
     bool running() const { return running_; }
+    // The failures the last run told in its boxes: a row skipped, an empty
+    // or unreadable archive, an entry the engine refused.
+    int failures() const { return failures_; }
 
     // Copies S to T (a folder or a file) through a temporary file beside the
     // target, showing progress.
@@ -101,12 +104,15 @@ private:
     void setBar(int minimum, int maximum, int position);
     void setLabel(const QString &text);
     void processEvents(bool force = false);
-    void makeFolder(const QString &folder);
+    // Whether it had to create the folder.
+    bool makeFolder(const QString &folder);
+    void failure(const QString &text);
 
     Prompter &prompter_;
     ProgressSink &progress_;
     TZipMaster &zip_;
     bool running_ = false;
+    int failures_ = 0;
     int min_ = 0, max_ = 100, pos_ = 0;
     QString label_;
     bool barKnown_ = false;

@@ -65,8 +65,9 @@ QStringList LoadSettings(Settings &settings)
 void SaveSettings(const Settings &settings)
 {
     Registry reg(RootKey::CurrentUser);
+    // Settings the user just confirmed must not vanish without a word.
     if (!reg.openKey(SettingsKey, true))
-        return;
+        throw Error(QStringLiteral("Failed to create key %1 in %2").arg(SettingsKey, registryFolder()));
     reg.writeString(PathValue, settings.GamePath);
     reg.writeString(ExeValue, settings.GameExe);
     reg.writeString(ParamValue, settings.GameParams);

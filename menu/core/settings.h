@@ -24,8 +24,9 @@ struct Settings {
 // its problem (key path and reason) is answered, so start-up can show it once.
 QStringList LoadSettings(Settings &settings);
 
-// Writes all six values, creating the key. When the key can be neither opened
-// nor created nothing is written and nothing is said; a failing write raises.
+// Writes all six values, creating the key. A key that can be neither opened
+// nor created ("Failed to create key ... in <registry folder>") and a failing
+// write raise.
 void SaveSettings(const Settings &settings);
 
 // Whether the key exists (opened read only, never created).

@@ -24,7 +24,7 @@ using ArchiveHandle = std::unique_ptr<UnzArchive, ArchiveCloser>;
 
 ArchiveHandle openArchive(const UnzApi *api, const QString &path)
 {
-    return ArchiveHandle(api->open(QFile::encodeName(path).constData()), ArchiveCloser{api});
+    return ArchiveHandle(api->open(files::nativePath(path).constData()), ArchiveCloser{api});
 }
 
 // Loads the engine for one call when it is not loaded, and unloads it after.
@@ -214,7 +214,7 @@ int TZipMaster::Extract()
         return 0;
     }
     QString base = ExtrBaseDir.isEmpty() ? QDir::currentPath() : QFileInfo(ExtrBaseDir).absoluteFilePath();
-    if (QFileInfo(base).isDir())
+    if (files::directoryExists(base))
         QDir::setCurrent(base);
 
     ArchiveHandle archive = openArchive(api_, zipFileName_);
@@ -223,7 +223,7 @@ int TZipMaster::Extract()
         message(ZipMsgArchive, zipFileName_ + QStringLiteral(": out of memory"));
         return 0;
     }
-    const QByteArray baseBytes = QFile::encodeName(base);
+    const QByteArray baseBytes = files::nativePath(base);
     std::vector<QByteArray> patternBytes;
     for (const QString &pattern : std::as_const(FSpecArgs))
         patternBytes.push_back(pattern.toUtf8());

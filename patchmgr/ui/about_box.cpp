@@ -34,7 +34,6 @@ TAboutBox::TAboutBox(Shell &shell, QWidget *parent) : QDialog(parent), shell_(sh
     setWindowTitle(QStringLiteral("About Tavrin"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(298, 199);
-    setFont(dialogFont());
 
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -45,7 +44,8 @@ TAboutBox::TAboutBox(Shell &shell, QWidget *parent) : QDialog(parent), shell_(sh
     ProgramIcon = label(panel, QStringLiteral("ProgramIcon"), {}, 8, 8);
     ProgramIcon->resize(65, 57);
     ProgramIcon->setScaledContents(true);
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/images/tavrin.png")));
+    // Drawn from the large icon, so that it stays sharp at any scale factor.
+    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/images/icons/tavrin_128.png")));
 
     ProductName = label(panel, QStringLiteral("ProductName"), QStringLiteral("Tavrin"), 88, 16);
     ProductName->resize(177, 13);

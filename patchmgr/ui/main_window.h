@@ -2,12 +2,13 @@
 // Tavrin's main window: the patch list with its toolbar and menus. The window
 // only wires controls to the patch library and shows what it reports.
 
+#include "patch_list_view.h"
 #include "patchmgr/core/launch_options.h"
 #include "patchmgr/core/patch_library.h"
+#include "resources.h"
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QTreeWidget>
 #include <array>
 
 class QAction;
@@ -21,28 +22,12 @@ namespace jk {
 class Prompter;
 class Shell;
 class SoundPlayer;
-}
+} // namespace jk
 
 namespace jk::tavrin {
 
 class TAboutBox;
 class TPropertyForm;
-
-// The list view: a double click anywhere in it reaches the window, after the
-// click itself has moved the selection.
-class PatchListView : public QTreeWidget {
-    Q_OBJECT
-public:
-    using QTreeWidget::QTreeWidget;
-signals:
-    void listDoubleClicked();
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-};
-
-// The seven pictures shared by the list's state images and the toolbar.
-QIcon imageListIcon(int index);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -110,6 +95,8 @@ public slots:
 
 public:
     patch::LaunchOptionSet LaunchOptions{};
+    // The designed size in device-independent pixels.
+    static constexpr QSize DesignedSize{363, 379};
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -135,7 +122,6 @@ private:
     bool needGame();
     void showCounts();
     void showSortIndicator();
-    void readWindowSettings();
     void applyFilter();
 
     Prompter &prompter_;

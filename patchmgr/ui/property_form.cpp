@@ -1,9 +1,10 @@
 #include "property_form.h"
 
-#include "resources.h"
+#include "screen_fit.h"
 
 #include "patchmgr/core/patch.h"
 #include "patchmgr/grid/grid_form.h"
+#include "patchmgr/grid/grid_messages.h"
 #include "patchmgr/grid/string_grid.h"
 
 #include <QKeyEvent>
@@ -12,19 +13,23 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace jk::tavrin {
 
 namespace {
 
 // The grid as the form designer left it: a title row, "Property" at its
-// natural width and "Value" stretching over the rest.
+// natural width and "Value" stretching over the rest. Fonts and row heights
+// are not part of it: they follow the desktop's font.
 const char *const PropertyGridForm = R"(object PropertyGrid: TadStringGrid
   Color = clBtnFace
   ColCount = 2
   DefaultColWidth = 64
-  DefaultRowHeight = 17
   FixedCols = 0
   RowCount = 6
   Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing]
@@ -41,18 +46,9 @@ const char *const PropertyGridForm = R"(object PropertyGrid: TadStringGrid
     end>
   Highlight = clHighlight
   HighlightText = clHighlightText
-  TitleFont.Name = 'MS Sans Serif'
-  TitleFont.Height = -11
   ColWidths = (
     64
     267)
-  RowHeights = (
-    18
-    17
-    17
-    17
-    17
-    17)
 end
 )";
 
@@ -119,27 +115,34 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("PropertyForm"));
     setWindowTitle(QStringLiteral("Patch Properties"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(354, 377);
-    setFont(dialogFont());
+    // The controls keep their designed places on a page of the designed
+    // size; where the screen is smaller the page scrolls.
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("Page"));
+    page->setFixedSize(DesignedSize);
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("PageScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidget(page);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroller);
+    setFixedSize(DesignedSize);
 
-    NameLabel = label(this, QStringLiteral("NameLabel"), QStringLiteral("NameLabel"), QRect(8, 8, 337, 33));
-    QFont nameFont(QStringLiteral("Arial"));
-    nameFont.setPixelSize(27);
-    nameFont.setBold(true);
-    NameLabel->setFont(nameFont);
+    NameLabel = label(page, QStringLiteral("NameLabel"), QStringLiteral("NameLabel"), QRect(8, 8, 337, 33));
     QPalette maroon = NameLabel->palette();
     maroon.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
     NameLabel->setPalette(maroon);
 
-    PropertyGrid = new grid::TadStringGrid(this, true);
+    PropertyGrid = new grid::TadStringGrid(page, true);
     grid::readGridForm(*PropertyGrid, QString::fromUtf8(PropertyGridForm));
     PropertyGrid->setGeometry(8, 52, 337, 112);
     PropertyGrid->installEventFilter(this);
     sunkenBorder(PropertyGrid);
 
-    Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Description:"), QRect(8, 169, 125, 13));
+    Label1 = label(page, QStringLiteral("Label1"), QStringLiteral("Description:"), QRect(8, 169, 125, 13));
 
-    DescriptionMemo = new QPlainTextEdit(QStringLiteral("DescriptionMemo"), this);
+    DescriptionMemo = new QPlainTextEdit(QStringLiteral("DescriptionMemo"), page);
     DescriptionMemo->setObjectName(QStringLiteral("DescriptionMemo"));
     DescriptionMemo->setGeometry(8, 185, 337, 65);
     sunkenBorder(DescriptionMemo);
@@ -152,11 +155,11 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
     useButtonFace(DescriptionMemo);
     DescriptionMemo->installEventFilter(this);
 
-    Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("Files in GOB:"), QRect(8, 256, 125, 13));
+    Label2 = label(page, QStringLiteral("Label2"), QStringLiteral("Files in GOB:"), QRect(8, 256, 125, 13));
 
     // One column as wide as the box; further items wrap into more columns
     // and the box scrolls sideways, a column at a time.
-    FileListBox = new QListWidget(this);
+    FileListBox = new QListWidget(page);
     FileListBox->setObjectName(QStringLiteral("FileListBox"));
     FileListBox->setGeometry(8, 272, 257, 97);
     sunkenBorder(FileListBox);
@@ -164,18 +167,48 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
     FileListBox->setWrapping(true);
     FileListBox->setResizeMode(QListView::Adjust);
     FileListBox->setUniformItemSizes(true);
-    FileListBox->setGridSize(QSize(FileListBox->contentsRect().width(), 13));
     FileListBox->setTextElideMode(Qt::ElideNone);
     FileListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FileListBox->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     useButtonFace(FileListBox);
     FileListBox->installEventFilter(this);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = new QPushButton(QStringLiteral("OK"), page);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(272, 345, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    followFont();
+}
+
+// The name's large type, the grid's rows and the list's lines are measured
+// from the desktop's font, at whatever size the user chose.
+void TPropertyForm::followFont()
+{
+    QFont nameFont(QStringLiteral("Arial"));
+    // A desktop font given in pixels has no point size.
+    if (font().pointSizeF() > 0)
+        nameFont.setPointSizeF(font().pointSizeF() * NameScale);
+    else
+        nameFont.setPixelSize(qRound(font().pixelSize() * NameScale));
+    nameFont.setBold(true);
+    NameLabel->setFont(nameFont);
+    NameLabel->resize(NameLabel->width(), qMax(33, QFontMetrics(nameFont).height()));
+    grid::sendGridMessage(PropertyGrid, grid::GM_CALCROWHEIGHTS);
+    FileListBox->setGridSize(QSize(FileListBox->contentsRect().width(), FileListBox->fontMetrics().height()));
+}
+
+// Where the screen's free area is smaller than the designed size (a small
+// screen at scale factor 2), the dialog takes what there is and scrolls.
+void TPropertyForm::fitToScreen()
+{
+    const QRect available = screen() ? screen()->availableGeometry() : QRect();
+    QSize size = fitSize(DesignedSize, available, frameOf(*this));
+    // A page that scrolls up and down needs room for the bar beside it.
+    if (size.height() < DesignedSize.height())
+        size = fitSize(DesignedSize + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0), available,
+                       frameOf(*this)).boundedTo(QSize(QWIDGETSIZE_MAX, size.height()));
+    setFixedSize(size);
 }
 
 void TPropertyForm::showPatch(const patch::TPatch &patch, std::vector<QStringList> clashes)
@@ -248,14 +281,23 @@ bool TPropertyForm::IgnoreKeyPress(QObject *sender, const QKeyEvent &key) const
 
 void TPropertyForm::showEvent(QShowEvent *event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        fitToScreen();
         FormShow();
+    }
     QDialog::showEvent(event);
 }
 
 // Only OK closes the dialog: it has neither Cancel nor a close box, so
 // Escape and the window manager's close do nothing.
 void TPropertyForm::reject() {}
+
+void TPropertyForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        followFont();
+}
 
 bool TPropertyForm::eventFilter(QObject *watched, QEvent *event)
 {

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QSize>
 #include <QStringList>
 #include <vector>
 
@@ -55,17 +56,27 @@ public:
     // does no type-ahead search.
     bool IgnoreKeyPress(QObject *sender, const QKeyEvent &key) const;
 
+    // The designed size in device-independent pixels; the dialog is smaller
+    // only where the screen is.
+    static constexpr QSize DesignedSize{354, 377};
+
 public slots:
     void FormShow();
     void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillGrid();
     void markClashes();
+    void followFont();
+    void fitToScreen();
+
+    // The name's type against the dialog's: 27 pixels to 11 as designed.
+    static constexpr double NameScale = 27.0 / 11.0;
 };
 
 } // namespace jk::tavrin

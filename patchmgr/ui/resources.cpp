@@ -13,11 +13,22 @@ static bool registerTavrinResources()
 
 namespace jk::tavrin {
 
-QFont dialogFont()
+QIcon imageListIcon(int index)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    return font;
+    initResources();
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/images/image%1.png").arg(index), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/images/image%1_32.png").arg(index), QSize(32, 32));
+    return icon;
+}
+
+QIcon programIcon()
+{
+    initResources();
+    QIcon icon;
+    for (int size : ProgramIconSizes)
+        icon.addFile(QStringLiteral(":/images/icons/tavrin_%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 void initResources()

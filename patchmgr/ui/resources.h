@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFont>
+#include <QIcon>
 
 namespace jk::tavrin {
 
@@ -8,7 +8,12 @@ namespace jk::tavrin {
 // Safe to call more than once.
 void initResources();
 
-// The windows' font: "MS Sans Serif" at 11 pixels (or what the system offers in its place).
-QFont dialogFont();
+// The seven pictures shared by the list's state images and the toolbar, each
+// at 16 and 32 pixels so that a screen at scale 2 gets sharp ones.
+QIcon imageListIcon(int index);
+
+// The program's icon at the sizes a desktop asks for.
+inline constexpr int ProgramIconSizes[] = {16, 32, 48, 64, 128, 256};
+QIcon programIcon();
 
 } // namespace jk::tavrin

@@ -1,5 +1,6 @@
 #include "menu/core/settings.h"
 #include "platform/registry.h"
+#include "support/errors.h"
 #include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
@@ -155,6 +156,15 @@ TEST_F(SettingsTest, SaveWritesTheValuesInTheirOrder)
         EXPECT_GT(at, last) << name;
         last = at;
     }
+}
+
+TEST_F(SettingsTest, SaveThatCannotCreateTheKeyRaisesNamingTheRegistryFolder)
+{
+    // A file where the registry folder should be: nothing can be stored.
+    tree.write(QStringLiteral("blocked"), "");
+    jk::test::ScopedEnv blocked{"JK_ADDONS_REGISTRY", tree.path(QStringLiteral("blocked"))};
+    EXPECT_EQ(jk::test::errorOf([] { jk::menu::SaveSettings(Settings{}); }),
+              "Failed to create key " + SettingsKey + " in " + tree.path(QStringLiteral("blocked")));
 }
 
 } // namespace

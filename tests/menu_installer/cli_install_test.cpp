@@ -48,7 +48,8 @@ TEST_F(CliInstallTest, PrintsEveryMessageInTheWindowsOrder)
     tree.write("cd/SKINS/ROBE.ZIP", buildZip({ZipEntry::file("../up.txt", "x"), ZipEntry::file("robe.mat", "r")}));
     tree.write("cd/SKINS/EMPTY.ZIP", buildZip({}));
     const CliRun all = run({"--game", game(), "install", tree.path("cd/SKINS")});
-    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_EQ(all.exitCode, 1);
+    EXPECT_EQ(all.err, "Not everything was installed: 2 failure(s), each in a message above\n");
     EXPECT_EQ(all.out, QStringLiteral("message\tFehler: keine Dateien in der ZIP Datei.\n"
                                       "message\tError Msg from DLL: ../up.txt: refused, path leaves the folder (\"..\")\n"
                                       "message\tInstallierung abgeschlossen!\n"));
@@ -59,7 +60,7 @@ TEST_F(CliInstallTest, GameFolderComesFromTheSettingsWhenNotGiven)
 {
     tree.write("cd/LEVELS/MULTI/A.GOB", "a");
     const CliRun unset = run({"install", tree.path("cd/LEVELS/MULTI")});
-    EXPECT_EQ(unset.exitCode, 0);
+    EXPECT_EQ(unset.exitCode, 1);
     EXPECT_EQ(unset.out, QString::fromUtf8("message\tWählen Sie erst ihr Jedi Knight Verzeichnis in der Konfiguration aus.\n"));
 
     {

@@ -1,13 +1,15 @@
 // The faults the installer mends: rows without a destination, changes in the
 // browser while a run pumps events, failing and growing sources, failing
-// writes, and folders that cannot be made.
+// writes, folders that cannot be made, and names that are not UTF-8.
 
 #include "installer_fixture.h"
 
 #include "support/zip_builder.h"
 
 #include <QFile>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace jk::test {
 namespace {
@@ -170,6 +172,19 @@ TEST_F(InstallerTest, ExistingEpisodeFolderInOtherCaseIsUsed)
     prompter.expect(source + " -> " + game("Episode/")).expect(Done);
     installer.InstallClick(choose("cd/LEVELS/MULTI"));
     EXPECT_EQ(allBelow("game"), (QStringList{"Episode", "Episode/ABC.GOB"}));
+}
+
+TEST_F(InstallerTest, ArchiveWhoseNameIsNotUtf8IsInstalledUnderItsOwnBytes)
+{
+    // An archive copied from an old CD keeps its Latin-1 name ("R\xd6BE.ZIP").
+    const QString made = tree.write("cd/SKINS/made.zip", buildZip({ZipEntry::file("robe.mat", "r")}));
+    const QByteArray native = QFile::encodeName(tree.path("cd/SKINS/")) + "R\xd6" "BE.ZIP";
+    ASSERT_EQ(std::rename(QFile::encodeName(made).constData(), native.constData()), 0);
+    prompter.expect(Done);
+    installer.InstallClick(choose("cd/SKINS"));
+    EXPECT_EQ(installer.failures(), 0);
+    const QByteArray installed = QFile::encodeName(tree.path("game/")) + "R\xd6" "BE/robe.mat";
+    EXPECT_EQ(::access(installed.constData(), F_OK), 0) << installed.constData();
 }
 
 } // namespace

@@ -137,6 +137,10 @@ TEST_F(InstallerTest, ZipRunShowsEntriesOnTheBarAndTheEnginesMessages)
 
     EXPECT_EQ(tree.read("game/ROBE/big.bm"), noiseBytes(100000));
     EXPECT_FALSE(tree.exists("game/escape.txt"));
+    EXPECT_EQ(installer.failures(), 4);
+    // Archives that gave nothing leave no empty folder in the game.
+    EXPECT_FALSE(tree.exists("game/EMPTY"));
+    EXPECT_FALSE(tree.exists("game/WORN"));
     const int big = int(sink.events.indexOf("label big.bm"));
     ASSERT_GE(big, 0) << sink.events.join('\n').toStdString();
     EXPECT_EQ(sink.events.mid(big + 1, 3), (QStringList{"bar 1..3 at 1", "bar 1..3 at 2", "bar 1..3 at 3"}));

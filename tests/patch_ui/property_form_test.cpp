@@ -162,9 +162,43 @@ TEST_F(PropertyFormTest, GridComesFromItsFormDescription)
     EXPECT_EQ(grid->Columns()->Items(1)->Title()->Caption(), "Value");
     EXPECT_EQ(grid->FixedCols(), 0);
     EXPECT_FALSE(grid->Options() & jk::grid::goEditing);
-    EXPECT_EQ(grid->RowHeights(0), 18);
+    // Rows are measured from the font: the title a little taller than the rest.
+    const int text = QFontMetrics(grid->font()).height();
+    EXPECT_GT(grid->RowHeights(0), grid->RowHeights(1));
     for (int row = 1; row < grid->RowCount(); ++row)
-        EXPECT_EQ(grid->RowHeights(row), 17) << row;
+        EXPECT_GE(grid->RowHeights(row), text) << row;
+}
+
+// A desktop font of another size carries through to the name, the grid's
+// rows and the list's lines, also when it changes while the dialog is open.
+TEST_F(PropertyFormTest, MeasurementsFollowTheDesktopFontSize)
+{
+    QStringList files;
+    for (int i = 0; i < 12; ++i)
+        files << QStringLiteral("entry%1.mat").arg(i);
+    const TPatch patch = record(QStringLiteral("Gjq"), {"Author=Jo", "File Name=f.gob", "Type=Skin"}, files);
+    show(patch);
+    for (const double points : {6.0, 9.0, 16.0}) {
+        QFont font = form.font();
+        font.setPointSizeF(points);
+        form.setFont(font);
+        const int text = QFontMetrics(font).height();
+        jk::grid::TadStringGrid *grid = form.PropertyGrid;
+        EXPECT_GE(grid->RowHeights(1), text) << points;
+        EXPECT_LE(grid->RowHeights(1), text + 6) << points;
+        EXPECT_GT(grid->RowHeights(0), grid->RowHeights(1)) << points;
+        QListWidget *list = form.FileListBox;
+        list->doItemsLayout();
+        EXPECT_EQ(list->visualItemRect(list->item(1)).top() - list->visualItemRect(list->item(0)).top(), text)
+            << points;
+        EXPECT_NEAR(form.NameLabel->font().pointSizeF(), points * 27 / 11, 0.5) << points;
+        EXPECT_GE(form.NameLabel->height(), QFontMetrics(form.NameLabel->font()).height()) << points;
+    }
+    // A desktop font given in pixels scales the name all the same.
+    QFont pixels = form.font();
+    pixels.setPixelSize(22);
+    form.setFont(pixels);
+    EXPECT_EQ(form.NameLabel->font().pixelSize(), 54);
 }
 
 TEST_F(PropertyFormTest, ValueColumnFillsTheFreeWidth)
@@ -199,7 +233,7 @@ TEST_F(PropertyFormTest, FileListWrapsIntoColumnsAsWideAsTheBox)
     QListWidget *list = form.FileListBox;
     ASSERT_EQ(list->count(), 30);
     const QRect first = list->visualItemRect(list->item(0));
-    EXPECT_EQ(list->visualItemRect(list->item(1)).top() - first.top(), 13);
+    EXPECT_EQ(list->visualItemRect(list->item(1)).top() - first.top(), list->fontMetrics().height());
     int wrap = 1;
     while (wrap < list->count() && list->visualItemRect(list->item(wrap)).left() == first.left())
         ++wrap;

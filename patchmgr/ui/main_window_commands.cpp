@@ -1,0 +1,229 @@
+// The main window's commands: what the menus, the toolbar, the keys and a
+// drop of files do.
+
+#include "main_window.h"
+
+#include "about_box.h"
+#include "patch_list_view.h"
+#include "patchmgr/core/conflict_report.h"
+#include "patchmgr/core/game_folder.h"
+#include "patchmgr/core/game_launcher.h"
+#include "patchmgr/core/patch_import.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+#include "property_form.h"
+#include "status_texts.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
+
+namespace jk::tavrin {
+
+namespace {
+
+// Dropped local files and folders, in the order the drag carries them.
+QStringList droppedNames(const QMimeData *mime)
+{
+    QStringList names;
+    if (!mime)
+        return names;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile())
+            names.append(url.toLocalFile());
+    return names;
+}
+
+} // namespace
+
+void TForm1::Activate1Click()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    // The toggle moves files but keeps the rows where they are, so the rows
+    // active before it tell which ones it switched off.
+    std::vector<const patch::TPatch *> wereActive;
+    for (const patch::PatchRow &r : library_.rows())
+        wereActive.push_back(r.patch && r.patch->Active ? r.patch.get() : nullptr);
+    const bool done = runReported(prompter_, [&] { library_.TogglePatch(row); });
+    QStringList switchedOff;
+    if (done && wereActive.size() == library_.rows().size())
+        for (size_t i = 0; i < wereActive.size(); ++i)
+            if (int(i) != row && wereActive[i] && wereActive[i] == library_.rows()[i].patch.get()
+                && !wereActive[i]->Active)
+                switchedOff.append(library_.rows()[i].caption);
+    if (!switchedOff.isEmpty())
+        statusBar()->showMessage(switchedOffText(switchedOff));
+    showCounts();
+}
+
+void TForm1::PatchListDblClick()
+{
+    Activate1Click();
+}
+
+void TForm1::Refresh1Click()
+{
+    if (!needGame())
+        return;
+    runReported(prompter_, [this] { refreshAndReport(); });
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
+
+void TForm1::Properties2Click()
+{
+    const int row = selectedRow();
+    if (row < 0 || !propertyForm_)
+        return;
+    propertyForm_->showPatch(*library_.rows()[size_t(row)].patch, patch::activeClashesByEntry(library_, row));
+}
+
+void TForm1::reportInfo(const QString &text)
+{
+    MessageBox box;
+    box.icon = BoxIcon::Information;
+    box.caption = applicationTitle();
+    box.text = text;
+    box.buttons = {BoxButton::Ok};
+    prompter_.ask(box);
+}
+
+bool TForm1::chooseGameFolder()
+{
+    OpenFileRequest request;
+    request.title = QStringLiteral("Choose the folder that holds jk.exe");
+    request.chooseFolder = true;
+    request.folder = library_.GameDir;
+    const std::optional<QStringList> chosen = prompter_.chooseFiles(request);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    patch::ChooseGameDir(library_, chosen->first());
+    haveGame_ = true;
+    return true;
+}
+
+void TForm1::GameFolder1Click()
+{
+    runReported(prompter_, [this] {
+        if (!chooseGameFolder())
+            return;
+        library_.CreateStores();
+        refreshAndReport();
+        setAcceptDrops(true);
+    });
+}
+
+// Commands that read or fill the stores need a game; without one they ask for it.
+bool TForm1::needGame()
+{
+    if (haveGame_)
+        return true;
+    bool chosen = false;
+    runReported(prompter_, [&] {
+        if (!chooseGameFolder())
+            return;
+        library_.CreateStores();
+        chosen = true;
+    });
+    return chosen;
+}
+
+void TForm1::About1Click()
+{
+    if (aboutBox_)
+        aboutBox_->exec();
+}
+
+void TForm1::AddPatch2Click()
+{
+    if (!needGame())
+        return;
+    runReported(prompter_, [this] {
+        OpenFileRequest request;
+        request.filter = QStringLiteral("GOB Files (*.gob)|*.gob");
+        request.multiple = true;
+        request.mustExist = true;
+        const std::optional<QStringList> chosen = prompter_.chooseFiles(request);
+        importAll(chosen ? *chosen : QStringList());
+    });
+}
+
+void TForm1::RemovePatch1Click()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    runReported(prompter_, [&] {
+        bool deleted;
+        try {
+            deleted = patch::DeletePatch(library_, prompter_, row);
+        } catch (const Error &) {
+            // The list must not keep showing a file whose state is unknown.
+            refreshAndReport();
+            throw;
+        }
+        if (deleted)
+            refreshAndReport();
+    });
+}
+
+void TForm1::WMDropFiles(const QStringList &names)
+{
+    runReported(prompter_, [&] { importAll(names); });
+}
+
+// A failed import ends the run, but what did land is listed before the error shows.
+void TForm1::importAll(const QStringList &paths)
+{
+    try {
+        for (const QString &path : paths)
+            if (patch::ImportPatch(library_, prompter_, path))
+                selectAfterScan_ = importedPatchKey(path);
+    } catch (const Error &) {
+        refreshAndReport();
+        throw;
+    }
+    refreshAndReport();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedNames(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QStringList names = droppedNames(event->mimeData());
+    if (names.isEmpty())
+        return;
+    event->acceptProposedAction();
+    WMDropFiles(names);
+}
+
+void TForm1::OptionClick(QAction *item)
+{
+    LaunchOptions[size_t(item->data().toInt())] = item->isChecked();
+    // Stored now: a session that ends by logout or kill keeps the choice.
+    runReported(prompter_, [this] { patch::WriteLaunchOptions(LaunchOptions); });
+}
+
+void TForm1::LaunchClick()
+{
+    if (!needGame())
+        return;
+    PlayResourceSound(QStringLiteral("LAUNCH"));
+    // A game that did not start leaves Tavrin open to say why.
+    if (runReported(prompter_, [this] { patch::StartGame(shell_, library_.GameDir, LaunchOptions); }))
+        close();
+}
+
+} // namespace jk::tavrin
