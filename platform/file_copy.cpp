@@ -109,7 +109,7 @@ public:
     ~TempFile()
     {
         if (!committed_ && !path_.isEmpty()) {
-            fd_.close();
+            (void)fd_.close(); // the file goes anyway: a late write error changes nothing
             ::unlink(encode(path_).constData());
         }
     }

@@ -1,5 +1,7 @@
 #include "platform/file_reader.h"
 
+#include "platform/errors.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -12,6 +14,26 @@ FileReader::FileReader(const QString &path)
     struct stat status {};
     if (fd_.valid() && ::fstat(fd_.get(), &status) == 0)
         size_ = status.st_size;
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    const auto cannotRead = [&](const QString &reason) {
+        return Error(QStringLiteral("Cannot read file %1: %2").arg(path, reason));
+    };
+    const sys::Fd fd(sys::openRegular(sys::encode(path)));
+    if (!fd.valid())
+        throw cannotRead(sys::openReason(errno));
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = sys::retry([&] { return ::read(fd.get(), buffer, sizeof buffer); });
+        if (got < 0)
+            throw cannotRead(sys::reason(errno));
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer, got);
+    }
 }
 
 bool FileReader::readAt(qint64 position, char *to, qint64 length) const

@@ -4,9 +4,14 @@
 
 #include "platform/file_sys.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace jk::files {
+
+// The whole of a plain file; a folder, FIFO or device is refused, as it
+// could block or never end. Raises "Cannot read file <path>: <reason>".
+QByteArray readWholeFile(const QString &path);
 
 class FileReader {
 public:
@@ -21,7 +26,7 @@ public:
     // -1 when the size cannot be read.
     qint64 size() const { return size_; }
     // Reads exactly `length` bytes at `position`; false on a short read or error.
-    bool readAt(qint64 position, char *to, qint64 length) const;
+    [[nodiscard]] bool readAt(qint64 position, char *to, qint64 length) const;
 
 private:
     sys::Fd fd_;

@@ -22,7 +22,7 @@ QString reason(int error);
 
 // Repeats a system call while a signal interrupts it.
 template <typename Call>
-auto retry(Call call)
+[[nodiscard]] auto retry(Call call)
 {
     decltype(call()) result;
     do {
@@ -37,19 +37,20 @@ public:
     Fd(Fd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
-    ~Fd() { close(); }
+    ~Fd() { (void)close(); }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
-    // Takes over `fd`, closing the one held before.
+    // Takes over `fd`, closing the one held before (as the destructor
+    // does: a writer that must know of a late write error calls close()).
     void reset(int fd)
     {
-        close();
+        (void)close();
         fd_ = fd;
     }
     // Gives the descriptor up without closing it.
     int release() { return std::exchange(fd_, -1); }
     // Closes now; false when the close reported an error (a late write failure).
-    bool close()
+    [[nodiscard]] bool close()
     {
         if (fd_ < 0)
             return true;
@@ -67,7 +68,7 @@ private:
 // Opens a file for reading only when it is a regular file (after following
 // links), so a FIFO or a device never blocks or streams for ever. Answers
 // the descriptor, or -1 with errno set (ENOTSUP stands for "not a regular file").
-int openRegular(const QByteArray &path);
+[[nodiscard]] int openRegular(const QByteArray &path);
 
 // The text for openRegular's failures.
 QString openReason(int error);

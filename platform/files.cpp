@@ -286,6 +286,12 @@ void createFolder(const QString &path)
         throw Error(QStringLiteral("Cannot create folder %1: %2").arg(path, sys::reason(path.isEmpty() ? ENOENT : errno)));
 }
 
+void changeCurrentFolder(const QString &path)
+{
+    if (::chdir(encode(path).constData()) != 0)
+        throw Error(QStringLiteral("Cannot change to folder %1: %2").arg(path, sys::reason(errno)));
+}
+
 void removeEmptyFolder(const QString &path)
 {
     // rmdir refuses a folder that holds anything, which is the check wanted.

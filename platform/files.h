@@ -37,15 +37,15 @@ QString expandFileName(const QString &path);
 // The part after the last '/'.
 QString extractFileName(const QString &path);
 // An existing non-folder.
-bool fileExists(const QString &path);
-bool directoryExists(const QString &path);
+[[nodiscard]] bool fileExists(const QString &path);
+[[nodiscard]] bool directoryExists(const QString &path);
 // Whether both paths reach the same file, through links or not.
-bool sameFile(const QString &a, const QString &b);
+[[nodiscard]] bool sameFile(const QString &a, const QString &b);
 // A regular file, after following links: not a folder, FIFO or device.
-bool regularFileExists(const QString &path);
+[[nodiscard]] bool regularFileExists(const QString &path);
 // Never throws; false when it could not delete. Like Windows, a read-only
 // file or a folder is not deleted.
-bool deleteFile(const QString &path);
+[[nodiscard]] bool deleteFile(const QString &path);
 // The same, raising "Cannot delete file <path>: <reason>" instead.
 void removeFile(const QString &path);
 
@@ -71,6 +71,9 @@ void copyFile(const QString &source, const QString &destination);
 void createDir(const QString &path);
 // The same, raising "Cannot create folder <path>: <reason>".
 void createFolder(const QString &path);
+// Makes `path` the process's current folder. Raises "Cannot change to
+// folder <path>: <reason>".
+void changeCurrentFolder(const QString &path);
 // Removes the folder when it holds nothing; anything else leaves it as it is.
 void removeEmptyFolder(const QString &path);
 

@@ -57,7 +57,7 @@ public:
     void writeInteger(const QString &name, int value);
     // Copies a binary value into buffer and answers its size; a missing value
     // answers 0 and leaves buffer untouched.
-    int readBinaryData(const QString &name, void *buffer, int bufferSize) const;
+    [[nodiscard]] int readBinaryData(const QString &name, void *buffer, int bufferSize) const;
     void writeBinaryData(const QString &name, const void *data, int size);
 
 private:

@@ -3,6 +3,7 @@
 #include "menu/catalogue/file_listing.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/file_reader.h"
 #include "platform/files.h"
 
 #include <QDate>
@@ -10,13 +11,8 @@
 #include <QFile>
 #include <QLocale>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace jk::menu {
 
@@ -123,66 +119,30 @@ QString findDescriptionFile(const QString &folder, const QStringList &names)
     // Otherwise one pass over the folder; of several case variants the first
     // in binary order, so the answer does not depend on the listing order.
     QList<QByteArray> found(wanted.size());
-    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            const size_t length = std::strlen(entry->d_name);
-            for (qsizetype i = 0; i < wanted.size(); ++i) {
-                if (!wanted[i].isEmpty() && sameNameNoCase(wanted[i], entry->d_name, length)
-                    && (found[i].isEmpty() || QByteArray(entry->d_name) < found[i]))
-                    found[i] = QByteArray(entry->d_name);
-            }
+    files::sys::Dir dir(folder);
+    while (const char *name = dir.valid() ? dir.next() : nullptr) {
+        const size_t length = std::strlen(name);
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            if (!wanted[i].isEmpty() && sameNameNoCase(wanted[i], name, length)
+                && (found[i].isEmpty() || QByteArray(name) < found[i]))
+                found[i] = QByteArray(name);
         }
-        ::closedir(dir);
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (exact[i])
             return base + names[i];
         if (found[i].isEmpty())
             continue;
-        const QString path = base + QFile::decodeName(found[i]);
+        const QString path = base + files::sys::decode(found[i].constData());
         if (files::fileExists(path))
             return path;
     }
     return {};
 }
 
-namespace {
-
-[[noreturn]] void cannotRead(const QString &path, const QString &reason)
-{
-    throw Error(QStringLiteral("Cannot read file %1: %2").arg(path, reason));
-}
-
-} // namespace
-
 QString readDescription(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    // Non-blocking open, so a FIFO under a description's name cannot hang the window.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        cannotRead(path, QStringLiteral("not a regular file"));
-    }
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            cannotRead(path, QString::fromLocal8Bit(std::strerror(error)));
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    ::close(fd);
+    QByteArray bytes = files::readWholeFile(path);
     // DOS editors end a file with Ctrl+Z.
     const qsizetype eof = bytes.indexOf('\x1a');
     if (eof >= 0)

@@ -1,19 +1,14 @@
 #include "menu/core/folder_tree.h"
 
 #include "menu/catalogue/file_listing.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 
 #include <QCollator>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace jk::menu {
 
@@ -43,11 +38,7 @@ QList<FolderLevel> folderLevels(const QString &current)
 
 QString changeFolder(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (::chdir(native.constData()) != 0) {
-        throw Error(QStringLiteral("Cannot change to folder %1: %2")
-                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    }
+    files::changeCurrentFolder(path);
     return QDir::currentPath();
 }
 

@@ -28,7 +28,7 @@ void removeLeftovers(const QString &folder)
 {
     for (const files::SearchRec &found : files::findFiles(folder, QStringLiteral(".~copy-*.tmp")))
         if (!(found.attributes & files::Directory))
-            files::deleteFile(folder + found.name);
+            (void)files::deleteFile(folder + found.name); // one that stays is tried again by the next scan
 }
 
 // An archive that cannot be read still gets a row, so it can be moved or

@@ -1,6 +1,7 @@
 #include "menu/catalogue/file_listing.h"
 #include "platform/files.h"
 #include "platform/errors.h"
+#include "support/errors.h"
 #include "support/temp_tree.h"
 
 #include <QDateTime>
@@ -125,14 +126,15 @@ TEST(FileListing, IndexesOutsideTheListRaise)
     TempTree tree;
     tree.write("a.zip");
     jk::TFileListing listing;
-    EXPECT_THROW(listing.GetFileName(0), jk::Error);
+    using jk::test::errorOf;
+    EXPECT_EQ(errorOf([&] { listing.GetFileName(0); }), "List index out of bounds (0)");
     ASSERT_EQ(listing.ReadFolder(tree.root(), "*.zip"), 1);
-    EXPECT_THROW(listing.GetFileName(1), jk::Error);
-    EXPECT_THROW(listing.GetFullPath(-1), jk::Error);
-    EXPECT_THROW(listing.Items(1), jk::Error);
+    EXPECT_EQ(errorOf([&] { listing.GetFileName(1); }), "List index out of bounds (1)");
+    EXPECT_EQ(errorOf([&] { listing.GetFullPath(-1); }), "List index out of bounds (-1)");
+    EXPECT_EQ(errorOf([&] { listing.Items(1); }), "List index out of bounds (1)");
     listing.ClearFiles();
     EXPECT_EQ(listing.Count(), 0);
-    EXPECT_THROW(listing.Items(0), jk::Error);
+    EXPECT_EQ(errorOf([&] { listing.Items(0); }), "List index out of bounds (0)");
 }
 
 TEST(FileListing, SizeIsTheLow32BitsAndTheTotalWraps)

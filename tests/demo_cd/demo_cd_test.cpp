@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "support/scoped_env.h"
+#include "support/stub_program.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 
 namespace {
 
+using jk::test::StubProgram;
 using jk::test::TempTree;
 
 struct ScriptRun {
@@ -208,8 +210,8 @@ TEST(DemoCdMaker, KeepsAnExistingCdButRefreshesTheEngine)
 TEST(DemoCdMaker, FailureNamesTheCauseAndLeavesNoHalfCd)
 {
     TempTree tree;
-    const QString failing = tree.write(QStringLiteral("failing-cli"), "#!/bin/sh\necho 'disk full' >&2\nexit 3\n");
-    QFile::setPermissions(failing, QFile::permissions(failing) | QFile::ExeOwner);
+    const StubProgram failingCli(tree, QStringLiteral("failing-cli"), {3, "disk full\n"});
+    const QString failing = failingCli.program();
     const struct {
         QString cli;
         bool cdIsAFile;

@@ -1,3 +1,4 @@
+#include "support/errors.h"
 #include "grid_fixture.h"
 #include "patchmgr/grid/columns.h"
 #include "patchmgr/grid/text_measure.h"
@@ -150,7 +151,8 @@ TEST(ColumnAssign, OtherClassesFailWithTheConversionError)
         EXPECT_EQ(e.message(), "Cannot assign a TFont to a TadColumn");
     }
     EXPECT_EQ(column.Color(), clRed);
-    EXPECT_THROW(column.Title()->Assign(column), jk::Error);
+    EXPECT_EQ(jk::test::errorOf([&] { column.Title()->Assign(column); }),
+              "Cannot assign a TadColumn to a TadColumnTitle");
 }
 
 TEST(Columns, ItemsOutsideTheListFail)
@@ -163,7 +165,7 @@ TEST(Columns, ItemsOutsideTheListFail)
     } catch (const jk::Error &e) {
         EXPECT_EQ(e.message(), "List index out of bounds (1)");
     }
-    EXPECT_THROW(columns.Items(-1), jk::Error);
+    EXPECT_EQ(jk::test::errorOf([&] { columns.Items(-1); }), "List index out of bounds (-1)");
 }
 
 TEST(NaturalWidth, NumbersSampleTextsAndFallback)

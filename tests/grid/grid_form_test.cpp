@@ -1,6 +1,7 @@
 #include "grid_fixture.h"
 #include "patchmgr/grid/grid_form.h"
 #include "platform/errors.h"
+#include "support/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -121,22 +122,35 @@ TEST(GridForm, ValueEqualToTheDefaultIsNotWrittenAndComesBackUnassigned)
 
 TEST(GridForm, MalformedDescriptionsFail)
 {
-    const char *texts[] = {
-        "",
-        "object G: TStringGrid\nend\n",
-        "object G: TadStringGrid\n  ColCount = 'two'\nend\n",
-        "object G: TadStringGrid\n  Unknown = 1\nend\n",
-        "object G: TadStringGrid\n  Options = [goNothing]\nend\n",
-        "object G: TadStringGrid\n  Columns = <\n    item\n      Alignment = caSideways\n    end>\nend\n",
-        "object G: TadStringGrid\n  Columns = <\n    item\n      Title.Caption = 'open\n    end>\nend\n",
-        "object G: TadStringGrid\n  ColWidths = (\n    64\n    64)\n  ColCount = 1\nend\nend\n",
-        "object G: TadStringGrid\n  ColCount = 1\n  ColWidths = (\n    64\n    64)\nend\n",
-        "object G: TadStringGrid\n  Color = clNoSuchColour\nend\n",
+    const struct {
+        const char *text;
+        QString message;
+    } cases[] = {
+        {"",
+         "Invalid grid description in line 1: 'object' expected"},
+        {"object G: TStringGrid\nend\n",
+         "Invalid grid description in line 1: class TStringGrid is not TadStringGrid"},
+        {"object G: TadStringGrid\n  ColCount = 'two'\nend\n",
+         "Invalid grid description in line 2: ColCount needs a number"},
+        {"object G: TadStringGrid\n  Unknown = 1\nend\n",
+         "Invalid grid description in line 2: unknown property Unknown"},
+        {"object G: TadStringGrid\n  Options = [goNothing]\nend\n",
+         "Invalid grid description in line 2: Options has no member goNothing"},
+        {"object G: TadStringGrid\n  Columns = <\n    item\n      Alignment = caSideways\n    end>\nend\n",
+         "Invalid grid description in line 4: Alignment has no value caSideways"},
+        {"object G: TadStringGrid\n  Columns = <\n    item\n      Title.Caption = 'open\n    end>\nend\n",
+         "Invalid grid description in line 4: unterminated string"},
+        {"object G: TadStringGrid\n  ColWidths = (\n    64\n    64)\n  ColCount = 1\nend\nend\n",
+         "Invalid grid description in line 7: text after the end of the object"},
+        {"object G: TadStringGrid\n  ColCount = 1\n  ColWidths = (\n    64\n    64)\nend\n",
+         "Invalid grid description in line 3: ColWidths holds more entries than the grid has"},
+        {"object G: TadStringGrid\n  Color = clNoSuchColour\nend\n",
+         "Invalid grid description in line 2: Color needs a colour"},
     };
-    for (const char *text : texts) {
+    for (const auto &c : cases) {
         TadStringGrid grid;
-        EXPECT_THROW(readGridForm(grid, QString::fromUtf8(text)), jk::Error) << text;
-        EXPECT_FALSE(grid.Loading()) << text;
+        EXPECT_EQ(jk::test::errorOf([&] { readGridForm(grid, QString::fromUtf8(c.text)); }), c.message) << c.text;
+        EXPECT_FALSE(grid.Loading()) << c.text;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "support/errors.h"
 #include "grid_fixture.h"
 #include "patchmgr/grid/grid_messages.h"
 #include "patchmgr/grid/image_list.h"
@@ -69,7 +70,7 @@ TEST(StringGrid, SizesOutsideTheCountsFail)
     } catch (const jk::Error &e) {
         EXPECT_EQ(e.message(), "Grid index out of range");
     }
-    EXPECT_THROW(grid.SetRowHeights(-1, 10), jk::Error);
+    EXPECT_EQ(jk::test::errorOf([&] { grid.SetRowHeights(-1, 10); }), "Grid index out of range");
 }
 
 TEST(ExpandColumnWidths, SharesTheFreeWidthEvenlyFirstOnesWider)

@@ -1,5 +1,6 @@
 #include "menu/core/folder_browser.h"
 #include "support/current_folder.h"
+#include "support/errors.h"
 #include "platform/errors.h"
 #include "support/temp_tree.h"
 
@@ -165,12 +166,8 @@ TEST_F(FolderBrowserTest, UnreadableFolderDescriptionKeepsThePreviousList)
     enter(QStringLiteral("cd/SKINS"));
     const QString fifo = tree.path(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    try {
-        enter(QStringLiteral("cd/LEVELS/MULTI"));
-        FAIL() << "the FIFO was read";
-    } catch (const jk::Error &e) {
-        EXPECT_TRUE(e.message().contains(fifo));
-    }
+    EXPECT_EQ(jk::test::errorOf([&] { enter(QStringLiteral("cd/LEVELS/MULTI")); }),
+              "Cannot read file " + fifo + ": not a regular file");
     EXPECT_EQ(view.memo, QString());
     EXPECT_EQ(browser.FileMask, QStringLiteral("*.ZIP"));
     EXPECT_EQ(browser.Listing.Count(), 3);
@@ -191,7 +188,8 @@ TEST_F(FolderBrowserTest, ActivationReloadsTheGeneralDescription)
     // error box's closing causes.
     QFile::remove(tree.path(QStringLiteral("cd/JEDI.GER")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path(QStringLiteral("cd/JEDI.GER"))).constData(), 0644), 0);
-    EXPECT_THROW(browser.FormActivate(), jk::Error);
+    EXPECT_EQ(jk::test::errorOf([&] { browser.FormActivate(); }),
+              "Cannot read file " + tree.path(QStringLiteral("cd/JEDI.GER")) + ": not a regular file");
     EXPECT_NO_THROW(browser.FormActivate());
 }
 

@@ -30,7 +30,7 @@ protected:
     {
         cd = makeCd();
         QDir::setCurrent(cd);
-        jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true);
+        ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
     }
 
     std::unique_ptr<TMainForm> open()

@@ -42,7 +42,7 @@ protected:
         cd = makeCd();
         tree.write("cd/SKINS/ROBE.ZIP", jk::test::buildZip({jk::test::ZipEntry::file("robe.mat", "robe")}));
         QDir::setCurrent(cd);
-        jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true);
+        ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
         form = std::make_unique<TMainForm>(prompter, engine, cd);
         form->setLangExt(QStringLiteral(".GER"));
         form->settings.GamePath = tree.mkdir("game") + u'/';

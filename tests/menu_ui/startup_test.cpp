@@ -52,7 +52,7 @@ TEST_F(StartupTest, MissingEngineEndsTheProgramAfterTheMessage)
     // The engine lies in the program's folder, but the current folder is another.
     const QString elsewhere = tree.mkdir(QStringLiteral("elsewhere"));
     QDir::setCurrent(elsewhere);
-    jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true);
+    ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
     ScriptedPrompter prompter;
     prompter.expect(QStringLiteral("UNZDLL.DLL not found!"));
     auto program = startMenu(prompter, engine, {}, cd);
@@ -98,7 +98,7 @@ TEST_F(StartupTest, StoredLanguageServesCreationThenGermanTakesOver)
 TEST_F(StartupTest, CdFolderArgumentStandsForTheProgramsFolder)
 {
     const QString cd = makeCd();
-    jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true);
+    ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
     QDir::setCurrent(tree.root()); // no engine here; the CD has one
     ScriptedPrompter prompter;
     auto program = startMenu(prompter, engine, {cd + QStringLiteral("/")}, QStringLiteral("/usr/bin"));
@@ -113,7 +113,7 @@ TEST_F(StartupTest, ZipComponentLoadsTheEngineOrSaysWhyNot)
 {
     // The CD's UNZDLL.DLL is a Windows file we cannot load.
     const QString cd = makeCd();
-    jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true);
+    ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
     QDir::setCurrent(cd);
     {
         // Without our own engine to fall back on, the component says why, once,

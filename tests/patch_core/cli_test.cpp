@@ -1,9 +1,9 @@
 // Runs the built tavrin-cli on small worlds.
 
 #include "platform/registry.h"
-#include "stub_wine.h"
 #include "support/gob_builder.h"
 #include "support/scoped_env.h"
+#include "support/stub_program.h"
 #include "support/temp_tree.h"
 #include "world.h"
 
@@ -201,7 +201,7 @@ TEST(TavrinCli, LaunchStartsTheGameThroughWineWithTheStoredOptions)
 {
     TempTree tree;
     tree.write("game/jk.exe");
-    StubWine wine(tree);
+    const StubProgram wine(tree, "bin/stub-wine");
     {
         const jk::test::ScopedEnv registry("JK_ADDONS_REGISTRY", tree.path("registry"));
         jk::Registry reg;

@@ -101,7 +101,8 @@ TEST_F(ImportTest, AFailedOverwriteCopyKeepsTheEarlierPatch)
     ASSERT_GT(QFile(source).size(), 9000);
     prompter.expect("Patch Big.gob already exists. Overwrite?", BoxButton::Yes);
     jk::files::testing::failWritesAfter(9000);
-    EXPECT_THROW(ImportPatch(library, prompter, source), jk::Error);
+    EXPECT_EQ(errorOf([&] { ImportPatch(library, prompter, source); }),
+              "Cannot write file " + tree.path("Tavrin/Big.gob"));
     EXPECT_EQ(tree.read("Tavrin/Big.gob"), "earlier inactive");
     EXPECT_EQ(tree.read("Tavrin/active/Big.gob"), "earlier active");
     EXPECT_EQ(tree.list("Tavrin"), (QStringList{"Big.gob", "active"})); // no temporary left behind

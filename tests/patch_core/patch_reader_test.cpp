@@ -1,6 +1,7 @@
 #include "patchmgr/core/gob_writer.h"
 #include "patchmgr/core/patch.h"
 #include "platform/errors.h"
+#include "support/errors.h"
 #include "support/gob_builder.h"
 #include "support/temp_tree.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using jk::patch::TPatch;
+using jk::test::errorOf;
 using jk::test::GobBuilder;
 using jk::test::TempTree;
 
@@ -156,13 +158,10 @@ TEST(PatchReader, LargeInputsCostWhatIsKept)
     for (const auto &c : cases) {
         const QString path = GobBuilder().add("a.mat").info("Name=Big\r\n" + QByteArray(c.infoSize - 10, 'x')).writeTo(tree.path("info.gob"));
         TPatch patch;
-        bool damaged = false;
-        try {
-            patch.LoadFromFile(path);
-        } catch (const jk::Error &) {
-            damaged = true;
-        }
-        EXPECT_EQ(damaged, c.damaged) << c.infoSize;
+        if (c.damaged)
+            EXPECT_EQ(errorOf([&] { patch.LoadFromFile(path); }), "Cannot read file " + path + ": the archive is damaged");
+        else
+            EXPECT_NO_THROW(patch.LoadFromFile(path)) << c.infoSize;
     }
 
     // A sparse file claiming millions of entries, all empty: damaged at the
@@ -175,7 +174,8 @@ TEST(PatchReader, LargeInputsCostWhatIsKept)
         ASSERT_TRUE(sparse.resize(16 + qint64(15000000) * 136));
         sparse.close();
         TPatch patch;
-        EXPECT_THROW(patch.LoadFromFile(tree.path("sparse.gob")), jk::Error);
+        EXPECT_EQ(errorOf([&] { patch.LoadFromFile(tree.path("sparse.gob")); }),
+                  "Cannot read file " + tree.path("sparse.gob") + ": the archive is damaged");
         EXPECT_TRUE(patch.Files.isEmpty());
     }
 
@@ -246,7 +246,7 @@ TEST(GobWriter, WrittenArchivesReadBack)
 TEST(GobWriter, RejectsNamesTheFormatCannotHold)
 {
     for (const QString &name : {QString(129, u'x'), QString(), QString::fromUtf8("\xe6\x97\xa5.mat")}) {
-        EXPECT_THROW(jk::patch::buildGob({{name, {}}}), jk::Error) << name.toStdString();
+        EXPECT_EQ(errorOf([&] { jk::patch::buildGob({{name, {}}}); }), "Invalid entry name '" + name + "'");
     }
 }
 

@@ -3,12 +3,12 @@
 
 #include "tavrin_world.h"
 
-#include "patch_core/stub_wine.h"
 #include "patchmgr/ui/main_window.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
 #include "support/recording_shell.h"
 #include "support/scoped_env.h"
+#include "support/stub_program.h"
 #include "support/scripted_prompter.h"
 
 #include <QMenu>
@@ -291,7 +291,7 @@ TEST_F(WindowCommandsTest, LaunchPassesTheActiveStoreAndClosesTheWindow)
 TEST_F(WindowCommandsTest, LaunchStartsJkExeThroughWineWithAllOptions)
 {
     world.tree.write(QStringLiteral("game/JK.exe"));
-    jk::test::StubWine wine(world.tree);
+    const jk::test::StubProgram wine(world.tree, QStringLiteral("bin/stub-wine"));
     jk::SystemShell system;
     {
         const jk::test::ScopedEnv useWine("WINE", wine.program());

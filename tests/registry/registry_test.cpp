@@ -146,9 +146,9 @@ TEST_F(RegistryTest, ReadingAnotherTypeIsRefused)
         {"text as integer", [&] { registry.readInteger("Text"); }, "Invalid data type for 'Text'"},
         {"integer as text", [&] { registry.readString("Number"); }, "Invalid data type for 'Number'"},
         {"binary as text", [&] { registry.readString("Six"); }, "Invalid data type for 'Six'"},
-        {"text as binary", [&] { registry.readBinaryData("Text", buffer, 8); }, "Invalid data type for 'Text'"},
-        {"integer as binary", [&] { registry.readBinaryData("Number", buffer, 8); }, "Invalid data type for 'Number'"},
-        {"binary too long", [&] { registry.readBinaryData("Six", buffer, 5); }, "Invalid data type for 'Six'"},
+        {"text as binary", [&] { (void)registry.readBinaryData("Text", buffer, 8); }, "Invalid data type for 'Text'"},
+        {"integer as binary", [&] { (void)registry.readBinaryData("Number", buffer, 8); }, "Invalid data type for 'Number'"},
+        {"binary too long", [&] { (void)registry.readBinaryData("Six", buffer, 5); }, "Invalid data type for 'Six'"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(errorOf(c.read), c.message) << c.what;

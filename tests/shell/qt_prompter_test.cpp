@@ -6,12 +6,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -21,21 +25,47 @@ using jk::BoxButton;
 using jk::BoxIcon;
 using jk::QtPrompter;
 
-// Runs `act` on the first modal widget of type T once it is shown; the
-// prompter's exec() is blocking, so the answer has to come from the loop.
+// Runs `act` on the first modal widget of type T once it is shown and
+// `ready` holds for it; the prompter's exec() is blocking, so the answer has
+// to come from the loop. Gives up after 15 s, so that a poll left over from
+// a failed test never answers the next test's dialog.
 template <typename T>
-void whenShown(std::function<void(T *)> act)
+void whenShown(std::function<void(T *)> act, std::function<bool(T *)> ready = {})
 {
     auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget()); w && w->isVisible()) {
+    QDeadlineTimer deadline(15000);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, ready, deadline] {
+        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        const bool due = w && w->isVisible() && (!ready || ready(w));
+        if (due || deadline.hasExpired()) {
             poll->stop();
             poll->deleteLater();
-            act(w);
         }
+        if (due)
+            act(w);
     });
     poll->start(10);
 }
+
+// Closes every modal widget still open after `ms`: a dialog the test could
+// not answer then fails the test instead of hanging it.
+class Watchdog {
+public:
+    explicit Watchdog(int ms)
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            fired = true;
+            for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i)
+                QApplication::activeModalWidget()->close();
+        });
+        timer_.start(ms);
+    }
+    bool fired = false;
+
+private:
+    QTimer timer_;
+};
 
 QPushButton *buttonWithText(QMessageBox *box, const QString &text)
 {
@@ -130,6 +160,60 @@ TEST(QtPrompter, CancelledFileDialogAnswersNothing)
     QtPrompter prompter;
     EXPECT_EQ(prompter.chooseFiles(request), std::nullopt);
     EXPECT_EQ(filters, QStringList{"GOB Files (*.gob)"});
+}
+
+// The names the dialog's folder view lists; the file system model fills it
+// from a thread of its own, so a typed name is answered only once it is there.
+QStringList listedNames(QFileDialog *dialog)
+{
+    auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+    if (!view || !view->model())
+        return {};
+    QStringList names;
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+        names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+    return names;
+}
+
+TEST(QtPrompter, FileDialogAnswersTheTypedNames)
+{
+    jk::test::TempTree tree;
+    tree.write("store/a.gob");
+    tree.write("store/b c.gob");
+    tree.mkdir("store/sub");
+    const QString store = tree.path("store");
+    struct Case {
+        QString typed;
+        bool multiple, mustExist, chooseFolder;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a.gob", false, true, false, {store + "/a.gob"}},
+        {"\"b c.gob\" \"a.gob\"", true, true, false, {store + "/b c.gob", store + "/a.gob"}},
+        {"new.gob", false, false, false, {store + "/new.gob"}},
+        {"sub", false, true, true, {store + "/sub"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QStringList shown = c.chooseFolder ? QStringList{"sub"} : QStringList{"a.gob", "b c.gob", "sub"};
+        bool answered = false;
+        whenShown<QFileDialog>(
+            [&](QFileDialog *dialog) {
+                answered = true;
+                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(c.typed);
+                static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides the slot it overrides
+            },
+            [&](QFileDialog *dialog) {
+                const QStringList listed = listedNames(dialog);
+                return std::all_of(shown.begin(), shown.end(), [&](const QString &name) { return listed.contains(name); });
+            });
+        const Watchdog watchdog(10000);
+        QtPrompter prompter;
+        const auto chosen = prompter.chooseFiles({"Import", "GOB Files (*.gob)|*.gob", store, c.multiple,
+                                                  c.mustExist, c.chooseFolder});
+        ASSERT_FALSE(watchdog.fired) << "the dialog was still open after 10 s, answered: " << answered;
+        EXPECT_EQ(chosen, std::optional<QStringList>(c.expected));
+    }
 }
 
 } // namespace

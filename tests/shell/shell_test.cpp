@@ -1,5 +1,7 @@
 #include "platform/shell.h"
+#include "support/current_folder.h"
 #include "support/scoped_env.h"
+#include "support/stub_program.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@ namespace {
 using jk::ShowCommand;
 using jk::SystemShell;
 using jk::test::ScopedEnv;
+using jk::test::StubProgram;
 using jk::test::TempTree;
 
 TEST(SplitWindowsCommandLine, FollowsTheWindowsRules)
@@ -47,34 +50,6 @@ TEST(SplitWindowsCommandLine, FollowsTheWindowsRules)
 
 class SystemShellTest : public ::testing::Test {
 protected:
-    // A script that writes its working folder and then its arguments, one a
-    // line, to `recordName` below the tree; the file appears complete.
-    QString writeRecorder(const QString &relative, const QString &recordName)
-    {
-        const QString record = tree.path(recordName);
-        const QString path = tree.write(
-            relative,
-            QStringLiteral("#!/bin/sh\n"
-                           "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } "
-                           "> '%1.part' && mv '%1.part' '%1'\n")
-                .arg(record)
-                .toUtf8());
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
-    }
-
-    // The recorded lines once the started program has written them.
-    QStringList waitForRecord(const QString &recordName)
-    {
-        const QString record = tree.path(recordName);
-        if (!QTest::qWaitFor([&] { return QFileInfo::exists(record); }, 10000))
-            return {QStringLiteral("<no record>")};
-        QStringList lines = QString::fromUtf8(tree.read(recordName)).split(u'\n');
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
-    }
-
     QString canonical(const QString &folder) const
     {
         return QFileInfo(folder).canonicalFilePath();
@@ -86,21 +61,22 @@ protected:
 
 TEST_F(SystemShellTest, NativeProgramGetsSplitArgumentsAndWorkingFolder)
 {
-    const QString program = writeRecorder("bin/recorder", "record.txt");
+    const StubProgram program(tree, "bin/recorder");
     const QString folder = tree.mkdir("work dir");
 
     const jk::ShellResult result =
-        shell.execute(program, R"(one "two three" four\"five "")", folder, ShowCommand::ShowNormal);
+        shell.execute(program.program(), R"(one "two three" four\"five "")", folder, ShowCommand::ShowNormal);
 
     ASSERT_TRUE(result.started) << result.error.toStdString();
     EXPECT_TRUE(result.error.isEmpty());
     const QStringList expected = {canonical(folder), "one", "two three", "four\"five", ""};
-    EXPECT_EQ(waitForRecord("record.txt"), expected);
+    EXPECT_EQ(program.waitForRun(), expected);
 }
 
 TEST_F(SystemShellTest, WindowsProgramStartsThroughWineInTheGameFolder)
 {
-    ScopedEnv wine("WINE", writeRecorder("bin/fake wine", "record.txt"));
+    const StubProgram fakeWine(tree, "bin/fake wine");
+    ScopedEnv wine("WINE", fakeWine.program());
     const QString game = tree.mkdir("game") + "/";
     tree.write("game/jk.exe", "MZ");
 
@@ -110,24 +86,26 @@ TEST_F(SystemShellTest, WindowsProgramStartsThroughWineInTheGameFolder)
     ASSERT_TRUE(result.started) << result.error.toStdString();
     const QStringList expected = {canonical(game), tree.path("game/jk.exe"), "-path",
                                   "Tavrin\\active\\", "-devmode"};
-    EXPECT_EQ(waitForRecord("record.txt"), expected);
+    EXPECT_EQ(fakeWine.waitForRun(), expected);
 }
 
 TEST_F(SystemShellTest, RelativeWindowsProgramResolvesAgainstTheCurrentFolder)
 {
-    ScopedEnv wine("WINE", writeRecorder("bin/wine", "record.txt"));
+    const StubProgram fakeWine(tree, "bin/wine");
+    ScopedEnv wine("WINE", fakeWine.program());
     const QString game = tree.mkdir("game");
     tree.write("game/JK.EXE", "MZ");
-    const QString before = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(game));
-
-    const jk::ShellResult result = shell.execute("JK.EXE", " -path Tavrin\\active\\", {}, ShowCommand::Show);
-    QDir::setCurrent(before);
+    jk::ShellResult result;
+    {
+        const jk::test::CurrentFolder inGame(game);
+        ASSERT_EQ(QDir::currentPath(), canonical(game));
+        result = shell.execute("JK.EXE", " -path Tavrin\\active\\", {}, ShowCommand::Show);
+    }
 
     ASSERT_TRUE(result.started) << result.error.toStdString();
     const QStringList expected = {canonical(game), canonical(game) + "/JK.EXE", "-path",
                                   "Tavrin\\active\\"};
-    EXPECT_EQ(waitForRecord("record.txt"), expected);
+    EXPECT_EQ(fakeWine.waitForRun(), expected);
 }
 
 TEST_F(SystemShellTest, FailuresAreReportedWithAReason)
@@ -158,12 +136,13 @@ TEST_F(SystemShellTest, FailuresAreReportedWithAReason)
 
 TEST_F(SystemShellTest, OpenHandsTheAddressToTheOpener)
 {
-    ScopedEnv opener("JK_OPENER", writeRecorder("bin/opener", "record.txt"));
+    const StubProgram fakeOpener(tree, "bin/opener");
+    ScopedEnv opener("JK_OPENER", fakeOpener.program());
 
     const jk::ShellResult result = shell.open("mailto:someone@example.org");
 
     ASSERT_TRUE(result.started) << result.error.toStdString();
-    const QStringList lines = waitForRecord("record.txt");
+    const QStringList lines = fakeOpener.waitForRun();
     ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
     EXPECT_EQ(lines[1], "mailto:someone@example.org");
 }

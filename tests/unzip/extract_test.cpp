@@ -321,7 +321,12 @@ TEST_F(UnzipTest, AHandlerExceptionLeavesExtractOnceTheEngineIsDone)
             throw std::runtime_error("window gone");
     };
     const QString archive = writeArchive({ZipEntry::file("a.txt", "a"), ZipEntry::file("b.txt", "b")});
-    EXPECT_THROW(extract(archive), std::runtime_error);
+    try {
+        extract(archive);
+        ADD_FAILURE() << "the handler's exception was lost";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "window gone");
+    }
     EXPECT_FALSE(zip.UnzDllLoaded());
     const QStringList left = tree.list("game/dest");
     for (const QString &name : left)

@@ -1,0 +1,159 @@
+// The copy a window moves forward transfer by transfer, and the whole-file
+// read: what the installer and the description pane stand on.
+#include "file_test_util.h"
+#include "platform/file_faults.h"
+#include "platform/file_reader.h"
+#include "platform/file_step_copy.h"
+#include "platform/files.h"
+#include "platform/finally.h"
+#include "support/temp_tree.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+namespace {
+
+using jk::files::StepCopy;
+using jk::test::errorOf;
+using jk::test::TempTree;
+using Fault = StepCopy::Fault;
+
+QByteArray noise(qsizetype size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        data[i] = char((i * 7 + i / 253) & 0xff);
+    return data;
+}
+
+// Steps until the end or a fault; the bytes written after each step.
+QList<qint64> runSteps(StepCopy &copy)
+{
+    QList<qint64> written;
+    while (!copy.atEnd() && copy.step())
+        written << copy.written();
+    return written;
+}
+
+TEST(StepCopy, MovesOneTransferAStepAndReplacesTheTargetAtTheEnd)
+{
+    TempTree tree;
+    const QByteArray data = noise(10000);
+    const QString source = tree.write("cd/A.GOB", data);
+    const QString target = tree.write("game/A.GOB", "earlier copy");
+    struct Case {
+        const char *label;
+        qint64 readFault; // -1: none, and the kernel moves the bytes
+    };
+    for (const Case &c : {Case{"kernel", -1}, Case{"buffer", 1 << 20}}) {
+        SCOPED_TRACE(c.label);
+        jk::files::testing::failReadsAfter(c.readFault);
+        StepCopy copy(source, target, 4096);
+        ASSERT_EQ(copy.fault(), Fault::None);
+        EXPECT_EQ(copy.sourceSize(), 10000);
+        const QList<qint64> steps = runSteps(copy);
+        EXPECT_EQ(steps, (QList<qint64>{4096, 8192, 10000}));
+        EXPECT_EQ(tree.read("game/A.GOB"), "earlier copy"); // not before the commit
+        ASSERT_TRUE(copy.commit());
+        EXPECT_EQ(tree.read("game/A.GOB"), data);
+        EXPECT_EQ(tree.list("game"), QStringList{"A.GOB"});
+        tree.write("game/A.GOB", "earlier copy");
+    }
+    jk::files::testing::clearFaults();
+}
+
+TEST(StepCopy, RefusesWhatCannotBeCopiedAndLeavesNothingBehind)
+{
+    TempTree tree;
+    const QString good = tree.write("cd/GOOD.GOB", "g");
+    const QString fifo = tree.path("cd/PIPE.GOB");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    tree.mkdir("game/FOLDER.GOB");
+    const QString readOnly = tree.write("game/RO.GOB", "kept");
+    jk::test::setMode(readOnly, 0444);
+    const struct {
+        QString source, target;
+        Fault fault;
+    } cases[] = {
+        {tree.path("cd/MISSING.GOB"), tree.path("game/X.GOB"), Fault::OpenSource},
+        {fifo, tree.path("game/X.GOB"), Fault::OpenSource},
+        {tree.path("cd"), tree.path("game/X.GOB"), Fault::OpenSource},
+        {good, tree.path("game/FOLDER.GOB"), Fault::CreateTarget},
+        {good, readOnly, Fault::CreateTarget},
+        {good, tree.path("game/NOWHERE/X.GOB"), Fault::CreateTarget},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source.toStdString() + " -> " + c.target.toStdString());
+        StepCopy copy(c.source, c.target, 4096);
+        EXPECT_EQ(copy.fault(), c.fault);
+        EXPECT_FALSE(copy.step());
+        EXPECT_FALSE(copy.commit());
+    }
+    EXPECT_EQ(tree.list("game"), (QStringList{"FOLDER.GOB", "RO.GOB"}));
+    EXPECT_EQ(tree.read("game/RO.GOB"), "kept");
+}
+
+TEST(StepCopy, AFullDiskIsAWriteFaultAndKeepsTheEarlierFile)
+{
+    TempTree tree;
+    const QString disk = tree.mkdir("disk");
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const jk::Finally unmount([&] { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+    const QString source = tree.write("big.gob", noise(256 * 1024));
+    const QString target = tree.write("disk/big.gob", "earlier");
+    {
+        StepCopy copy(source, target, 16 * 8192);
+        ASSERT_EQ(copy.fault(), Fault::None);
+        runSteps(copy);
+        EXPECT_EQ(copy.fault(), Fault::WriteTarget);
+        EXPECT_FALSE(copy.commit());
+    }
+    EXPECT_EQ(tree.read("disk/big.gob"), "earlier");
+    EXPECT_EQ(tree.list("disk"), QStringList{"big.gob"});
+}
+
+TEST(ReachCode, NamesMissingAndUnreachablePaths)
+{
+    TempTree tree;
+    const QString file = tree.write("a.gob");
+    EXPECT_EQ(jk::files::reachCode(file), 0);
+    EXPECT_EQ(jk::files::reachCode(tree.path("gone.gob")), 2);
+    EXPECT_EQ(jk::files::reachCode(file + "/below"), 3); // a file is not a folder
+}
+
+TEST(ReadWholeFile, ReadsPlainFilesAndRefusesTheRest)
+{
+    TempTree tree;
+    const QByteArray big = noise(200000); // past one read
+    EXPECT_EQ(jk::files::readWholeFile(tree.write("big.txt", big)), big);
+    EXPECT_EQ(jk::files::readWholeFile(tree.write("empty.txt")), QByteArray());
+
+    const QString fifo = tree.path("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const struct {
+        QString path, message;
+    } cases[] = {
+        {fifo, "Cannot read file " + fifo + ": not a regular file"},
+        {tree.root(), "Cannot read file " + tree.root() + ": not a regular file"},
+        {tree.path("gone.txt"), "Cannot read file " + tree.path("gone.txt") + ": No such file or directory"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(errorOf([&] { jk::files::readWholeFile(c.path); }), c.message);
+}
+
+TEST(ChangeCurrentFolder, MovesOrNamesTheReason)
+{
+    TempTree tree;
+    const jk::test::CurrentFolder keep;
+    const QString folder = tree.mkdir("some folder");
+    jk::files::changeCurrentFolder(folder);
+    EXPECT_EQ(QDir::currentPath(), QFileInfo(folder).canonicalFilePath());
+    const QString file = tree.write("file");
+    EXPECT_EQ(errorOf([&] { jk::files::changeCurrentFolder(file); }),
+              "Cannot change to folder " + file + ": Not a directory");
+    EXPECT_EQ(QDir::currentPath(), QFileInfo(folder).canonicalFilePath());
+}
+
+} // namespace
