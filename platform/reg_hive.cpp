@@ -2,6 +2,9 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <cstring>
+
 namespace jk {
 
 QString foldRegName(const QString &name)
@@ -33,12 +36,97 @@ void setRegValue(QList<RegValue> &values, const RegValue &value)
     values.append(value);
 }
 
+namespace {
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// The path with each doubled backslash made single.
+void appendUndoubled(QByteArray &out, QByteArrayView doubled)
+{
+    for (qsizetype i = 0; i < doubled.size(); ++i) {
+        out += doubled[i];
+        if (doubled[i] == '\\')
+            ++i;
+    }
+}
+
+// Where the first `segments` components of a path end: at the backslash
+// after them, or at the end. `step` is the width of a separator.
+template<typename View>
+qsizetype segmentsEnd(View path, qsizetype segments, qsizetype step)
+{
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (path[i] == '\\') {
+            if (--segments == 0)
+                return i;
+            i += step - 1;
+        }
+    }
+    return path.size();
+}
+
+// A path whose first `segments` components are spelled as in `spelling`.
+QString respelled(const QString &spelling, qsizetype segments, const QString &path)
+{
+    return spelling.first(segmentsEnd(QStringView(spelling), segments, 1))
+        + path.sliced(segmentsEnd(QStringView(path), segments, 1));
+}
+
+bool sameSpelling(const QString &a, const QString &b, qsizetype segments)
+{
+    const qsizetype end = segmentsEnd(QStringView(a), segments, 1);
+    return end == segmentsEnd(QStringView(b), segments, 1) && QStringView(a).first(end) == QStringView(b).first(end);
+}
+
+// FNV-1a over the folded path's UTF-8 bytes: the state at each backslash is
+// the hash of that ancestor, so one pass hashes a key and all its ancestors.
+constexpr quint32 HashStart = 2166136261u;
+inline quint32 hashStep(quint32 h, char c) { return (h ^ quint8(c)) * 16777619u; }
+
+QByteArray foldedPath(const QString &path) { return foldRegName(path).toUtf8(); }
+
+quint32 hashPath(QByteArrayView folded)
+{
+    quint32 h = HashStart;
+    for (char c : folded)
+        h = hashStep(h, c);
+    return h;
+}
+
+} // namespace
+
+QString RegKey::path() const
+{
+    switch (pathIn_) {
+    case PathIn::Own:
+        return path_;
+    case PathIn::SourcePlain:
+        return QString::fromUtf8(QByteArrayView(source_).sliced(pathFrom_, pathTo_ - pathFrom_));
+    case PathIn::SourceDoubled: {
+        QByteArray single;
+        appendUndoubled(single, QByteArrayView(source_).sliced(pathFrom_, pathTo_ - pathFrom_));
+        return QString::fromLatin1(single);
+    }
+    }
+    return path_;
+}
+
+void RegKey::appendPath(QByteArray &out) const
+{
+    const QByteArrayView raw = QByteArrayView(source_).sliced(pathFrom_, pathTo_ - pathFrom_);
+    switch (pathIn_) {
+    case PathIn::Own: out += path_.toUtf8(); break;
+    case PathIn::SourcePlain: out += raw; break;
+    case PathIn::SourceDoubled: appendUndoubled(out, raw); break;
+    }
+}
+
 QList<RegValue> RegKey::values() const
 {
     if (!reader_)
         return values_;
     QList<RegValue> values;
-    const QStringView source(source_);
+    const QByteArrayView source(source_);
     reader_(source.sliced(from_, to_ - from_), values);
     for (const auto &[from, to] : more_)
         reader_(source.sliced(from, to - from), values);
@@ -55,25 +143,35 @@ std::optional<RegValue> RegKey::value(const QString &name) const
     return std::nullopt;
 }
 
+void RegKey::materialise()
+{
+    if (!reader_)
+        return;
+    values_ = values();
+    reader_ = nullptr;
+    more_.clear();
+}
+
+void RegKey::ownPath()
+{
+    path_ = path();
+    pathIn_ = PathIn::Own;
+}
+
 void RegKey::setValue(const RegValue &value)
 {
-    if (reader_) {
-        values_ = values();
-        reader_ = nullptr;
-        source_.clear();
-        more_.clear();
-    }
+    materialise();
     setRegValue(values_, value);
 }
 
-std::optional<QStringView> RegKey::sourceLines() const
+std::optional<QByteArrayView> RegKey::sourceLines() const
 {
     if (!reader_ || !more_.isEmpty())
         return std::nullopt;
-    return QStringView(source_).sliced(from_, to_ - from_);
+    return QByteArrayView(source_).sliced(from_, to_ - from_);
 }
 
-void RegKey::addSourceLines(const QString &source, qsizetype from, qsizetype to, RegValueReader reader)
+void RegKey::addSourceLines(const QByteArray &source, qsizetype from, qsizetype to, RegValueReader reader)
 {
     if (reader_) {
         // Two files' lines cannot mix; a second part of the same text can.
@@ -81,18 +179,17 @@ void RegKey::addSourceLines(const QString &source, qsizetype from, qsizetype to,
             more_.append({from, to});
             return;
         }
-        values_ = values();
-        reader_ = nullptr;
-        source_.clear();
-        more_.clear();
+        materialise();
     }
     if (!values_.isEmpty()) {
         QList<RegValue> added;
-        reader(QStringView(source).sliced(from, to - from), added);
+        reader(QByteArrayView(source).sliced(from, to - from), added);
         for (const RegValue &v : added)
             setRegValue(values_, v);
         return;
     }
+    if (pathIn_ != PathIn::Own && source_.constData() != source.constData())
+        ownPath();
     source_ = source;
     from_ = from;
     to_ = to;
@@ -116,27 +213,10 @@ std::optional<QStringList> splitKeyPath(const QString &path)
     return segments;
 }
 
-namespace {
-
-// FNV-1a over the folded path's code units: the state at each backslash is
-// the hash of that ancestor, so one pass hashes a key and all its ancestors.
-constexpr size_t HashStart = 14695981039346656037ull;
-inline size_t hashStep(size_t h, char16_t c) { return (h ^ c) * 1099511628211ull; }
-
-size_t hashPath(QStringView folded)
-{
-    size_t h = HashStart;
-    for (QChar c : folded)
-        h = hashStep(h, c.unicode());
-    return h;
-}
-
-} // namespace
-
 void RegHive::reserve(qsizetype keys)
 {
     keys_.reserve(keys);
-    folded_.reserve(keys * 48);
+    folded_.reserve(keys * 64);
     grow(keys * 2);
 }
 
@@ -160,7 +240,7 @@ void RegHive::grow(qsizetype minimum)
     }
 }
 
-RegHive::Slot *RegHive::find(QStringView folded, size_t hash) const
+RegHive::Slot *RegHive::find(QByteArrayView folded, quint32 hash) const
 {
     if (slots_.empty())
         return nullptr;
@@ -170,7 +250,7 @@ RegHive::Slot *RegHive::find(QStringView folded, size_t hash) const
         if (slot.length < 0)
             return nullptr;
         if (slot.hash == hash && slot.length == folded.size()
-            && QStringView(folded_).sliced(slot.from, slot.length) == folded)
+            && std::memcmp(folded_.constData() + slot.from, folded.data(), size_t(folded.size())) == 0)
             return const_cast<Slot *>(&slot);
     }
 }
@@ -190,20 +270,20 @@ bool RegHive::hasKey(const QStringList &segments) const
 {
     if (segments.isEmpty())
         return true;
-    const QString folded = foldRegName(segments.join(u'\\'));
+    const QByteArray folded = foldedPath(segments.join(u'\\'));
     return find(folded, hashPath(folded)) != nullptr;
 }
 
 const RegKey *RegHive::findKey(const QStringList &segments) const
 {
-    const QString folded = foldRegName(segments.join(u'\\'));
+    const QByteArray folded = foldedPath(segments.join(u'\\'));
     const Slot *slot = find(folded, hashPath(folded));
     return slot && slot->key >= 0 ? &keys_[slot->key] : nullptr;
 }
 
 RegKey *RegHive::findKey(const QStringList &segments)
 {
-    const QString folded = foldRegName(segments.join(u'\\'));
+    const QByteArray folded = foldedPath(segments.join(u'\\'));
     const Slot *slot = find(folded, hashPath(folded));
     return slot && slot->key >= 0 ? &keys_[slot->key] : nullptr;
 }
@@ -213,57 +293,149 @@ RegKey &RegHive::ensureKey(const QStringList &segments, bool *created)
     return ensureKeyPath(segments.join(u'\\'), created);
 }
 
-RegKey &RegHive::ensureKeyPath(const QString &path, bool *created)
+template<typename Spell, typename SameSpelling>
+RegKey &RegHive::add(qsizetype from, bool *created, Spell spell, SameSpelling sameSpelling)
 {
     if (created)
         *created = false;
-    const QString folded = foldRegName(path);
+    const QByteArrayView folded = QByteArrayView(folded_).sliced(from);
     // The hash of each ancestor, at the position of the backslash ending it.
-    QVarLengthArray<std::pair<qsizetype, size_t>, 16> ancestors;
-    size_t hash = HashStart;
+    QVarLengthArray<std::pair<qint32, quint32>, 16> ancestors;
+    quint32 hash = HashStart;
     for (qsizetype i = 0; i < folded.size(); ++i) {
-        if (folded[i] == u'\\')
-            ancestors.append({i, hash});
-        hash = hashStep(hash, folded[i].unicode());
+        if (folded[i] == '\\')
+            ancestors.append({qint32(i), hash});
+        hash = hashStep(hash, folded[i]);
     }
+    const qint32 position = qint32(keys_.size());
+    // The new key, spelled as its own text says unless a known ancestor
+    // (the first `segments` components) is spelled otherwise.
+    const auto make = [&](qsizetype spelling, qsizetype segments) {
+        keys_.append(RegKey{});
+        RegKey &key = keys_.last();
+        spell(key);
+        if (segments > 0 && !sameSpelling(keys_[spelling], segments)) {
+            const QString own = key.path();
+            key.path_ = respelled(keys_[spelling].path(), segments, own);
+            key.pathIn_ = RegKey::PathIn::Own;
+        }
+        if (created)
+            *created = true;
+        return std::ref(key);
+    };
+
+    // Keys come in the file's order, so a key mostly shares its first
+    // components with the key before: those ancestors and their spelling
+    // are known without a look into the table.
+    qsizetype common = 0;
+    if (lastLength_ >= 0) {
+        const qsizetype most = std::min<qsizetype>(lastLength_, folded.size());
+        const char *last = folded_.constData() + lastFrom_;
+        while (common < most && last[common] == folded[common])
+            ++common;
+    }
+    qsizetype knownLevels = 0;
+    while (knownLevels < ancestors.size()
+           && (ancestors[knownLevels].first < common
+               || (ancestors[knownLevels].first == common && common == lastLength_)))
+        ++knownLevels;
+    QVarLengthArray<qint32, 16> chain(ancestors.size() + 1, -1);
+    for (qsizetype a = 0; a < knownLevels; ++a)
+        chain[a] = lastChain_[size_t(a)];
+    const auto remember = [&](qsizetype from, qint32 length) {
+        lastFrom_ = from;
+        lastLength_ = length;
+        lastChain_.assign(chain.begin(), chain.end());
+    };
+
     if (Slot *slot = find(folded, hash)) {
+        folded_.truncate(from);
+        chain.last() = slot->spelling;
+        remember(slot->from, slot->length);
         if (slot->key >= 0)
             return keys_[slot->key];
         // Implied so far: spelled as the deeper key that implied it.
-        slot->key = keys_.size();
-        keys_.append(RegKey{});
-        keys_.last().path = keys_[slot->spelling].path.left(path.size());
-        if (created)
-            *created = true;
-        return keys_.last();
+        slot->key = position;
+        return make(slot->spelling, ancestors.size() + 1);
     }
 
     // The longest ancestor known gives the spelling of the shared part; the
     // ancestors not known yet are implied by this key from now on.
-    const qsizetype position = keys_.size();
-    qsizetype known = 0;
-    qsizetype spelling = -1;
-    qsizetype unknownFrom = 0;
-    for (qsizetype a = ancestors.size() - 1; a >= 0; --a) {
-        if (const Slot *slot = find(QStringView(folded).first(ancestors[a].first), ancestors[a].second)) {
-            known = ancestors[a].first;
-            spelling = slot->spelling;
-            unknownFrom = a + 1;
+    qsizetype segments = knownLevels;
+    for (qsizetype a = ancestors.size() - 1; a >= knownLevels; --a) {
+        if (const Slot *slot = find(folded.first(ancestors[a].first), ancestors[a].second)) {
+            segments = a + 1;
+            chain[a] = slot->spelling;
             break;
         }
     }
-    const qsizetype from = folded_.size();
-    folded_ += folded;
-    for (qsizetype a = unknownFrom; a < ancestors.size(); ++a)
-        insert(Slot{ancestors[a].second, from, ancestors[a].first, -1, position});
-    insert(Slot{hash, from, folded.size(), position, position});
+    qsizetype spelling = -1;
+    if (segments > 0) {
+        spelling = chain[segments - 1];
+        if (spelling < 0) {
+            // Known to exist, as a deeper ancestor does, but not where it is.
+            const auto &[length, ancestorHash] = ancestors[segments - 1];
+            spelling = chain[segments - 1] = find(folded.first(length), ancestorHash)->spelling;
+        }
+    }
+    for (qsizetype a = segments; a < ancestors.size(); ++a) {
+        insert(Slot{ancestors[a].second, ancestors[a].first, from, -1, position});
+        chain[a] = position;
+    }
+    insert(Slot{hash, qint32(folded.size()), from, position, position});
+    chain.last() = position;
+    remember(from, qint32(folded.size()));
+    return make(spelling, segments);
+}
 
-    keys_.append(RegKey{});
-    RegKey &key = keys_.last();
-    key.path = known ? keys_[spelling].path.left(known) + path.sliced(known) : path;
-    if (created)
-        *created = true;
-    return key;
+RegKey &RegHive::ensureKeyPath(const QString &path, bool *created)
+{
+    const qsizetype from = folded_.size();
+    folded_ += foldedPath(path);
+    return add(
+        from, created,
+        [&](RegKey &key) {
+            key.path_ = path;
+            key.pathIn_ = RegKey::PathIn::Own;
+        },
+        [&](const RegKey &other, qsizetype segments) { return sameSpelling(other.path(), path, segments); });
+}
+
+RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsizetype to, RegPathForm form)
+{
+    const QByteArrayView raw = QByteArrayView(source).sliced(from, to - from);
+    const qsizetype step = form == RegPathForm::DoubledSlash ? 2 : 1;
+    const qsizetype start = folded_.size();
+    folded_.resize(start + raw.size());
+    char *out = folded_.data() + start;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (quint8(c) >= 0x80) {
+            // Folding beyond ASCII needs the decoded text.
+            folded_.truncate(start);
+            return ensureKeyPath(QString::fromUtf8(raw));
+        }
+        *out++ = lowerAscii(c);
+        if (c == '\\')
+            i += step - 1;
+    }
+    folded_.truncate(out - folded_.constData());
+    const RegKey::PathIn in = step == 2 ? RegKey::PathIn::SourceDoubled : RegKey::PathIn::SourcePlain;
+    return add(
+        start, nullptr,
+        [&](RegKey &key) {
+            key.source_ = source;
+            key.pathFrom_ = from;
+            key.pathTo_ = to;
+            key.pathIn_ = in;
+        },
+        [&](const RegKey &other, qsizetype segments) {
+            if (other.pathIn_ != in)
+                return sameSpelling(other.path(), keys_.last().path(), segments);
+            const QByteArrayView theirs = QByteArrayView(other.source_).sliced(other.pathFrom_, other.pathTo_ - other.pathFrom_);
+            const qsizetype end = segmentsEnd(theirs, segments, step);
+            return end == segmentsEnd(raw, segments, step) && theirs.first(end) == raw.first(end);
+        });
 }
 
 } // namespace jk

@@ -4,8 +4,9 @@
 // source (a second file format) can feed the same registry code.
 //
 // Hives run to tens of thousands of keys, so a key read from a file keeps
-// its lines of that file and decodes its values only when asked; a key
-// whose values were never changed is written back as those same lines.
+// its place in that file's UTF-8 text (shared, never copied) and decodes
+// its path and values only when asked; a key whose values were never
+// changed is written back as those same lines.
 
 #include <QByteArray>
 #include <QList>
@@ -35,13 +36,22 @@ QString foldRegName(const QString &name);
 // or appends a new one.
 void setRegValue(QList<RegValue> &values, const RegValue &value);
 
-// Decodes the values in a key's lines of its file into `values`, through
-// setRegValue. Given only lines the reader has already accepted.
-using RegValueReader = void (*)(QStringView lines, QList<RegValue> &values);
+// Decodes the values in a key's lines of its file (UTF-8) into `values`,
+// through setRegValue. Given only lines the reader has already accepted.
+using RegValueReader = void (*)(QByteArrayView lines, QList<RegValue> &values);
+
+// How a key's path is written in the text it was read from.
+enum class RegPathForm : quint8 {
+    Plain,         // as it is, UTF-8
+    DoubledSlash,  // ASCII, every backslash doubled (Wine's escaping)
+};
 
 class RegKey {
 public:
-    QString path;                        // below the hive root, no leading backslash; "" is the root
+    // Below the hive root, no leading backslash; "" is the root.
+    QString path() const;
+    // The same as UTF-8, appended to `out`.
+    void appendPath(QByteArray &out) const;
 
     // In the order first written.
     QList<RegValue> values() const;
@@ -50,21 +60,30 @@ public:
 
     // The key's lines in its file while its values are unchanged and were
     // read from one place; nullopt otherwise.
-    std::optional<QStringView> sourceLines() const;
+    std::optional<QByteArrayView> sourceLines() const;
     // Adds lines of `source` (shared, not copied) that hold more of the key's values.
-    void addSourceLines(const QString &source, qsizetype from, qsizetype to, RegValueReader reader);
+    void addSourceLines(const QByteArray &source, qsizetype from, qsizetype to, RegValueReader reader);
 
     friend bool operator==(const RegKey &a, const RegKey &b)
     {
-        return a.path == b.path && a.values() == b.values();
+        return a.path() == b.path() && a.values() == b.values();
     }
 
 private:
-    QList<RegValue> values_;             // the values, once no reader is left
-    QString source_;
+    friend class RegHive;
+    enum class PathIn : quint8 { Own, SourcePlain, SourceDoubled };
+
+    void materialise();
+    void ownPath();
+
+    QByteArray source_;                  // the text the key was read from
+    QString path_;                       // PathIn::Own
+    qsizetype pathFrom_ = 0, pathTo_ = 0;   // the path in source_ otherwise
+    PathIn pathIn_ = PathIn::Own;
+    RegValueReader reader_ = nullptr;    // set while the values are still lines of source_
     qsizetype from_ = 0, to_ = 0;        // the first lines in source_
     QList<std::pair<qsizetype, qsizetype>> more_;   // lines of the key's repeated sections
-    RegValueReader reader_ = nullptr;
+    QList<RegValue> values_;             // the values, once no reader is left
 };
 
 // Splits a key path at backslashes, dropping one leading backslash and any
@@ -87,6 +106,10 @@ public:
     // The same for a path joined with backslashes, without leading or
     // trailing backslash and without empty components.
     RegKey &ensureKeyPath(const QString &path, bool *created = nullptr);
+    // The same for a path written in `source` between `from` and `to`, which
+    // the key then refers to instead of holding a copy. The path is one
+    // ensureKeyPath accepts once decoded; `form` tells how to decode it.
+    RegKey &ensureKeyInSource(const QByteArray &source, qsizetype from, qsizetype to, RegPathForm form);
 
     friend bool operator==(const RegHive &a, const RegHive &b) { return a.keys_ == b.keys_; }
 
@@ -96,24 +119,33 @@ public:
 private:
     // A key or an ancestor that deeper keys imply, found by its folded path.
     struct Slot {
-        size_t hash = 0;
+        quint32 hash = 0;
+        qint32 length = -1;              // -1: empty slot
         qsizetype from = 0;              // the folded path in folded_
-        qsizetype length = -1;           // -1: empty slot
-        qsizetype key = -1;              // position in keys_; -1 when only implied
-        qsizetype spelling = -1;         // the key whose path spells this one first
+        qint32 key = -1;                 // position in keys_; -1 when only implied
+        qint32 spelling = -1;            // the key whose path spells this one first
     };
 
-    Slot *find(QStringView folded, size_t hash) const;
+    Slot *find(QByteArrayView folded, quint32 hash) const;
     void insert(const Slot &slot);
     void grow(qsizetype minimum);
+    // Adds the key whose folded UTF-8 path was just appended to folded_ at
+    // `from`; `spell` gives its own spelling when no ancestor imposes one.
+    template<typename Spell, typename SameSpelling>
+    RegKey &add(qsizetype from, bool *created, Spell spell, SameSpelling sameSpelling);
 
     QList<RegKey> keys_;
     // Every key and every key it implies in one open-addressing table whose
     // paths lie in a single text: constant-time answers for hasKey and for
     // the spelling of new keys, without an allocation per key.
-    QString folded_;
+    QByteArray folded_;
     std::vector<Slot> slots_;
     qsizetype used_ = 0;
+    // The key added last: its folded path in folded_, and for each of its
+    // ancestors and itself the key spelling that level, -1 when not known.
+    qsizetype lastFrom_ = 0;
+    qint32 lastLength_ = -1;
+    std::vector<qint32> lastChain_;
 };
 
 } // namespace jk

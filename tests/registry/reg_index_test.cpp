@@ -74,13 +74,13 @@ TEST(RegHiveIndex, NewKeysTakeTheSpellingOfTheDeepestKnownAncestor)
     hive.ensureKey(split("SOFTWARE\\Other"));
     bool created = false;
     // An implied key written later keeps the spelling it had.
-    EXPECT_EQ(hive.ensureKey(split("software\\orbisk"), &created).path, "Software\\Orbisk");
+    EXPECT_EQ(hive.ensureKey(split("software\\orbisk"), &created).path(), "Software\\Orbisk");
     EXPECT_TRUE(created);
-    EXPECT_EQ(hive.ensureKey(split("SOFTWARE\\ORBISK\\TAVRIN\\New"), &created).path, "Software\\Orbisk\\Tavrin\\New");
+    EXPECT_EQ(hive.ensureKey(split("SOFTWARE\\ORBISK\\TAVRIN\\New"), &created).path(), "Software\\Orbisk\\Tavrin\\New");
     EXPECT_TRUE(created);
-    EXPECT_EQ(hive.ensureKey(split("software\\other"), &created).path, "Software\\Other");
+    EXPECT_EQ(hive.ensureKey(split("software\\other"), &created).path(), "Software\\Other");
     EXPECT_FALSE(created);
-    EXPECT_EQ(hive.ensureKey(split("Fresh\\Key")).path, "Fresh\\Key");
+    EXPECT_EQ(hive.ensureKey(split("Fresh\\Key")).path(), "Fresh\\Key");
     EXPECT_TRUE(hive.hasKey(split("FRESH")));
 }
 
