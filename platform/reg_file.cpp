@@ -78,9 +78,23 @@ quint32 hexNumber(QByteArrayView s)
     return n;
 }
 
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// Without regard to the case of ASCII letters.
+bool sameNoCase(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
 bool startsWithNoCase(QByteArrayView s, QByteArrayView prefix)
 {
-    return s.size() >= prefix.size() && qstrnicmp(s.data(), prefix.size(), prefix.data(), prefix.size()) == 0;
+    return s.size() >= prefix.size() && sameNoCase(s.first(prefix.size()), prefix);
 }
 
 void readSourceLines(QByteArrayView text, QList<RegValue> &values);
@@ -176,7 +190,7 @@ private:
         const QByteArrayView full = line.sliced(1, line.size() - 2);
         const qsizetype cut = full.indexOf('\\');
         const QByteArrayView root = cut < 0 ? full : full.first(cut);
-        if (qstrnicmp(root.data(), root.size(), rootName_.constData(), rootName_.size()) != 0)
+        if (!sameNoCase(root, rootName_))
             fail(QStringLiteral("the key lies outside %1").arg(QString::fromUtf8(rootName_)));
         if (cut < 0)
             return full.sliced(full.size());
@@ -267,7 +281,11 @@ private:
         if (list.trimmed().isEmpty())
             return;
         for (qsizetype at = 0;;) {
-            const qsizetype comma = list.indexOf(',', at);
+            qsizetype comma = at;
+            while (comma < list.size() && list[comma] != ',')
+                ++comma;
+            if (comma == list.size())
+                comma = -1;
             const QByteArrayView item = list.sliced(at, (comma < 0 ? list.size() : comma) - at).trimmed();
             if (!isHexNumber(item, 2)) {
                 lineNo_ = startLine;

@@ -38,8 +38,6 @@ void setRegValue(QList<RegValue> &values, const RegValue &value)
 
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
 // The path with each doubled backslash made single.
 void appendUndoubled(QByteArray &out, QByteArrayView doubled)
 {
@@ -83,6 +81,16 @@ bool sameSpelling(const QString &a, const QString &b, qsizetype segments)
 constexpr quint32 HashStart = 2166136261u;
 inline quint32 hashStep(quint32 h, char c) { return (h ^ quint8(c)) * 16777619u; }
 
+// The table position: FNV's low bits alone cluster for names that differ
+// only in their last characters.
+inline size_t spread(quint32 h)
+{
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    return h;
+}
+
 QByteArray foldedPath(const QString &path) { return foldRegName(path).toUtf8(); }
 
 quint32 hashPath(QByteArrayView folded)
@@ -95,11 +103,40 @@ quint32 hashPath(QByteArrayView folded)
 
 } // namespace
 
+RegKey::RegKey(const RegKey &other)
+    : source_(other.source_), pathFrom_(other.pathFrom_), pathTo_(other.pathTo_), from_(other.from_),
+      to_(other.to_), reader_(other.reader_),
+      extra_(other.extra_ ? std::make_unique<Extra>(*other.extra_) : nullptr), pathIn_(other.pathIn_)
+{
+}
+
+RegKey &RegKey::operator=(const RegKey &other)
+{
+    if (this != &other)
+        *this = RegKey(other);
+    return *this;
+}
+
+RegKey::~RegKey() = default;
+
+RegKey::Extra &RegKey::extra()
+{
+    if (!extra_)
+        extra_ = std::make_unique<Extra>();
+    return *extra_;
+}
+
+void RegKey::setOwnPath(const QString &path)
+{
+    extra().path = path;
+    pathIn_ = PathIn::Own;
+}
+
 QString RegKey::path() const
 {
     switch (pathIn_) {
     case PathIn::Own:
-        return path_;
+        return extra_ ? extra_->path : QString();
     case PathIn::SourcePlain:
         return QString::fromUtf8(QByteArrayView(source_).sliced(pathFrom_, pathTo_ - pathFrom_));
     case PathIn::SourceDoubled: {
@@ -108,14 +145,14 @@ QString RegKey::path() const
         return QString::fromLatin1(single);
     }
     }
-    return path_;
+    return {};
 }
 
 void RegKey::appendPath(QByteArray &out) const
 {
     const QByteArrayView raw = QByteArrayView(source_).sliced(pathFrom_, pathTo_ - pathFrom_);
     switch (pathIn_) {
-    case PathIn::Own: out += path_.toUtf8(); break;
+    case PathIn::Own: out += path().toUtf8(); break;
     case PathIn::SourcePlain: out += raw; break;
     case PathIn::SourceDoubled: appendUndoubled(out, raw); break;
     }
@@ -124,12 +161,14 @@ void RegKey::appendPath(QByteArray &out) const
 QList<RegValue> RegKey::values() const
 {
     if (!reader_)
-        return values_;
+        return extra_ ? extra_->values : QList<RegValue>();
     QList<RegValue> values;
     const QByteArrayView source(source_);
     reader_(source.sliced(from_, to_ - from_), values);
-    for (const auto &[from, to] : more_)
-        reader_(source.sliced(from, to - from), values);
+    if (extra_) {
+        for (const auto &[from, to] : extra_->more)
+            reader_(source.sliced(from, to - from), values);
+    }
     return values;
 }
 
@@ -147,26 +186,26 @@ void RegKey::materialise()
 {
     if (!reader_)
         return;
-    values_ = values();
+    QList<RegValue> values = this->values();
+    extra().values = std::move(values);
+    extra_->more.clear();
     reader_ = nullptr;
-    more_.clear();
 }
 
 void RegKey::ownPath()
 {
-    path_ = path();
-    pathIn_ = PathIn::Own;
+    setOwnPath(path());
 }
 
 void RegKey::setValue(const RegValue &value)
 {
     materialise();
-    setRegValue(values_, value);
+    setRegValue(extra().values, value);
 }
 
 std::optional<QByteArrayView> RegKey::sourceLines() const
 {
-    if (!reader_ || !more_.isEmpty())
+    if (!reader_ || (extra_ && !extra_->more.isEmpty()))
         return std::nullopt;
     return QByteArrayView(source_).sliced(from_, to_ - from_);
 }
@@ -176,16 +215,16 @@ void RegKey::addSourceLines(const QByteArray &source, qsizetype from, qsizetype 
     if (reader_) {
         // Two files' lines cannot mix; a second part of the same text can.
         if (source_.constData() == source.constData() && reader_ == reader) {
-            more_.append({from, to});
+            extra().more.append({from, to});
             return;
         }
         materialise();
     }
-    if (!values_.isEmpty()) {
+    if (extra_ && !extra_->values.isEmpty()) {
         QList<RegValue> added;
         reader(QByteArrayView(source).sliced(from, to - from), added);
         for (const RegValue &v : added)
-            setRegValue(values_, v);
+            setRegValue(extra_->values, v);
         return;
     }
     if (pathIn_ != PathIn::Own && source_.constData() != source.constData())
@@ -215,55 +254,60 @@ std::optional<QStringList> splitKeyPath(const QString &path)
 
 void RegHive::reserve(qsizetype keys)
 {
+    // The table grows with what is found; reserving the rest costs nothing
+    // until it is used.
     keys_.reserve(keys);
-    folded_.reserve(keys * 64);
-    grow(keys * 2);
+    entries_.reserve(size_t(keys) * 2);
 }
 
 void RegHive::grow(qsizetype minimum)
 {
     // At most half full, so probes stay short.
-    qsizetype size = slots_.empty() ? 64 : qsizetype(slots_.size());
+    qsizetype size = table_.empty() ? 64 : qsizetype(table_.size());
     while (size < minimum * 2)
         size *= 2;
-    if (size == qsizetype(slots_.size()))
+    if (size == qsizetype(table_.size()))
         return;
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(size_t(size), Slot{});
-    for (const Slot &slot : old) {
-        if (slot.length >= 0) {
-            size_t i = slot.hash & (slots_.size() - 1);
-            while (slots_[i].length >= 0)
-                i = (i + 1) & (slots_.size() - 1);
-            slots_[i] = slot;
+    std::vector<quint64> old = std::move(table_);
+    table_.assign(size_t(size), 0);
+    const size_t mask = table_.size() - 1;
+    for (quint64 slot : old) {
+        if (slot) {
+            size_t i = spread(quint32(slot >> 32)) & mask;
+            while (table_[i])
+                i = (i + 1) & mask;
+            table_[i] = slot;
         }
     }
 }
 
-RegHive::Slot *RegHive::find(QByteArrayView folded, quint32 hash) const
+RegHive::Entry *RegHive::find(QByteArrayView folded, quint32 hash) const
 {
-    if (slots_.empty())
+    if (table_.empty())
         return nullptr;
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot &slot = slots_[i];
-        if (slot.length < 0)
+    const size_t mask = table_.size() - 1;
+    for (size_t i = spread(hash) & mask;; i = (i + 1) & mask) {
+        const quint64 slot = table_[i];
+        if (!slot)
             return nullptr;
-        if (slot.hash == hash && slot.length == folded.size()
-            && std::memcmp(folded_.constData() + slot.from, folded.data(), size_t(folded.size())) == 0)
-            return const_cast<Slot *>(&slot);
+        if (quint32(slot >> 32) != hash)
+            continue;
+        const Entry &entry = entries_[size_t(quint32(slot) - 1)];
+        if (entry.length == folded.size()
+            && std::memcmp(folded_.constData() + entry.from, folded.data(), size_t(folded.size())) == 0)
+            return const_cast<Entry *>(&entry);
     }
 }
 
-void RegHive::insert(const Slot &slot)
+void RegHive::insert(quint32 hash, const Entry &entry)
 {
-    grow(used_ + 1);
-    const size_t mask = slots_.size() - 1;
-    size_t i = slot.hash & mask;
-    while (slots_[i].length >= 0)
+    entries_.push_back(entry);
+    grow(qsizetype(entries_.size()));
+    const size_t mask = table_.size() - 1;
+    size_t i = spread(hash) & mask;
+    while (table_[i])
         i = (i + 1) & mask;
-    slots_[i] = slot;
-    ++used_;
+    table_[i] = quint64(hash) << 32 | quint64(entries_.size());
 }
 
 bool RegHive::hasKey(const QStringList &segments) const
@@ -277,14 +321,14 @@ bool RegHive::hasKey(const QStringList &segments) const
 const RegKey *RegHive::findKey(const QStringList &segments) const
 {
     const QByteArray folded = foldedPath(segments.join(u'\\'));
-    const Slot *slot = find(folded, hashPath(folded));
+    const Entry *slot = find(folded, hashPath(folded));
     return slot && slot->key >= 0 ? &keys_[slot->key] : nullptr;
 }
 
 RegKey *RegHive::findKey(const QStringList &segments)
 {
     const QByteArray folded = foldedPath(segments.join(u'\\'));
-    const Slot *slot = find(folded, hashPath(folded));
+    const Entry *slot = find(folded, hashPath(folded));
     return slot && slot->key >= 0 ? &keys_[slot->key] : nullptr;
 }
 
@@ -299,14 +343,58 @@ RegKey &RegHive::add(qsizetype from, bool *created, Spell spell, SameSpelling sa
     if (created)
         *created = false;
     const QByteArrayView folded = QByteArrayView(folded_).sliced(from);
-    // The hash of each ancestor, at the position of the backslash ending it.
-    QVarLengthArray<std::pair<qint32, quint32>, 16> ancestors;
-    quint32 hash = HashStart;
-    for (qsizetype i = 0; i < folded.size(); ++i) {
-        if (folded[i] == '\\')
-            ancestors.append({qint32(i), hash});
-        hash = hashStep(hash, folded[i]);
+    // Where each ancestor's path ends: at a backslash.
+    QVarLengthArray<qint32, 16> ends;
+    for (const char *p = folded.data(), *end = p + folded.size();;) {
+        p = static_cast<const char *>(std::memchr(p, '\\', size_t(end - p)));
+        if (!p)
+            break;
+        ends.append(qint32(p - folded.data()));
+        ++p;
     }
+    const qsizetype levels = ends.size() + 1;   // the ancestors and the key itself
+
+    // Keys come in the file's order, so a key mostly shares its first
+    // components with the key before: those ancestors, their hash and
+    // their spelling are known without a look into the table.
+    qsizetype common = 0;
+    if (lastLength_ >= 0) {
+        const qsizetype most = std::min<qsizetype>(lastLength_, folded.size());
+        const char *last = folded_.constData() + lastFrom_;
+        while (common + 8 <= most) {
+            quint64 x, y;
+            std::memcpy(&x, last + common, 8);
+            std::memcpy(&y, folded.data() + common, 8);
+            if (x != y)
+                break;
+            common += 8;
+        }
+        while (common < most && last[common] == folded[common])
+            ++common;
+    }
+    qsizetype knownLevels = 0;
+    while (knownLevels < ends.size()
+           && (ends[knownLevels] < common || (ends[knownLevels] == common && common == lastLength_)))
+        ++knownLevels;
+    QVarLengthArray<Level, 16> chain(levels);
+    quint32 hash = HashStart;
+    qsizetype at = 0;
+    for (qsizetype a = 0; a < knownLevels; ++a)
+        chain[a] = lastChain_[size_t(a)];
+    if (knownLevels > 0) {
+        hash = hashStep(chain[knownLevels - 1].hash, '\\');
+        at = ends[knownLevels - 1] + 1;
+    }
+    for (qsizetype a = knownLevels; a < levels; ++a) {
+        const qsizetype end = a < ends.size() ? ends[a] : folded.size();
+        for (; at < end; ++at)
+            hash = hashStep(hash, folded[at]);
+        chain[a] = Level{-1, hash};
+        hash = hashStep(hash, '\\');
+        ++at;
+    }
+    hash = chain[levels - 1].hash;
+
     const qint32 position = qint32(keys_.size());
     // The new key, spelled as its own text says unless a known ancestor
     // (the first `segments` components) is spelled otherwise.
@@ -316,88 +404,72 @@ RegKey &RegHive::add(qsizetype from, bool *created, Spell spell, SameSpelling sa
         spell(key);
         if (segments > 0 && !sameSpelling(keys_[spelling], segments)) {
             const QString own = key.path();
-            key.path_ = respelled(keys_[spelling].path(), segments, own);
-            key.pathIn_ = RegKey::PathIn::Own;
+            key.setOwnPath(respelled(keys_[spelling].path(), segments, own));
         }
         if (created)
             *created = true;
         return std::ref(key);
     };
-
-    // Keys come in the file's order, so a key mostly shares its first
-    // components with the key before: those ancestors and their spelling
-    // are known without a look into the table.
-    qsizetype common = 0;
-    if (lastLength_ >= 0) {
-        const qsizetype most = std::min<qsizetype>(lastLength_, folded.size());
-        const char *last = folded_.constData() + lastFrom_;
-        while (common < most && last[common] == folded[common])
-            ++common;
-    }
-    qsizetype knownLevels = 0;
-    while (knownLevels < ancestors.size()
-           && (ancestors[knownLevels].first < common
-               || (ancestors[knownLevels].first == common && common == lastLength_)))
-        ++knownLevels;
-    QVarLengthArray<qint32, 16> chain(ancestors.size() + 1, -1);
-    for (qsizetype a = 0; a < knownLevels; ++a)
-        chain[a] = lastChain_[size_t(a)];
     const auto remember = [&](qsizetype from, qint32 length) {
         lastFrom_ = from;
         lastLength_ = length;
         lastChain_.assign(chain.begin(), chain.end());
     };
 
-    if (Slot *slot = find(folded, hash)) {
+    if (Entry *slot = find(folded, hash)) {
         folded_.truncate(from);
-        chain.last() = slot->spelling;
+        chain[levels - 1].spelling = slot->spelling;
         remember(slot->from, slot->length);
         if (slot->key >= 0)
             return keys_[slot->key];
         // Implied so far: spelled as the deeper key that implied it.
         slot->key = position;
-        return make(slot->spelling, ancestors.size() + 1);
+        return make(slot->spelling, levels);
     }
 
     // The longest ancestor known gives the spelling of the shared part; the
     // ancestors not known yet are implied by this key from now on.
     qsizetype segments = knownLevels;
-    for (qsizetype a = ancestors.size() - 1; a >= knownLevels; --a) {
-        if (const Slot *slot = find(folded.first(ancestors[a].first), ancestors[a].second)) {
+    for (qsizetype a = ends.size() - 1; a >= knownLevels; --a) {
+        if (const Entry *slot = find(folded.first(ends[a]), chain[a].hash)) {
             segments = a + 1;
-            chain[a] = slot->spelling;
+            chain[a].spelling = slot->spelling;
             break;
         }
     }
     qsizetype spelling = -1;
     if (segments > 0) {
-        spelling = chain[segments - 1];
+        spelling = chain[segments - 1].spelling;
         if (spelling < 0) {
             // Known to exist, as a deeper ancestor does, but not where it is.
-            const auto &[length, ancestorHash] = ancestors[segments - 1];
-            spelling = chain[segments - 1] = find(folded.first(length), ancestorHash)->spelling;
+            const qsizetype a = segments - 1;
+            spelling = chain[a].spelling = find(folded.first(ends[a]), chain[a].hash)->spelling;
         }
     }
-    for (qsizetype a = segments; a < ancestors.size(); ++a) {
-        insert(Slot{ancestors[a].second, ancestors[a].first, from, -1, position});
-        chain[a] = position;
+    for (qsizetype a = segments; a < ends.size(); ++a) {
+        insert(chain[a].hash, Entry{from, ends[a], -1, position});
+        chain[a].spelling = position;
     }
-    insert(Slot{hash, qint32(folded.size()), from, position, position});
-    chain.last() = position;
+    insert(hash, Entry{from, qint32(folded.size()), position, position});
+    chain[levels - 1].spelling = position;
     remember(from, qint32(folded.size()));
     return make(spelling, segments);
 }
 
 RegKey &RegHive::ensureKeyPath(const QString &path, bool *created)
 {
+    const QByteArray folded = foldedPath(path);
+    // A key that exists leaves the index as it is, so a copied hive shares it.
+    if (const Entry *entry = find(folded, hashPath(folded)); entry && entry->key >= 0) {
+        if (created)
+            *created = false;
+        return keys_[entry->key];
+    }
     const qsizetype from = folded_.size();
-    folded_ += foldedPath(path);
+    folded_ += folded;
     return add(
         from, created,
-        [&](RegKey &key) {
-            key.path_ = path;
-            key.pathIn_ = RegKey::PathIn::Own;
-        },
+        [&](RegKey &key) { key.setOwnPath(path); },
         [&](const RegKey &other, qsizetype segments) { return sameSpelling(other.path(), path, segments); });
 }
 
@@ -408,16 +480,27 @@ RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsi
     const qsizetype start = folded_.size();
     folded_.resize(start + raw.size());
     char *out = folded_.data() + start;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (quint8(c) >= 0x80) {
-            // Folding beyond ASCII needs the decoded text.
-            folded_.truncate(start);
-            return ensureKeyPath(QString::fromUtf8(raw));
+    quint8 high = 0;
+    if (step == 1) {
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const quint8 c = quint8(raw[i]);
+            high |= c;
+            out[i] = char(c + (quint8(c - 'A') < 26 ? 32 : 0));
         }
-        *out++ = lowerAscii(c);
-        if (c == '\\')
-            i += step - 1;
+        out += raw.size();
+    } else {
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const quint8 c = quint8(raw[i]);
+            high |= c;
+            *out++ = char(c + (quint8(c - 'A') < 26 ? 32 : 0));
+            if (c == '\\')
+                ++i;
+        }
+    }
+    if (high >= 0x80) {
+        // Folding beyond ASCII needs the decoded text.
+        folded_.truncate(start);
+        return ensureKeyPath(QString::fromUtf8(raw));
     }
     folded_.truncate(out - folded_.constData());
     const RegKey::PathIn in = step == 2 ? RegKey::PathIn::SourceDoubled : RegKey::PathIn::SourcePlain;

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -69,21 +70,34 @@ public:
         return a.path() == b.path() && a.values() == b.values();
     }
 
+    RegKey() = default;
+    RegKey(const RegKey &other);
+    RegKey &operator=(const RegKey &other);
+    RegKey(RegKey &&) noexcept = default;
+    RegKey &operator=(RegKey &&) noexcept = default;
+    ~RegKey();
+
 private:
     friend class RegHive;
     enum class PathIn : quint8 { Own, SourcePlain, SourceDoubled };
+    // What few keys need, kept apart so that a hive's many keys stay small.
+    struct Extra {
+        QString path;                                // PathIn::Own
+        QList<std::pair<qsizetype, qsizetype>> more; // lines of the key's repeated sections
+        QList<RegValue> values;                      // the values, once no reader is left
+    };
 
+    Extra &extra();
     void materialise();
     void ownPath();
+    void setOwnPath(const QString &path);
 
     QByteArray source_;                  // the text the key was read from
-    QString path_;                       // PathIn::Own
-    qsizetype pathFrom_ = 0, pathTo_ = 0;   // the path in source_ otherwise
-    PathIn pathIn_ = PathIn::Own;
-    RegValueReader reader_ = nullptr;    // set while the values are still lines of source_
+    qsizetype pathFrom_ = 0, pathTo_ = 0;   // the path in source_ unless PathIn::Own
     qsizetype from_ = 0, to_ = 0;        // the first lines in source_
-    QList<std::pair<qsizetype, qsizetype>> more_;   // lines of the key's repeated sections
-    QList<RegValue> values_;             // the values, once no reader is left
+    RegValueReader reader_ = nullptr;    // set while the values are still lines of source_
+    std::unique_ptr<Extra> extra_;
+    PathIn pathIn_ = PathIn::Own;
 };
 
 // Splits a key path at backslashes, dropping one leading backslash and any
@@ -117,17 +131,21 @@ public:
     void reserve(qsizetype keys);
 
 private:
-    // A key or an ancestor that deeper keys imply, found by its folded path.
-    struct Slot {
-        quint32 hash = 0;
-        qint32 length = -1;              // -1: empty slot
+    // A key, or an ancestor that deeper keys imply, by its folded path.
+    struct Entry {
         qsizetype from = 0;              // the folded path in folded_
+        qint32 length = 0;
         qint32 key = -1;                 // position in keys_; -1 when only implied
         qint32 spelling = -1;            // the key whose path spells this one first
     };
 
-    Slot *find(QByteArrayView folded, quint32 hash) const;
-    void insert(const Slot &slot);
+    struct Level {
+        qint32 spelling = -1;            // -1 when not known
+        quint32 hash = 0;
+    };
+
+    Entry *find(QByteArrayView folded, quint32 hash) const;
+    void insert(quint32 hash, const Entry &entry);
     void grow(qsizetype minimum);
     // Adds the key whose folded UTF-8 path was just appended to folded_ at
     // `from`; `spell` gives its own spelling when no ancestor imposes one.
@@ -135,17 +153,17 @@ private:
     RegKey &add(qsizetype from, bool *created, Spell spell, SameSpelling sameSpelling);
 
     QList<RegKey> keys_;
-    // Every key and every key it implies in one open-addressing table whose
-    // paths lie in a single text: constant-time answers for hasKey and for
-    // the spelling of new keys, without an allocation per key.
+    // Every key and every key it implies, their folded paths in one text, and
+    // an open-addressing table of (hash, entry + 1): constant-time answers for
+    // hasKey and for the spelling of new keys, without an allocation per key.
     QByteArray folded_;
-    std::vector<Slot> slots_;
-    qsizetype used_ = 0;
+    std::vector<Entry> entries_;
+    std::vector<quint64> table_;
     // The key added last: its folded path in folded_, and for each of its
-    // ancestors and itself the key spelling that level, -1 when not known.
+    // ancestors and itself the hash and the key spelling that level.
     qsizetype lastFrom_ = 0;
     qint32 lastLength_ = -1;
-    std::vector<qint32> lastChain_;
+    std::vector<Level> lastChain_;
 };
 
 } // namespace jk

@@ -180,6 +180,25 @@ void remember(const QString &path, const std::shared_ptr<const RegHive> &hive)
     cache().insert(path, Cached{FileStamp(st), hive});
 }
 
+// The hive to change for an update: the loaded one itself when nobody else
+// holds it (it leaves the cache, so nobody can take it meanwhile), else a
+// copy. Copying a hive of tens of thousands of keys costs more than the
+// change.
+std::shared_ptr<RegHive> ownHive(const QString &path, std::shared_ptr<const RegHive> loaded)
+{
+    {
+        const std::lock_guard lock(cacheMutex);
+        const auto it = cache().find(path);
+        if (it != cache().end() && it->hive == loaded)
+            cache().erase(it);
+    }
+    // Every hive is made non-const (cachedHive, the empty one of load), so
+    // changing the sole holder's is sound.
+    if (loaded.use_count() == 1)
+        return std::const_pointer_cast<RegHive>(std::move(loaded));
+    return std::make_shared<RegHive>(*loaded);
+}
+
 } // namespace
 
 std::shared_ptr<const RegHive> cachedHive(const QString &path,
@@ -201,7 +220,8 @@ std::shared_ptr<const RegHive> cachedHive(const QString &path,
             return it->hive;
     }
     const QByteArray text = readRegularFile(path, &st);
-    auto hive = std::make_shared<const RegHive>(parse(text));
+    // Not const: a writer that ends up its only holder may change it (ownHive).
+    std::shared_ptr<const RegHive> hive = std::make_shared<RegHive>(parse(text));
     const std::lock_guard lock(cacheMutex);
     cache().insert(path, Cached{FileStamp(st), hive});
     return hive;
@@ -219,7 +239,7 @@ RegHive RegHiveFile::parse(const QByteArray &text) const { return parseRegText(t
 std::shared_ptr<const RegHive> RegHiveFile::load() const
 {
     std::shared_ptr<const RegHive> hive = cachedHive(filePath(), [this](const QByteArray &text) { return parse(text); });
-    return hive ? hive : std::make_shared<const RegHive>();
+    return hive ? hive : std::make_shared<RegHive>();
 }
 
 bool RegHiveFile::update(const std::function<bool(RegHive &)> &change)
@@ -229,7 +249,7 @@ bool RegHiveFile::update(const std::function<bool(RegHive &)> &change)
     const FileLock lock(folder_ + u'/' + rootName_ + QStringLiteral(".lock"));
     if (!lock.held())
         return false;
-    auto hive = std::make_shared<RegHive>(*load());
+    std::shared_ptr<RegHive> hive = ownHive(filePath(), load());
     if (!change(*hive))
         return true;
     if (!replaceFile(folder_, filePath(), formatRegText(*hive, rootName_)))

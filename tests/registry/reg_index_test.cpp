@@ -170,7 +170,7 @@ TEST_F(RegistryTest, AHiveFileThatIsNotARegularFileIsAnErrorNotAHang)
         c.make();
         Registry registry;
         EXPECT_EQ(errorOf([&] { registry.keyExists(kRoot); }), expected);
-        EXPECT_EQ(errorOf([&] { registry.openKey("Software\\New", true); }), expected);
+        EXPECT_EQ(errorOf([&] { (void)registry.openKey("Software\\New", true); }), expected);
         ::unlink(native.constData());
         ::rmdir(native.constData());
     }
