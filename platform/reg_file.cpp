@@ -431,14 +431,20 @@ RegHive parseRegText(const QByteArray &text, const QString &rootName, const QStr
 
 QByteArray formatRegText(const RegHive &hive, const QString &rootName)
 {
+    QByteArray out;
+    writeRegText(hive, rootName, [&](QByteArrayView piece) {
+        out += piece;
+        return true;
+    });
+    return out;
+}
+
+bool writeRegText(const RegHive &hive, const QString &rootName, const std::function<bool(QByteArrayView)> &write)
+{
+    constexpr qsizetype kPiece = 48 * 1024;
     const QByteArray root = rootName.toUtf8();
     QByteArray out;
-    qsizetype estimate = 64;
-    for (const RegKey &key : hive.keys()) {
-        const std::optional<QByteArrayView> lines = key.sourceLines();
-        estimate += root.size() + 96 + (lines ? lines->size() : 64);
-    }
-    out.reserve(estimate);
+    out.reserve(kPiece + 4096);
     out += "Windows Registry Editor Version 5.00\n\n";
     for (const RegKey &key : hive.keys()) {
         out += '[';
@@ -454,15 +460,20 @@ QByteArray formatRegText(const RegHive &hive, const QString &rootName)
             out += *lines;
             if (!lines->endsWith('\n'))
                 out += "\n\n";
-            continue;
-        }
-        for (const RegValue &v : key.values()) {
-            out += valueLine(v).toUtf8();
+        } else {
+            for (const RegValue &v : key.values()) {
+                out += valueLine(v).toUtf8();
+                out += '\n';
+            }
             out += '\n';
         }
-        out += '\n';
+        if (out.size() >= kPiece) {
+            if (!write(out))
+                return false;
+            out.resize(0);
+        }
     }
-    return out;
+    return out.isEmpty() || write(out);
 }
 
 } // namespace jk

@@ -49,9 +49,9 @@ private:
     int fd_ = -1;
 };
 
-bool writeAll(int fd, const QByteArray &bytes)
+bool writeAll(int fd, QByteArrayView bytes)
 {
-    const char *p = bytes.constData();
+    const char *p = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, size_t(left));
@@ -67,7 +67,7 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 // Temporary file in the same folder, flushed to disk, then renamed over the
 // old one: a crash leaves either the old or the new hive.
-bool replaceFile(const QString &folder, const QString &path, const QByteArray &bytes)
+bool replaceFile(const QString &folder, const QString &path, const RegHive &hive, const QString &rootName)
 {
     QByteArray tempName = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
@@ -77,7 +77,8 @@ bool replaceFile(const QString &folder, const QString &path, const QByteArray &b
     struct stat old {};
     if (::stat(target.constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
-    const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool ok = writeRegText(hive, rootName, [fd](QByteArrayView piece) { return writeAll(fd, piece); })
+        && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !ok || ::rename(tempName.constData(), target.constData()) != 0) {
         ::unlink(tempName.constData());
         return false;
@@ -252,7 +253,7 @@ bool RegHiveFile::update(const std::function<bool(RegHive &)> &change)
     std::shared_ptr<RegHive> hive = ownHive(filePath(), load());
     if (!change(*hive))
         return true;
-    if (!replaceFile(folder_, filePath(), formatRegText(*hive, rootName_)))
+    if (!replaceFile(folder_, filePath(), *hive, rootName_))
         return false;
     // Still under the lock, so the file is the one just written.
     remember(filePath(), hive);
