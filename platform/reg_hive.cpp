@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace jk {
 
@@ -252,8 +253,92 @@ std::optional<QStringList> splitKeyPath(const QString &path)
     return segments;
 }
 
+// The memory of one large hive gone, for the next one read.
+struct RegHive::Spare {
+    QByteArray text;
+    QList<RegKey> keys;
+    QByteArray folded;
+    std::vector<Entry> entries;
+    std::vector<quint64> table;
+};
+
+namespace {
+constexpr qsizetype SpareFrom = 1024;    // keys; smaller hives cost little anyway
+std::mutex spareMutex;
+}
+
+std::optional<RegHive::Spare> &RegHive::spareHive()
+{
+    static std::optional<RegHive::Spare> spare;
+    return spare;
+}
+
+RegHive::~RegHive() { giveSpare(); }
+
+void RegHive::giveSpare()
+{
+    if (keys_.capacity() < SpareFrom || !keys_.isDetached())
+        return;
+    keys_.clear();   // drops the keys' hold on the text
+    entries_.clear();
+    Spare spare;
+    spare.keys = std::move(keys_);
+    spare.entries = std::move(entries_);
+    spare.table = std::move(table_);
+    if (folded_.isDetached()) {
+        folded_.resize(0);
+        spare.folded = std::move(folded_);
+    }
+    if (text_.isDetached()) {
+        text_.resize(0);
+        spare.text = std::move(text_);
+    }
+    const std::lock_guard lock(spareMutex);
+    if (!spareHive() || spareHive()->keys.capacity() <= spare.keys.capacity())
+        spareHive() = std::move(spare);
+}
+
+void RegHive::takeSpare()
+{
+    std::optional<Spare> spare;
+    {
+        const std::lock_guard lock(spareMutex);
+        if (!spareHive())
+            return;
+        spare.swap(spareHive());
+        // The text went its own way already, or goes back.
+        spareHive() = Spare{};
+        spareHive()->text = std::move(spare->text);
+    }
+    keys_ = std::move(spare->keys);
+    entries_ = std::move(spare->entries);
+    if (!spare->folded.isNull())
+        folded_ = std::move(spare->folded);
+    // The old table's pages, cleared, at the largest size they hold.
+    size_t size = 64;
+    while (size * 2 <= spare->table.capacity())
+        size *= 2;
+    if (spare->table.capacity() >= size && size > 64) {
+        table_ = std::move(spare->table);
+        table_.assign(size, 0);
+    }
+}
+
+QByteArray RegHive::takeSpareText()
+{
+    const std::lock_guard lock(spareMutex);
+    if (!spareHive())
+        return {};
+    QByteArray text = std::move(spareHive()->text);
+    if (spareHive()->keys.capacity() == 0)
+        spareHive().reset();
+    return text;
+}
+
 void RegHive::reserve(qsizetype keys)
 {
+    if (keys >= SpareFrom && keys_.isEmpty() && entries_.empty())
+        takeSpare();
     // The table grows with what is found; reserving the rest costs nothing
     // until it is used.
     keys_.reserve(keys);
@@ -475,6 +560,8 @@ RegKey &RegHive::ensureKeyPath(const QString &path, bool *created)
 
 RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsizetype to, RegPathForm form)
 {
+    if (text_.constData() != source.constData())
+        text_ = source;
     const QByteArrayView raw = QByteArrayView(source).sliced(from, to - from);
     const qsizetype step = form == RegPathForm::DoubledSlash ? 2 : 1;
     const qsizetype start = folded_.size();

@@ -107,6 +107,14 @@ private:
 
 class RegHive {
 public:
+    RegHive() = default;
+    RegHive(const RegHive &) = default;
+    RegHive(RegHive &&) noexcept = default;
+    RegHive &operator=(const RegHive &) = default;
+    RegHive &operator=(RegHive &&) noexcept = default;
+    // A large hive leaves its memory to the next one read (see takeSpareText).
+    ~RegHive();
+
     const QList<RegKey> &keys() const { return keys_; }
 
     // Keys match without regard to case. A key exists when it was written or
@@ -130,6 +138,11 @@ public:
     // Room for about this many keys, to spare a large file's reader the growing.
     void reserve(qsizetype keys);
 
+    // An empty array with the room of the text of a large hive gone before,
+    // or a null one. Fresh memory costs a fault per page on first use, and a
+    // hive file is mostly read again in the place of its previous version.
+    static QByteArray takeSpareText();
+
 private:
     // A key, or an ancestor that deeper keys imply, by its folded path.
     struct Entry {
@@ -152,6 +165,12 @@ private:
     template<typename Spell, typename SameSpelling>
     RegKey &add(qsizetype from, bool *created, Spell spell, SameSpelling sameSpelling);
 
+    struct Spare;
+    static std::optional<Spare> &spareHive();
+    void giveSpare();
+    void takeSpare();
+
+    QByteArray text_;                    // the text the keys were read from
     QList<RegKey> keys_;
     // Every key and every key it implies, their folded paths in one text, and
     // an open-addressing table of (hash, entry + 1): constant-time answers for

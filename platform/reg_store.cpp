@@ -148,6 +148,7 @@ QByteArray readRegularFile(const QString &path, struct stat *st)
         failure = QStringLiteral("not a regular file");
     } else {
         // One read more than the size sees a file that grew meanwhile.
+        bytes = RegHive::takeSpareText();
         bytes.resize(qsizetype(st->st_size) + 1);
         qsizetype used = 0;
         for (;;) {
@@ -214,12 +215,19 @@ std::shared_ptr<const RegHive> cachedHive(const QString &path,
     }
     if (!S_ISREG(st.st_mode))
         cannotRead(path, QStringLiteral("not a regular file"));
+    std::shared_ptr<const RegHive> outdated;
     {
         const std::lock_guard lock(cacheMutex);
-        const auto it = cache().constFind(path);
-        if (it != cache().cend() && it->stamp == FileStamp(st))
-            return it->hive;
+        const auto it = cache().find(path);
+        if (it != cache().end()) {
+            if (it->stamp == FileStamp(st))
+                return it->hive;
+            outdated = std::move(it->hive);
+            cache().erase(it);
+        }
     }
+    // Gone before the new text is read, its memory serves the new one.
+    outdated.reset();
     const QByteArray text = readRegularFile(path, &st);
     // Not const: a writer that ends up its only holder may change it (ownHive).
     std::shared_ptr<const RegHive> hive = std::make_shared<RegHive>(parse(text));

@@ -177,3 +177,38 @@ TEST_F(RegistryTest, AHiveFileThatIsNotARegularFileIsAnErrorNotAHang)
 }
 
 } // namespace
+
+namespace {
+
+// A large hive leaves its memory to the next one read; what is still held of
+// the first (a key copied out of it) must stay as it was.
+TEST(RegHiveIndex, AHiveReadInThePlaceOfAnotherIsWholeAndTheOtherKeptWhatIsHeld)
+{
+    constexpr int kKeys = 3000;
+    std::optional<jk::RegKey> kept;
+    {
+        const RegHive first = jk::parseRegText(groupedHive(kKeys), kRoot, "first.reg");
+        kept = *first.findKey(split("Software\\Group7\\Key77"));
+    }
+    for (int round = 0; round < 3; ++round) {
+        QByteArray text = groupedHive(kKeys + round);
+        text.replace("Software", "Other");
+        QByteArray spare = RegHive::takeSpareText();   // one round with the text's room taken away
+        if (round == 1)
+            spare.clear();
+        const RegHive hive = jk::parseRegText(text, kRoot, "next.reg");
+        ASSERT_EQ(hive.keys().size(), kKeys + round);
+        for (int i = 0; i < kKeys + round; i += 97) {
+            const jk::RegKey *key = hive.findKey(split(QStringLiteral("other\\group%1\\key%2").arg(i / 10).arg(i)));
+            ASSERT_TRUE(key) << i;
+            EXPECT_EQ(key->path(), QStringLiteral("Other\\Group%1\\Key%2").arg(i / 10).arg(i));
+            EXPECT_EQ(key->value("N")->number, quint32(i));
+        }
+        EXPECT_FALSE(hive.hasKey(split("Software")));
+        EXPECT_EQ(jk::parseRegText(jk::formatRegText(hive, kRoot), kRoot, "again.reg"), hive);
+    }
+    EXPECT_EQ(kept->path(), "Software\\Group7\\Key77");
+    EXPECT_EQ(kept->value("n")->number, 77u);
+}
+
+} // namespace
