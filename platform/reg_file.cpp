@@ -55,6 +55,16 @@ QByteArray utf8Text(const QByteArray &text, const QString &fileName)
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+QByteArrayView trimmed(QByteArrayView s)
+{
+    qsizetype from = 0, to = s.size();
+    while (from < to && isSpace(s[from]))
+        ++from;
+    while (to > from && isSpace(s[to - 1]))
+        --to;
+    return s.sliced(from, to - from);
+}
+
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 int hexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
@@ -117,7 +127,7 @@ public:
         qsizetype from = 0;
         QByteArrayView line;
         while (nextLine(line)) {
-            line = line.trimmed();
+            line = trimmed(line);
             if (line.isEmpty())
                 continue;
             if (!headerSeen) {
@@ -150,7 +160,7 @@ public:
     {
         QByteArrayView line;
         while (nextLine(line)) {
-            line = line.trimmed();
+            line = trimmed(line);
             if (line.isEmpty() || line[0] == ';')
                 continue;
             RegValue v;

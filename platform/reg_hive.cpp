@@ -77,10 +77,29 @@ bool sameSpelling(const QString &a, const QString &b, qsizetype segments)
     return end == segmentsEnd(QStringView(b), segments, 1) && QStringView(a).first(end) == QStringView(b).first(end);
 }
 
-// FNV-1a over the folded path's UTF-8 bytes: the state at each backslash is
-// the hash of that ancestor, so one pass hashes a key and all its ancestors.
+// The hash of a folded path goes on segment by segment, so the hash of each
+// ancestor is a step on the way to its keys' hash.
 constexpr quint32 HashStart = 2166136261u;
-inline quint32 hashStep(quint32 h, char c) { return (h ^ quint8(c)) * 16777619u; }
+constexpr quint64 K = 0x9e3779b97f4a7c15ull;
+
+inline quint32 hashSegment(quint32 before, const char *p, qsizetype n)
+{
+    quint64 h = (quint64(before) << 32 | quint64(quint32(n))) * K;
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * K;
+        h ^= h >> 32;
+    }
+    if (n > 0) {
+        quint64 w = 0;
+        std::memcpy(&w, p, size_t(n));
+        h = (h ^ w) * K;
+    }
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    return quint32(h >> 32);
+}
 
 // The table position: FNV's low bits alone cluster for names that differ
 // only in their last characters.
@@ -97,9 +116,40 @@ QByteArray foldedPath(const QString &path) { return foldRegName(path).toUtf8(); 
 quint32 hashPath(QByteArrayView folded)
 {
     quint32 h = HashStart;
-    for (char c : folded)
-        h = hashStep(h, c);
-    return h;
+    const char *p = folded.data();
+    const char *end = p + folded.size();
+    for (;;) {
+        const char *cut = static_cast<const char *>(std::memchr(p, '\\', size_t(end - p)));
+        h = hashSegment(h, p, (cut ? cut : end) - p);
+        if (!cut)
+            return h;
+        p = cut + 1;
+    }
+}
+
+// Lowers the ASCII letters of n bytes into `out`, eight at a time; answers
+// whether any byte lies beyond ASCII (and needs real folding).
+bool foldAscii(const char *in, char *out, qsizetype n)
+{
+    constexpr quint64 Ones = 0x0101010101010101ull;
+    quint64 high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, in + i, 8);
+        high |= w;
+        const quint64 low = w & (0x7f * Ones);
+        const quint64 atLeastA = low + (0x80 - 'A') * Ones;   // top bit set from 'A' on
+        const quint64 beyondZ = low + (0x7f - 'Z') * Ones;    // top bit set after 'Z'
+        w |= ((atLeastA & ~beyondZ) & (0x80 * Ones)) >> 2;
+        std::memcpy(out + i, &w, 8);
+    }
+    for (; i < n; ++i) {
+        const quint8 c = quint8(in[i]);
+        high |= c;
+        out[i] = char(c + (quint8(c - 'A') < 26 ? 32 : 0));
+    }
+    return (high & (0x80 * Ones)) != 0;
 }
 
 } // namespace
@@ -228,9 +278,11 @@ void RegKey::addSourceLines(const QByteArray &source, qsizetype from, qsizetype 
             setRegValue(extra_->values, v);
         return;
     }
-    if (pathIn_ != PathIn::Own && source_.constData() != source.constData())
-        ownPath();
-    source_ = source;
+    if (source_.constData() != source.constData()) {
+        if (pathIn_ != PathIn::Own)
+            ownPath();
+        source_ = source;
+    }
     from_ = from;
     to_ = to;
     reader_ = reader;
@@ -467,16 +519,14 @@ RegKey &RegHive::add(qsizetype from, bool *created, Spell spell, SameSpelling sa
     for (qsizetype a = 0; a < knownLevels; ++a)
         chain[a] = lastChain_[size_t(a)];
     if (knownLevels > 0) {
-        hash = hashStep(chain[knownLevels - 1].hash, '\\');
+        hash = chain[knownLevels - 1].hash;
         at = ends[knownLevels - 1] + 1;
     }
     for (qsizetype a = knownLevels; a < levels; ++a) {
         const qsizetype end = a < ends.size() ? ends[a] : folded.size();
-        for (; at < end; ++at)
-            hash = hashStep(hash, folded[at]);
+        hash = hashSegment(hash, folded.data() + at, end - at);
         chain[a] = Level{-1, hash};
-        hash = hashStep(hash, '\\');
-        ++at;
+        at = end + 1;
     }
     hash = chain[levels - 1].hash;
 
@@ -567,24 +617,26 @@ RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsi
     const qsizetype start = folded_.size();
     folded_.resize(start + raw.size());
     char *out = folded_.data() + start;
-    quint8 high = 0;
+    bool high = false;
     if (step == 1) {
-        for (qsizetype i = 0; i < raw.size(); ++i) {
-            const quint8 c = quint8(raw[i]);
-            high |= c;
-            out[i] = char(c + (quint8(c - 'A') < 26 ? 32 : 0));
-        }
+        high = foldAscii(raw.data(), out, raw.size());
         out += raw.size();
     } else {
-        for (qsizetype i = 0; i < raw.size(); ++i) {
-            const quint8 c = quint8(raw[i]);
-            high |= c;
-            *out++ = char(c + (quint8(c - 'A') < 26 ? 32 : 0));
-            if (c == '\\')
-                ++i;
+        // Runs between doubled backslashes, each backslash made single.
+        const char *p = raw.data();
+        const char *end = p + raw.size();
+        for (;;) {
+            const char *cut = static_cast<const char *>(std::memchr(p, '\\', size_t(end - p)));
+            const qsizetype run = (cut ? cut : end) - p;
+            high |= foldAscii(p, out, run);
+            out += run;
+            if (!cut)
+                break;
+            *out++ = '\\';
+            p = cut + 2;
         }
     }
-    if (high >= 0x80) {
+    if (high) {
         // Folding beyond ASCII needs the decoded text.
         folded_.truncate(start);
         return ensureKeyPath(QString::fromUtf8(raw));
