@@ -77,6 +77,12 @@ bool sameSpelling(const QString &a, const QString &b, qsizetype segments)
     return end == segmentsEnd(QStringView(b), segments, 1) && QStringView(a).first(end) == QStringView(b).first(end);
 }
 
+// memchr, also for an empty range (whose pointer may be null).
+const char *findByte(const char *p, const char *end, char c)
+{
+    return p == end ? nullptr : static_cast<const char *>(std::memchr(p, c, size_t(end - p)));
+}
+
 // The hash of a folded path goes on segment by segment, so the hash of each
 // ancestor is a step on the way to its keys' hash.
 constexpr quint32 HashStart = 2166136261u;
@@ -119,7 +125,7 @@ quint32 hashPath(QByteArrayView folded)
     const char *p = folded.data();
     const char *end = p + folded.size();
     for (;;) {
-        const char *cut = static_cast<const char *>(std::memchr(p, '\\', size_t(end - p)));
+        const char *cut = findByte(p, end, '\\');
         h = hashSegment(h, p, (cut ? cut : end) - p);
         if (!cut)
             return h;
@@ -431,7 +437,7 @@ RegHive::Entry *RegHive::find(QByteArrayView folded, quint32 hash) const
             continue;
         const Entry &entry = entries_[size_t(quint32(slot) - 1)];
         if (entry.length == folded.size()
-            && std::memcmp(folded_.constData() + entry.from, folded.data(), size_t(folded.size())) == 0)
+            && (folded.isEmpty() || std::memcmp(folded_.constData() + entry.from, folded.data(), size_t(folded.size())) == 0))
             return const_cast<Entry *>(&entry);
     }
 }
@@ -483,7 +489,7 @@ RegKey &RegHive::add(qsizetype from, bool *created, Spell spell, SameSpelling sa
     // Where each ancestor's path ends: at a backslash.
     QVarLengthArray<qint32, 16> ends;
     for (const char *p = folded.data(), *end = p + folded.size();;) {
-        p = static_cast<const char *>(std::memchr(p, '\\', size_t(end - p)));
+        p = findByte(p, end, '\\');
         if (!p)
             break;
         ends.append(qint32(p - folded.data()));
@@ -626,7 +632,7 @@ RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsi
         const char *p = raw.data();
         const char *end = p + raw.size();
         for (;;) {
-            const char *cut = static_cast<const char *>(std::memchr(p, '\\', size_t(end - p)));
+            const char *cut = findByte(p, end, '\\');
             const qsizetype run = (cut ? cut : end) - p;
             high |= foldAscii(p, out, run);
             out += run;

@@ -315,8 +315,9 @@ RegHive parseSystemReg(const QByteArray &text)
     const auto nextLine = [&](QByteArrayView &line) {
         if (next > text.size())
             return false;
-        const void *nl = std::memchr(text.constData() + next, '\n', size_t(text.size() - next));
-        const qsizetype end = nl ? static_cast<const char *>(nl) - text.constData() : text.size();
+        qsizetype end = next == text.size() ? next : text.indexOf('\n', next);
+        if (end < 0)
+            end = text.size();
         line = QByteArrayView(text).sliced(next, end - next);
         next = end + 1;
         return true;
