@@ -182,9 +182,10 @@ private:
         if (next_ > text_.size())
             return false;
         lineStart_ = next_;
-        qsizetype end = next_ == text_.size() ? next_ : text_.indexOf('\n', next_);
-        if (end < 0)
-            end = text_.size();
+        const char *nl = next_ == text_.size()
+            ? nullptr
+            : static_cast<const char *>(std::memchr(text_.data() + next_, '\n', size_t(text_.size() - next_)));
+        const qsizetype end = nl ? nl - text_.data() : text_.size();
         line = text_.sliced(next_, end - next_);
         if (line.endsWith('\r'))
             line.chop(1);

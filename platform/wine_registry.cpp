@@ -315,9 +315,10 @@ RegHive parseSystemReg(const QByteArray &text)
     const auto nextLine = [&](QByteArrayView &line) {
         if (next > text.size())
             return false;
-        qsizetype end = next == text.size() ? next : text.indexOf('\n', next);
-        if (end < 0)
-            end = text.size();
+        const char *nl = next == text.size()
+            ? nullptr
+            : static_cast<const char *>(std::memchr(text.constData() + next, '\n', size_t(text.size() - next)));
+        const qsizetype end = nl ? nl - text.constData() : text.size();
         line = QByteArrayView(text).sliced(next, end - next);
         next = end + 1;
         return true;
