@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const jk::RegKey &key : hive.keys()) {
         for (const jk::RegValue &value : key.values())
             (void)value;
-        const std::optional<QStringList> segments = jk::splitKeyPath(key.path);
+        const std::optional<QStringList> segments = jk::splitKeyPath(key.path());
         if (!segments || hive.findKey(*segments) != &key)
             __builtin_trap();
     }

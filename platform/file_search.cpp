@@ -46,16 +46,17 @@ bool statEntry(int dirFd, const char *name, struct stat &st) { return ::fstatat(
 
 } // namespace
 
-QList<SearchRec> findFiles(const QString &folder, const QString &pattern, quint32 attributeMask, QString *error)
+QList<SearchRec> findFiles(const QString &folder, const QString &pattern, quint32 attributeMask, QString *error,
+                           QStringList *unreadable)
 {
     if (pattern.isEmpty())
         return {};
     return findFilesWhere(
-        folder, [&](const QString &name) { return fitsPattern(name, pattern); }, attributeMask, error);
+        folder, [&](const QString &name) { return fitsPattern(name, pattern); }, attributeMask, error, unreadable);
 }
 
 QList<SearchRec> findFilesWhere(const QString &folder, const std::function<bool(const QString &name)> &wanted,
-                                quint32 attributeMask, QString *error)
+                                quint32 attributeMask, QString *error, QStringList *unreadable)
 {
     QList<SearchRec> found;
     sys::Dir dir(folder);
@@ -71,8 +72,15 @@ QList<SearchRec> findFilesWhere(const QString &folder, const std::function<bool(
         if (!wanted(name))
             continue;
         struct stat st;
-        if (!statEntry(dir.fd(), raw, st))
-            continue; // dangling, or vanished between the listing and the look
+        if (!statEntry(dir.fd(), raw, st)) {
+            // A link that leads nowhere is the user's to know about; an entry
+            // that vanished between the listing and the look is not.
+            const int failure = errno;
+            if (unreadable && ::fstatat(dir.fd(), raw, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                unreadable->append(
+                    QStringLiteral("Cannot open file %1: %2").arg(joinPath(folder, name), sys::reason(failure)));
+            continue;
+        }
         SearchRec rec;
         rec.name = name;
         rec.attributes = attributesOf(name, st);

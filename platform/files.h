@@ -85,15 +85,19 @@ void removeEmptyFolder(const QString &path);
 // Names that are not UTF-8 come back in a form the other calls here accept.
 // With `error` given, a folder that exists but cannot be read sets it to
 // "Cannot read folder <folder>: <reason>" (a missing one leaves it empty).
+// An entry whose status cannot be read is left out; with `unreadable` given,
+// one that is still there (a dangling link) adds "Cannot open file <path>:
+// <reason>" to it.
 QList<SearchRec> findFiles(const QString &folder, const QString &pattern,
-                           quint32 attributeMask = AnyFile, QString *error = nullptr);
+                           quint32 attributeMask = AnyFile, QString *error = nullptr,
+                           QStringList *unreadable = nullptr);
 
 // The same search with the caller deciding by name. Only the names it wants
 // are looked at further, which keeps large folders cheap. "." and ".." are
-// offered too; an entry whose status cannot be read (a dangling link, one
-// removed meanwhile) is left out.
+// offered too.
 QList<SearchRec> findFilesWhere(const QString &folder, const std::function<bool(const QString &name)> &wanted,
-                                quint32 attributeMask = AnyFile, QString *error = nullptr);
+                                quint32 attributeMask = AnyFile, QString *error = nullptr,
+                                QStringList *unreadable = nullptr);
 
 // The real name of the entry in `folder` that equals `name` without regard
 // to case; empty when none. An exact match wins over other case variants.

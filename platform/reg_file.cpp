@@ -4,12 +4,12 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstring>
+
 namespace jk {
 
 namespace {
-
-const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
-const QString kOldHeader = QStringLiteral("REGEDIT4");
 
 [[noreturn]] void damaged(const QString &fileName, qsizetype line, const QString &what)
 {
@@ -26,25 +26,24 @@ QString decodeStrict(QStringConverter::Encoding encoding, QByteArrayView bytes, 
     return text;
 }
 
-// The whole text, strictly decoded. Only damaged text is decoded again line
-// by line, to name the line.
-QString decodeText(const QByteArray &text, const QString &fileName)
+// The text as UTF-8, checked whole; only damaged text is decoded again line
+// by line, to name the line. UTF-8 text is shared, not copied.
+QByteArray utf8Text(const QByteArray &text, const QString &fileName)
 {
     bool ok = true;
     if (text.startsWith("\xff\xfe")) {
         if (text.size() % 2 != 0)
             damaged(fileName, 1, QStringLiteral("the text is not valid UTF-16"));
-        QString all = decodeStrict(QStringConverter::Utf16LE, QByteArrayView(text).sliced(2), &ok);
+        const QString all = decodeStrict(QStringConverter::Utf16LE, QByteArrayView(text).sliced(2), &ok);
         if (!ok)
             damaged(fileName, 1, QStringLiteral("the text is not valid UTF-16"));
-        return all;
+        return all.toUtf8();
     }
     QByteArrayView rest(text);
     if (rest.startsWith("\xef\xbb\xbf"))
         rest = rest.sliced(3);
-    QString all = decodeStrict(QStringConverter::Utf8, rest, &ok);
-    if (ok)
-        return all;
+    if (rest.isValidUtf8())
+        return rest.size() == text.size() ? text : rest.toByteArray();
     for (qsizetype lineNo = 1;; ++lineNo) {
         const qsizetype end = rest.indexOf('\n');
         decodeStrict(QStringConverter::Utf8, end < 0 ? rest : rest.first(end), &ok);
@@ -54,74 +53,97 @@ QString decodeText(const QByteArray &text, const QString &fileName)
     }
 }
 
-// Lines without their line break (a carriage return before it included).
-QList<QStringView> splitLines(QStringView text)
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+QByteArrayView trimmed(QByteArrayView s)
 {
-    QList<QStringView> lines;
-    for (;;) {
-        const qsizetype end = text.indexOf(u'\n');
-        QStringView line = end < 0 ? text : text.first(end);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        lines.append(line);
-        if (end < 0)
-            return lines;
-        text = text.sliced(end + 1);
-    }
+    qsizetype from = 0, to = s.size();
+    while (from < to && isSpace(s[from]))
+        ++from;
+    while (to > from && isSpace(s[to - 1]))
+        --to;
+    return s.sliced(from, to - from);
 }
 
-bool isHexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-}
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool isHexNumber(QStringView s, qsizetype maxDigits)
+int hexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+bool isHexNumber(QByteArrayView s, qsizetype maxDigits)
 {
     if (s.isEmpty() || s.size() > maxDigits)
         return false;
-    for (QChar c : s) {
+    for (char c : s) {
         if (!isHexDigit(c))
             return false;
     }
     return true;
 }
 
-void readSourceLines(QStringView text, QList<RegValue> &values);
+quint32 hexNumber(QByteArrayView s)
+{
+    quint32 n = 0;
+    for (char c : s)
+        n = n * 16 + quint32(hexValue(c));
+    return n;
+}
 
-// Reads a hive's text in two ways: run() checks every line and indexes the
-// keys, leaving their values in the text; readValues() decodes the values of
-// one key's lines, which run() accepted before.
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// Without regard to the case of ASCII letters.
+bool sameNoCase(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool startsWithNoCase(QByteArrayView s, QByteArrayView prefix)
+{
+    return s.size() >= prefix.size() && sameNoCase(s.first(prefix.size()), prefix);
+}
+
+void readSourceLines(QByteArrayView text, QList<RegValue> &values);
+
+// Reads a hive's UTF-8 text in two ways: run() checks every line and
+// indexes the keys, leaving their values in the text; readValues() decodes
+// the values of one key's lines, which run() accepted before.
 class Parser {
 public:
-    Parser(const QList<QStringView> &lines, const QString &rootName, const QString &fileName)
-        : lines_(lines), rootName_(rootName), fileName_(fileName)
+    Parser(QByteArrayView text, const QString &rootName, const QString &fileName)
+        : text_(text), rootName_(rootName.toUtf8()), fileName_(fileName)
     {
     }
 
-    RegHive run(const QString &text)
+    RegHive run(const QByteArray &source)
     {
-        hive_.reserve(text.size() / 96);
+        hive_.reserve(source.size() / 96);
         bool headerSeen = false;
         RegKey *key = nullptr;
         qsizetype from = 0;
-        for (index_ = 0; index_ < lines_.size(); ++index_) {
-            const QStringView line = lines_[index_].trimmed();
+        QByteArrayView line;
+        while (nextLine(line)) {
+            line = trimmed(line);
             if (line.isEmpty())
                 continue;
             if (!headerSeen) {
                 if (line != kHeader && line != kOldHeader)
                     fail(QStringLiteral("the header line is missing"));
                 headerSeen = true;
-            } else if (line.startsWith(u';')) {
+            } else if (line[0] == ';') {
                 continue;
-            } else if (line.startsWith(u'[')) {
-                const QString path = section(line);
+            } else if (line[0] == '[') {
+                const QByteArrayView path = section(line);
                 if (key)
-                    key->addSourceLines(text, from, offset(text, index_), &readSourceLines);
-                key = &hive_.ensureKeyPath(path);
-                from = offset(text, index_ + 1);
-            } else if (line.startsWith(u'"') || line.startsWith(u'@')) {
+                    key->addSourceLines(source, from, lineStart_, &readSourceLines);
+                const qsizetype at = path.data() - source.constData();
+                key = &hive_.ensureKeyInSource(source, at, at + path.size(), RegPathForm::Plain);
+                from = std::min(next_, source.size());
+            } else if (line[0] == '"' || line[0] == '@') {
                 if (!key)
                     fail(QStringLiteral("value outside a key"));
                 value(line, nullptr);
@@ -130,15 +152,16 @@ public:
             }
         }
         if (key)
-            key->addSourceLines(text, from, text.size(), &readSourceLines);
+            key->addSourceLines(source, from, source.size(), &readSourceLines);
         return std::move(hive_);
     }
 
     void readValues(QList<RegValue> &values)
     {
-        for (index_ = 0; index_ < lines_.size(); ++index_) {
-            const QStringView line = lines_[index_].trimmed();
-            if (line.isEmpty() || line.startsWith(u';'))
+        QByteArrayView line;
+        while (nextLine(line)) {
+            line = trimmed(line);
+            if (line.isEmpty() || line[0] == ';')
                 continue;
             RegValue v;
             value(line, &v);
@@ -147,84 +170,101 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString &what) const { damaged(fileName_, index_ + 1, what); }
+    static constexpr QByteArrayView kHeader = "Windows Registry Editor Version 5.00";
+    static constexpr QByteArrayView kOldHeader = "REGEDIT4";
 
-    qsizetype offset(const QString &text, qsizetype lineIndex) const
+    [[noreturn]] void fail(const QString &what) const { damaged(fileName_, lineNo_, what); }
+
+    // The next line without its line break (a carriage return before it
+    // included); false after the last.
+    bool nextLine(QByteArrayView &line)
     {
-        return lineIndex < lines_.size() ? lines_[lineIndex].data() - text.constData() : text.size();
+        if (next_ > text_.size())
+            return false;
+        lineStart_ = next_;
+        const char *nl = next_ == text_.size()
+            ? nullptr
+            : static_cast<const char *>(std::memchr(text_.data() + next_, '\n', size_t(text_.size() - next_)));
+        const qsizetype end = nl ? nl - text_.data() : text_.size();
+        line = text_.sliced(next_, end - next_);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        next_ = end + 1;
+        ++lineNo_;
+        return true;
     }
 
     // The key's path below the root, checked.
-    QString section(QStringView line) const
+    QByteArrayView section(QByteArrayView line) const
     {
-        if (!line.endsWith(u']'))
+        if (!line.endsWith(']'))
             fail(QStringLiteral("the key's closing bracket is missing"));
-        const QStringView full = line.sliced(1, line.size() - 2);
-        const qsizetype cut = full.indexOf(u'\\');
-        const QStringView root = cut < 0 ? full : full.first(cut);
-        if (root.compare(rootName_, Qt::CaseInsensitive) != 0)
-            fail(QStringLiteral("the key lies outside %1").arg(rootName_));
+        const QByteArrayView full = line.sliced(1, line.size() - 2);
+        const qsizetype cut = full.indexOf('\\');
+        const QByteArrayView root = cut < 0 ? full : full.first(cut);
+        if (!sameNoCase(root, rootName_))
+            fail(QStringLiteral("the key lies outside %1").arg(QString::fromUtf8(rootName_)));
         if (cut < 0)
-            return {};
-        const QStringView path = full.sliced(cut + 1);
-        QChar before = u'\\';
-        for (QChar c : path) {
-            if (c == u'\\' && before == u'\\')
+            return full.sliced(full.size());
+        const QByteArrayView path = full.sliced(cut + 1);
+        char before = '\\';
+        for (char c : path) {
+            if (c == '\\' && before == '\\')
                 fail(QStringLiteral("empty key name"));
             before = c;
         }
-        if (before == u'\\')
+        if (before == '\\')
             fail(QStringLiteral("empty key name"));
-        return path.toString();
+        return path;
     }
 
     // Checks one value, and decodes it into `out` when given.
-    void value(QStringView line, RegValue *out)
+    void value(QByteArrayView line, RegValue *out)
     {
         qsizetype pos = 0;
-        if (line[0] == u'@')
+        if (line[0] == '@')
             pos = 1;
         else
             quoted(line, pos, out ? &out->name : nullptr);
         skipSpaces(line, pos);
-        if (pos >= line.size() || line[pos] != u'=')
+        if (pos >= line.size() || line[pos] != '=')
             fail(QStringLiteral("'=' is missing"));
         ++pos;
         skipSpaces(line, pos);
         data(line, pos, out);
     }
 
-    void data(QStringView line, qsizetype pos, RegValue *v)
+    void data(QByteArrayView line, qsizetype pos, RegValue *v)
     {
         RegValue scratch;
+        const bool decode = v != nullptr;
         if (!v)
             v = &scratch;
-        const QStringView rest = line.sliced(pos);
-        if (rest.startsWith(u'"')) {
+        const QByteArrayView rest = line.sliced(pos);
+        if (rest.startsWith('"')) {
             v->type = RegDataType::String;
-            quoted(line, pos, v == &scratch ? nullptr : &v->text);
+            quoted(line, pos, decode ? &v->text : nullptr);
             skipSpaces(line, pos);
             if (pos != line.size())
                 fail(QStringLiteral("text after the closing quote"));
-        } else if (rest.startsWith(u"dword:", Qt::CaseInsensitive)) {
-            const QStringView digits = rest.sliced(6).trimmed();
+        } else if (startsWithNoCase(rest, "dword:")) {
+            const QByteArrayView digits = rest.sliced(6).trimmed();
             if (!isHexNumber(digits, 8))
                 fail(QStringLiteral("bad dword data"));
             v->type = RegDataType::Integer;
-            v->number = digits.toUInt(nullptr, 16);
-        } else if (rest.startsWith(u"hex:", Qt::CaseInsensitive)) {
+            v->number = hexNumber(digits);
+        } else if (startsWithNoCase(rest, "hex:")) {
             v->type = RegDataType::Binary;
-            hexBytes(rest.sliced(4), v == &scratch ? nullptr : &v->bytes);
-        } else if (rest.startsWith(u"hex(", Qt::CaseInsensitive)) {
-            const qsizetype close = rest.indexOf(u')');
+            hexBytes(rest.sliced(4), decode ? &v->bytes : nullptr);
+        } else if (startsWithNoCase(rest, "hex(")) {
+            const qsizetype close = rest.indexOf(')');
             if (close < 0 || !isHexNumber(rest.sliced(4, close - 4), 8) || close + 1 >= rest.size()
-                || rest[close + 1] != u':')
+                || rest[close + 1] != ':')
                 fail(QStringLiteral("bad value type"));
-            const QStringView code = rest.sliced(4, close - 4);
             v->type = RegDataType::Unknown;
-            v->rawType = code.toUInt(nullptr, 16);
-            hexBytes(rest.sliced(close + 2), v == &scratch ? nullptr : &v->bytes);
-        } else if (rest == u"-") {
+            v->rawType = hexNumber(rest.sliced(4, close - 4));
+            hexBytes(rest.sliced(close + 2), decode ? &v->bytes : nullptr);
+        } else if (rest == "-") {
             fail(QStringLiteral("a value deletion has no place in a stored hive"));
         } else {
             fail(QStringLiteral("unknown value type"));
@@ -232,85 +272,105 @@ private:
     }
 
     // Hex lists may go on over lines that end in a backslash.
-    void hexBytes(QStringView first, QByteArray *bytes)
+    void hexBytes(QByteArrayView first, QByteArray *bytes)
     {
-        const qsizetype startIndex = index_;
-        QStringView list = first.trimmed();
-        QString joined;
-        if (list.endsWith(u'\\')) {
-            joined = list.toString();
-            while (joined.endsWith(u'\\')) {
+        const qsizetype startLine = lineNo_;
+        QByteArrayView list = first.trimmed();
+        QByteArray joined;
+        if (list.endsWith('\\')) {
+            joined = list.toByteArray();
+            while (joined.endsWith('\\')) {
                 joined.chop(1);
-                if (index_ + 1 >= lines_.size()) {
-                    index_ = startIndex;
+                QByteArrayView more;
+                if (!nextLine(more)) {
+                    lineNo_ = startLine;
                     fail(QStringLiteral("the hex data ends with the file"));
                 }
-                joined += lines_[++index_].trimmed();
+                joined += more.trimmed();
             }
             list = joined;
         }
         if (list.trimmed().isEmpty())
             return;
-        for (QStringView item : list.split(u',')) {
-            item = item.trimmed();
+        for (qsizetype at = 0;;) {
+            qsizetype comma = at;
+            while (comma < list.size() && list[comma] != ',')
+                ++comma;
+            if (comma == list.size())
+                comma = -1;
+            const QByteArrayView item = list.sliced(at, (comma < 0 ? list.size() : comma) - at).trimmed();
             if (!isHexNumber(item, 2)) {
-                index_ = startIndex;
+                lineNo_ = startLine;
                 fail(QStringLiteral("bad hex data"));
             }
             if (bytes)
-                bytes->append(char(item.toUInt(nullptr, 16)));
+                bytes->append(char(hexNumber(item)));
+            if (comma < 0)
+                return;
+            at = comma + 1;
         }
     }
 
     // Reads a quoted text starting at pos (on the opening quote) into out,
     // when given, and leaves pos after the closing quote.
-    void quoted(QStringView line, qsizetype &pos, QString *out) const
+    void quoted(QByteArrayView line, qsizetype &pos, QString *out) const
     {
+        QByteArray decoded;
         for (++pos; pos < line.size(); ++pos) {
-            const QChar c = line[pos];
-            if (c == u'"') {
+            // Plain runs go whole.
+            qsizetype run = pos;
+            while (run < line.size() && line[run] != '"' && line[run] != '\\')
+                ++run;
+            if (out)
+                decoded += line.sliced(pos, run - pos);
+            pos = run;
+            if (pos == line.size())
+                break;
+            if (line[pos] == '"') {
                 ++pos;
-                return;
-            }
-            if (c != u'\\') {
                 if (out)
-                    *out += c;
-                continue;
+                    *out = QString::fromUtf8(decoded);
+                return;
             }
             if (++pos >= line.size())
                 break;
-            QChar decoded;
-            switch (line[pos].unicode()) {
-            case u'\\': decoded = u'\\'; break;
-            case u'"': decoded = u'"'; break;
-            case u'n': decoded = u'\n'; break;
-            case u'r': decoded = u'\r'; break;
-            case u'0': decoded = QChar(0); break;
-            default: fail(QStringLiteral("unknown escape \\%1").arg(line[pos]));
+            char c;
+            switch (line[pos]) {
+            case '\\': c = '\\'; break;
+            case '"': c = '"'; break;
+            case 'n': c = '\n'; break;
+            case 'r': c = '\r'; break;
+            case '0': c = '\0'; break;
+            default: {
+                const QString rest = QString::fromUtf8(line.sliced(pos));
+                fail(QStringLiteral("unknown escape \\%1").arg(rest.left(rest.at(0).isHighSurrogate() ? 2 : 1)));
+            }
             }
             if (out)
-                *out += decoded;
+                decoded += c;
         }
         fail(QStringLiteral("unterminated quote"));
     }
 
-    static void skipSpaces(QStringView line, qsizetype &pos)
+    static void skipSpaces(QByteArrayView line, qsizetype &pos)
     {
-        while (pos < line.size() && line[pos].isSpace())
+        while (pos < line.size() && isSpace(line[pos]))
             ++pos;
     }
 
-    const QList<QStringView> &lines_;
-    const QString &rootName_;
+    QByteArrayView text_;
+    QByteArray rootName_;
     const QString &fileName_;
-    qsizetype index_ = 0;
+    qsizetype next_ = 0;       // where the next line starts
+    qsizetype lineStart_ = 0;  // where the current line starts
+    qsizetype lineNo_ = 0;     // the current line's number, from 1
     RegHive hive_;
 };
 
-void readSourceLines(QStringView text, QList<RegValue> &values)
+void readSourceLines(QByteArrayView text, QList<RegValue> &values)
 {
     static const QString none;
-    Parser(splitLines(text), none, none).readValues(values);
+    Parser(text, none, none).readValues(values);
 }
 
 QString quote(const QString &text)
@@ -377,41 +437,55 @@ QString valueLine(const RegValue &v)
 
 RegHive parseRegText(const QByteArray &text, const QString &rootName, const QString &fileName)
 {
-    const QString decoded = decodeText(text, fileName);
-    const QList<QStringView> lines = splitLines(decoded);
-    return Parser(lines, rootName, fileName).run(decoded);
+    const QByteArray source = utf8Text(text, fileName);
+    return Parser(source, rootName, fileName).run(source);
 }
 
 QByteArray formatRegText(const RegHive &hive, const QString &rootName)
 {
-    QString out;
-    qsizetype estimate = 64;
-    for (const RegKey &key : hive.keys())
-        estimate += key.path.size() + rootName.size() + 8 + (key.sourceLines() ? key.sourceLines()->size() : 64);
-    out.reserve(estimate);
-    out += kHeader + QStringLiteral("\n\n");
+    QByteArray out;
+    writeRegText(hive, rootName, [&](QByteArrayView piece) {
+        out += piece;
+        return true;
+    });
+    return out;
+}
+
+bool writeRegText(const RegHive &hive, const QString &rootName, const std::function<bool(QByteArrayView)> &write)
+{
+    constexpr qsizetype kPiece = 48 * 1024;
+    const QByteArray root = rootName.toUtf8();
+    QByteArray out;
+    out.reserve(kPiece + 4096);
+    out += "Windows Registry Editor Version 5.00\n\n";
     for (const RegKey &key : hive.keys()) {
-        out += u'[';
-        out += rootName;
-        if (!key.path.isEmpty()) {
-            out += u'\\';
-            out += key.path;
-        }
-        out += u"]\n";
+        out += '[';
+        out += root;
+        out += '\\';
+        const qsizetype before = out.size();
+        key.appendPath(out);
+        if (out.size() == before)
+            out.chop(1);
+        out += "]\n";
         // Unchanged keys keep their lines as read, comments included.
-        if (const std::optional<QStringView> lines = key.sourceLines()) {
+        if (const std::optional<QByteArrayView> lines = key.sourceLines()) {
             out += *lines;
-            if (!lines->endsWith(u'\n'))
-                out += u"\n\n";
-            continue;
+            if (!lines->endsWith('\n'))
+                out += "\n\n";
+        } else {
+            for (const RegValue &v : key.values()) {
+                out += valueLine(v).toUtf8();
+                out += '\n';
+            }
+            out += '\n';
         }
-        for (const RegValue &v : key.values()) {
-            out += valueLine(v);
-            out += u'\n';
+        if (out.size() >= kPiece) {
+            if (!write(out))
+                return false;
+            out.resize(0);
         }
-        out += u'\n';
     }
-    return out.toUtf8();
+    return out.isEmpty() || write(out);
 }
 
 } // namespace jk

@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace jk {
 
@@ -34,5 +35,10 @@ RegHive parseRegText(const QByteArray &text, const QString &rootName, const QStr
 
 // Writes the hive as UTF-8 text that parseRegText reads back to an equal hive.
 QByteArray formatRegText(const RegHive &hive, const QString &rootName);
+
+// The same text handed to `write` in pieces of some ten kilobytes, so a large
+// hive needs no second copy in memory. Stops and answers false as soon as
+// `write` does.
+bool writeRegText(const RegHive &hive, const QString &rootName, const std::function<bool(QByteArrayView)> &write);
 
 } // namespace jk

@@ -49,9 +49,9 @@ private:
     int fd_ = -1;
 };
 
-bool writeAll(int fd, const QByteArray &bytes)
+bool writeAll(int fd, QByteArrayView bytes)
 {
-    const char *p = bytes.constData();
+    const char *p = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, size_t(left));
@@ -67,7 +67,7 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 // Temporary file in the same folder, flushed to disk, then renamed over the
 // old one: a crash leaves either the old or the new hive.
-bool replaceFile(const QString &folder, const QString &path, const QByteArray &bytes)
+bool replaceFile(const QString &folder, const QString &path, const RegHive &hive, const QString &rootName)
 {
     QByteArray tempName = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
@@ -77,7 +77,8 @@ bool replaceFile(const QString &folder, const QString &path, const QByteArray &b
     struct stat old {};
     if (::stat(target.constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
-    const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool ok = writeRegText(hive, rootName, [fd](QByteArrayView piece) { return writeAll(fd, piece); })
+        && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !ok || ::rename(tempName.constData(), target.constData()) != 0) {
         ::unlink(tempName.constData());
         return false;
@@ -147,6 +148,7 @@ QByteArray readRegularFile(const QString &path, struct stat *st)
         failure = QStringLiteral("not a regular file");
     } else {
         // One read more than the size sees a file that grew meanwhile.
+        bytes = RegHive::takeSpareText();
         bytes.resize(qsizetype(st->st_size) + 1);
         qsizetype used = 0;
         for (;;) {
@@ -180,6 +182,25 @@ void remember(const QString &path, const std::shared_ptr<const RegHive> &hive)
     cache().insert(path, Cached{FileStamp(st), hive});
 }
 
+// The hive to change for an update: the loaded one itself when nobody else
+// holds it (it leaves the cache, so nobody can take it meanwhile), else a
+// copy. Copying a hive of tens of thousands of keys costs more than the
+// change.
+std::shared_ptr<RegHive> ownHive(const QString &path, std::shared_ptr<const RegHive> loaded)
+{
+    {
+        const std::lock_guard lock(cacheMutex);
+        const auto it = cache().find(path);
+        if (it != cache().end() && it->hive == loaded)
+            cache().erase(it);
+    }
+    // Every hive is made non-const (cachedHive, the empty one of load), so
+    // changing the sole holder's is sound.
+    if (loaded.use_count() == 1)
+        return std::const_pointer_cast<RegHive>(std::move(loaded));
+    return std::make_shared<RegHive>(*loaded);
+}
+
 } // namespace
 
 std::shared_ptr<const RegHive> cachedHive(const QString &path,
@@ -194,14 +215,22 @@ std::shared_ptr<const RegHive> cachedHive(const QString &path,
     }
     if (!S_ISREG(st.st_mode))
         cannotRead(path, QStringLiteral("not a regular file"));
+    std::shared_ptr<const RegHive> outdated;
     {
         const std::lock_guard lock(cacheMutex);
-        const auto it = cache().constFind(path);
-        if (it != cache().cend() && it->stamp == FileStamp(st))
-            return it->hive;
+        const auto it = cache().find(path);
+        if (it != cache().end()) {
+            if (it->stamp == FileStamp(st))
+                return it->hive;
+            outdated = std::move(it->hive);
+            cache().erase(it);
+        }
     }
+    // Gone before the new text is read, its memory serves the new one.
+    outdated.reset();
     const QByteArray text = readRegularFile(path, &st);
-    auto hive = std::make_shared<const RegHive>(parse(text));
+    // Not const: a writer that ends up its only holder may change it (ownHive).
+    std::shared_ptr<const RegHive> hive = std::make_shared<RegHive>(parse(text));
     const std::lock_guard lock(cacheMutex);
     cache().insert(path, Cached{FileStamp(st), hive});
     return hive;
@@ -219,7 +248,7 @@ RegHive RegHiveFile::parse(const QByteArray &text) const { return parseRegText(t
 std::shared_ptr<const RegHive> RegHiveFile::load() const
 {
     std::shared_ptr<const RegHive> hive = cachedHive(filePath(), [this](const QByteArray &text) { return parse(text); });
-    return hive ? hive : std::make_shared<const RegHive>();
+    return hive ? hive : std::make_shared<RegHive>();
 }
 
 bool RegHiveFile::update(const std::function<bool(RegHive &)> &change)
@@ -229,10 +258,10 @@ bool RegHiveFile::update(const std::function<bool(RegHive &)> &change)
     const FileLock lock(folder_ + u'/' + rootName_ + QStringLiteral(".lock"));
     if (!lock.held())
         return false;
-    auto hive = std::make_shared<RegHive>(*load());
+    std::shared_ptr<RegHive> hive = ownHive(filePath(), load());
     if (!change(*hive))
         return true;
-    if (!replaceFile(folder_, filePath(), formatRegText(*hive, rootName_)))
+    if (!replaceFile(folder_, filePath(), *hive, rootName_))
         return false;
     // Still under the lock, so the file is the one just written.
     remember(filePath(), hive);

@@ -4,6 +4,9 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstring>
+
 namespace jk::wine {
 
 namespace {
@@ -215,9 +218,11 @@ QString continuedLine(const QList<QStringView> &lines, qsizetype &n, QStringView
 }
 
 bool isValueLine(QStringView line) { return line.startsWith(u'"') || line.startsWith(u'@'); }
+bool isValueLine(QByteArrayView line) { return line.startsWith('"') || line.startsWith('@'); }
 
-void readKeyLines(QStringView text, QList<RegValue> &values)
+void readKeyLines(QByteArrayView bytes, QList<RegValue> &values)
 {
+    const QString text = QString::fromUtf8(bytes);
     const QList<QStringView> lines = splitLines(text);
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QStringView line = lines[n].trimmed();
@@ -226,6 +231,46 @@ void readKeyLines(QStringView text, QList<RegValue> &values)
         if (const std::optional<RegValue> value = parseValueLine(continuedLine(lines, n, line)))
             setRegValue(values, *value);
     }
+}
+
+// A key line's path in its doubled-backslash form, when it is nothing but
+// printable ASCII and doubled backslashes: checked, and with one leading and
+// one trailing separator dropped, in place in the text. nullopt when the
+// line needs the full unescaping; an empty `ok` when no key can have it.
+struct PlainPath {
+    qsizetype from = 0, to = 0;
+    bool ok = false;
+};
+
+std::optional<PlainPath> plainKeyPath(QByteArrayView line, qsizetype at)
+{
+    qsizetype i = 1;
+    for (;;) {
+        if (i >= line.size())
+            return PlainPath{};      // no closing bracket
+        const char c = line[i];
+        if (c == ']')
+            break;
+        if (c == '\\') {
+            if (i + 1 >= line.size() || line[i + 1] != '\\')
+                return std::nullopt;
+            i += 2;
+            continue;
+        }
+        if (quint8(c) < 0x20 || quint8(c) >= 0x80)
+            return std::nullopt;
+        ++i;
+    }
+    QByteArrayView path = line.sliced(1, i - 1);
+    qsizetype from = at + 1;
+    if (path.startsWith("\\\\")) {
+        path = path.sliced(2);
+        from += 2;
+    }
+    if (path.endsWith("\\\\"))
+        path.chop(2);
+    const bool ok = !path.startsWith("\\\\") && !path.endsWith("\\\\") && !path.contains("\\\\\\\\");
+    return PlainPath{from, from + path.size(), ok || path.isEmpty()};
 }
 
 } // namespace
@@ -257,31 +302,58 @@ QString unescape(QStringView text, qsizetype from, QChar close, qsizetype *end)
     return out;
 }
 
-// Only the keys are read here; a key's values are decoded from its lines
-// when asked for, as a lookup needs few of a large file's keys.
-RegHive parseSystemReg(const QByteArray &bytes)
+// Only the keys are read here, in the UTF-8 text as it is; a key's values
+// are decoded from its lines when asked for, as a lookup needs few of a
+// large file's keys.
+RegHive parseSystemReg(const QByteArray &text)
 {
     RegHive hive;
-    const QString text = QString::fromUtf8(bytes);
-    const QList<QStringView> lines = splitLines(text);
-    hive.reserve(text.size() / 128);
-    const auto offset = [&](qsizetype n) { return n < lines.size() ? lines[n].data() - text.constData() : text.size(); };
+    hive.reserve(text.size() / 160);
     RegKey *key = nullptr;
     qsizetype from = 0;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const QStringView line = lines[n].trimmed();
-        if (line.startsWith(u'[')) {
+    qsizetype next = 0;
+    const auto nextLine = [&](QByteArrayView &line) {
+        if (next > text.size())
+            return false;
+        const char *nl = next == text.size()
+            ? nullptr
+            : static_cast<const char *>(std::memchr(text.constData() + next, '\n', size_t(text.size() - next)));
+        const qsizetype end = nl ? nl - text.constData() : text.size();
+        line = QByteArrayView(text).sliced(next, end - next);
+        next = end + 1;
+        return true;
+    };
+    QByteArrayView line;
+    while (nextLine(line)) {
+        const qsizetype start = line.data() - text.constData();
+        line = line.trimmed();
+        if (line.startsWith('[')) {
             if (key)
-                key->addSourceLines(text, from, offset(n), &readKeyLines);
+                key->addSourceLines(text, from, start, &readKeyLines);
+            key = nullptr;
+            from = std::min(next, text.size());
+            const qsizetype at = line.data() - text.constData();
+            if (const std::optional<PlainPath> plain = plainKeyPath(line, at)) {
+                if (plain->ok)
+                    key = &hive.ensureKeyInSource(text, plain->from, plain->to, RegPathForm::DoubledSlash);
+                continue;
+            }
+            const QString decoded = QString::fromUtf8(line);
             qsizetype end = -1;
-            const QString path = unescape(line, 1, u']', &end);
-            const std::optional<QString> found = end < 0 ? std::nullopt : keyPath(path);
-            key = found ? &hive.ensureKeyPath(*found) : nullptr;
-            from = offset(n + 1);
+            const QString path = unescape(decoded, 1, u']', &end);
+            if (const std::optional<QString> found = end < 0 ? std::nullopt : keyPath(path))
+                key = &hive.ensureKeyPath(*found);
             continue;
         }
-        if (key && isValueLine(line) && line.endsWith(u'\\'))
-            continuedLine(lines, n, line);
+        // A value's continuation lines are never keys, whatever they start with.
+        if (key && isValueLine(line) && line.endsWith('\\') && line.contains("=hex")) {
+            QByteArray joined = line.toByteArray();
+            QByteArrayView more;
+            while (joined.endsWith('\\') && nextLine(more)) {
+                joined.chop(1);
+                joined += more.trimmed();
+            }
+        }
     }
     if (key)
         key->addSourceLines(text, from, text.size(), &readKeyLines);

@@ -147,9 +147,12 @@ QStringList PatchLibrary::RefreshPatchList()
     for (int store = 0; store < 2; ++store) {
         const QString folder = storePath(store);
         QString unreadable;
-        const QList<files::SearchRec> found = files::findFiles(folder, QStringLiteral("*.gob"), files::AnyFile, &unreadable);
+        QStringList dangling;
+        const QList<files::SearchRec> found =
+            files::findFiles(folder, QStringLiteral("*.gob"), files::AnyFile, &unreadable, &dangling);
         if (!unreadable.isEmpty())
             failures.append(unreadable);
+        failures += dangling;
         removeLeftovers(folder);
         for (const files::SearchRec &entry : found) {
             const QString path = folder + entry.name;

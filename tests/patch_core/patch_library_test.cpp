@@ -5,7 +5,9 @@
 #include "world.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace jk::test;
 using jk::patch::PatchLibrary;
@@ -167,10 +169,13 @@ TEST_F(LibraryTest, UnreadableArchivesAreReportedAndTheRestListed)
     build({named(0, "Good", {"a.mat"}), named(1, "Other", {"a.mat"})});
     const QString damaged = tree.write("Tavrin/bad.gob", GobBuilder::tooShort());
     const QString folder = tree.mkdir("Tavrin/active/folder.gob");
+    const QString dangling = library.storePath(0) + "gone.gob";
+    ASSERT_EQ(::symlink("moved-away.gob", QFile::encodeName(dangling).constData()), 0);
     const QStringList failures = library.RefreshPatchList();
-    EXPECT_EQ(failures.size(), 2);
+    EXPECT_EQ(failures.size(), 3) << failures.join('\n').toStdString();
     EXPECT_TRUE(failures.contains("Cannot read file " + damaged + ": the archive is damaged"));
     EXPECT_TRUE(failures.contains("Cannot open file " + library.storePath(1) + "folder.gob: not a regular file"));
+    EXPECT_TRUE(failures.contains("Cannot open file " + dangling + ": No such file or directory"));
     // The damaged archive gets a row so it can be deleted; the folder does not.
     EXPECT_EQ(describeRows(library), (QStringList{"0|bad.gob|Damaged|", "2|Good|Level|Other", "1|Other|Level|Good"}));
     EXPECT_EQ(resets, 1);

@@ -61,11 +61,11 @@ TEST(RegText, RepeatedKeysMergeAndLaterValuesWin)
                                           kRoot, "test.reg");
     ASSERT_EQ(hive.keys().size(), 2);
     const jk::RegKey &a = hive.keys()[0];
-    EXPECT_EQ(a.path, "A");
+    EXPECT_EQ(a.path(), "A");
     ASSERT_EQ(a.values().size(), 2);
     EXPECT_EQ(a.values()[0], binary("x", QByteArray(1, '\x02'))) << "the first spelling stays";
     EXPECT_EQ(a.values()[1].text, "keep");
-    EXPECT_EQ(hive.keys()[1].path, "A\\B") << "a deeper key takes its parent's spelling";
+    EXPECT_EQ(hive.keys()[1].path(), "A\\B") << "a deeper key takes its parent's spelling";
 }
 
 TEST(RegText, HexListsContinueOverLines)

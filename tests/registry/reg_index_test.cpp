@@ -74,13 +74,13 @@ TEST(RegHiveIndex, NewKeysTakeTheSpellingOfTheDeepestKnownAncestor)
     hive.ensureKey(split("SOFTWARE\\Other"));
     bool created = false;
     // An implied key written later keeps the spelling it had.
-    EXPECT_EQ(hive.ensureKey(split("software\\orbisk"), &created).path, "Software\\Orbisk");
+    EXPECT_EQ(hive.ensureKey(split("software\\orbisk"), &created).path(), "Software\\Orbisk");
     EXPECT_TRUE(created);
-    EXPECT_EQ(hive.ensureKey(split("SOFTWARE\\ORBISK\\TAVRIN\\New"), &created).path, "Software\\Orbisk\\Tavrin\\New");
+    EXPECT_EQ(hive.ensureKey(split("SOFTWARE\\ORBISK\\TAVRIN\\New"), &created).path(), "Software\\Orbisk\\Tavrin\\New");
     EXPECT_TRUE(created);
-    EXPECT_EQ(hive.ensureKey(split("software\\other"), &created).path, "Software\\Other");
+    EXPECT_EQ(hive.ensureKey(split("software\\other"), &created).path(), "Software\\Other");
     EXPECT_FALSE(created);
-    EXPECT_EQ(hive.ensureKey(split("Fresh\\Key")).path, "Fresh\\Key");
+    EXPECT_EQ(hive.ensureKey(split("Fresh\\Key")).path(), "Fresh\\Key");
     EXPECT_TRUE(hive.hasKey(split("FRESH")));
 }
 
@@ -174,6 +174,41 @@ TEST_F(RegistryTest, AHiveFileThatIsNotARegularFileIsAnErrorNotAHang)
         ::unlink(native.constData());
         ::rmdir(native.constData());
     }
+}
+
+} // namespace
+
+namespace {
+
+// A large hive leaves its memory to the next one read; what is still held of
+// the first (a key copied out of it) must stay as it was.
+TEST(RegHiveIndex, AHiveReadInThePlaceOfAnotherIsWholeAndTheOtherKeptWhatIsHeld)
+{
+    constexpr int kKeys = 3000;
+    std::optional<jk::RegKey> kept;
+    {
+        const RegHive first = jk::parseRegText(groupedHive(kKeys), kRoot, "first.reg");
+        kept = *first.findKey(split("Software\\Group7\\Key77"));
+    }
+    for (int round = 0; round < 3; ++round) {
+        QByteArray text = groupedHive(kKeys + round);
+        text.replace("Software", "Other");
+        QByteArray spare = RegHive::takeSpareText();   // one round with the text's room taken away
+        if (round == 1)
+            spare.clear();
+        const RegHive hive = jk::parseRegText(text, kRoot, "next.reg");
+        ASSERT_EQ(hive.keys().size(), kKeys + round);
+        for (int i = 0; i < kKeys + round; i += 97) {
+            const jk::RegKey *key = hive.findKey(split(QStringLiteral("other\\group%1\\key%2").arg(i / 10).arg(i)));
+            ASSERT_TRUE(key) << i;
+            EXPECT_EQ(key->path(), QStringLiteral("Other\\Group%1\\Key%2").arg(i / 10).arg(i));
+            EXPECT_EQ(key->value("N")->number, quint32(i));
+        }
+        EXPECT_FALSE(hive.hasKey(split("Software")));
+        EXPECT_EQ(jk::parseRegText(jk::formatRegText(hive, kRoot), kRoot, "again.reg"), hive);
+    }
+    EXPECT_EQ(kept->path(), "Software\\Group7\\Key77");
+    EXPECT_EQ(kept->value("n")->number, 77u);
 }
 
 } // namespace

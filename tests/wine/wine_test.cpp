@@ -82,6 +82,37 @@ TEST(SystemReg, PassesOverWhatItDoesNotUnderstand)
     EXPECT_EQ(key->values()[0].name, "good");
 }
 
+TEST(SystemReg, KeyPathsReadInPlaceOrUnescapedAgree)
+{
+    // Plain ones are indexed in the text as they are, the rest unescaped
+    // first; both must end as the same paths.
+    const struct {
+        QByteArray line;
+        QString path;   // empty: no key
+    } cases[] = {
+        {R"([Software\\Plain\\Key] 1)", "Software\\Plain\\Key"},
+        {R"([\\Software\\Edges\\] 1)", "Software\\Edges"},
+        {R"([Software\\Caf\x00e9] 1)", QString::fromUtf8("Software\\Caf\xc3\xa9")},
+        {"[Software\\\\Caf\xc3\xa9]", QString::fromUtf8("Software\\Caf\xc3\xa9")},
+        {R"([Software\\Br\]acket] 1)", "Software\\Br]acket"},
+        {R"([Software\\\\Empty] 1)", ""},
+        {R"([Software\\Unclosed 1)", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const jk::RegHive hive = jk::wine::parseSystemReg("WINE REGISTRY Version 2\n" + c.line + "\n\"v\"=\"x\"\n");
+        if (c.path.isEmpty()) {
+            EXPECT_TRUE(hive.keys().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(hive.keys().size(), 1);
+        EXPECT_EQ(hive.keys()[0].path(), c.path);
+        const jk::RegKey *key = hive.findKey(*jk::splitKeyPath(c.path.toUpper()));
+        ASSERT_EQ(key, &hive.keys()[0]);
+        EXPECT_EQ(key->value("V")->text, "x");
+    }
+}
+
 TEST_F(WinePrefixTest, MachineKeysFallBackToThePrefixReadOnly)
 {
     tree.write("prefix/system.reg", SystemReg);
