@@ -4,9 +4,9 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <unistd.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include <archive.h>
 #include <archive_entry.h>

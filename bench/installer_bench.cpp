@@ -77,7 +77,7 @@ bool spawn(std::vector<QByteArray> args)
     pid_t pid = 0;
     int status = 0;
     return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 && waitpid(pid, &status, 0) == pid
-        && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+           && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The window as the program has it: the progress window shown, events

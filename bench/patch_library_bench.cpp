@@ -46,7 +46,7 @@ struct Clock {
 
 constexpr int PatchCount = 1000;
 constexpr int EntryCount = 1000;
-constexpr int SharedPerPatch = 10;   // 1% of each patch's entries
+constexpr int SharedPerPatch = 10; // 1% of each patch's entries
 constexpr int SharedPool = 500;
 constexpr int PairwiseSubset = 12;
 
@@ -66,11 +66,13 @@ struct World {
         for (int p = 0; p < PatchCount; ++p) {
             QList<GobItem> items;
             for (int e = 0; e < EntryCount - SharedPerPatch; ++e)
-                items.append({QStringLiteral("mat\\p%1_e%2.mat").arg(p, 4, 10, QLatin1Char('0')).arg(e, 4, 10, QLatin1Char('0')), {}});
+                items.append(
+                    {QStringLiteral("mat\\p%1_e%2.mat").arg(p, 4, 10, QLatin1Char('0')).arg(e, 4, 10, QLatin1Char('0')),
+                     {}});
             for (int s = 0; s < SharedPerPatch; ++s)
                 items.append({QStringLiteral("COG\\Shared%1.cog").arg(shared(random)), {}});
-            items.append({QStringLiteral("patchinfo.txt"),
-                          QStringLiteral("Name=Patch %1\r\nType=Level\r\n").arg(p).toLatin1()});
+            items.append(
+                {QStringLiteral("patchinfo.txt"), QStringLiteral("Name=Patch %1\r\nType=Level\r\n").arg(p).toLatin1()});
             const QString path = gameDir + InactiveDir + QStringLiteral("p%1.gob").arg(p, 4, 10, QLatin1Char('0'));
             writeGob(path, items);
             paths.append(path);
@@ -90,7 +92,10 @@ World &world()
 // Nanoseconds per iteration, measured inside each benchmark for the summary.
 struct Timing {
     std::vector<double> samples;
-    void add(Clock::duration d) { samples.push_back(double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count())); }
+    void add(Clock::duration d)
+    {
+        samples.push_back(double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()));
+    }
     bool empty() const { return samples.empty(); }
     // The machine is shared: the median is the figure other work disturbs least.
     double median() const { return medianOf(samples); }
@@ -202,7 +207,10 @@ void BM_PairwiseReference(benchmark::State &state)
 BENCHMARK(BM_ScanConflictsShared)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_PairwiseReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-const char *verdict(bool met) { return met ? "met" : "MISSED"; }
+const char *verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
 
 void printSummary()
 {
@@ -223,10 +231,11 @@ void printSummary()
                 scanTiming.median() / 1e6, passRatio, verdict(passRatio <= 1.0));
     std::printf("every row's shared entries %.1f ms vs conflict pass %.1f ms: %.2fx (goal <= 2x) %s\n",
                 sharedTiming.median() / 1e6, conflictTiming.median() / 1e6, sharedRatio, verdict(sharedRatio <= 2.0));
-    std::printf("conflict pass %.1f ms vs pairwise %.0f ms (extrapolated from %d patches, %.0f of %.0f pairs): "
-                "%.0fx faster (goal >= 100x) %s\n",
-                conflictTiming.median() / 1e6, pairwise / 1e6, PairwiseSubset, pairsSubset, pairsAll, speedup,
-                verdict(speedup >= 100));
+    std::printf(
+        "conflict pass %.1f ms vs pairwise %.0f ms (extrapolated from %d patches, %.0f of %.0f pairs): "
+        "%.0fx faster (goal >= 100x) %s\n",
+        conflictTiming.median() / 1e6, pairwise / 1e6, PairwiseSubset, pairsSubset, pairsAll, speedup,
+        verdict(speedup >= 100));
     std::printf("peak memory: %ld MiB\n", usage.ru_maxrss / 1024);
 }
 
@@ -236,7 +245,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    world();  // built once, before any timing
+    world(); // built once, before any timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!scanTiming.empty() && !rawTiming.empty() && !conflictTiming.empty() && !sharedTiming.empty()

@@ -37,8 +37,9 @@ QByteArray systemReg(int keys)
     QByteArray text = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n";
     for (int i = 0; i < keys; ++i) {
         if (i == keys * 2 / 3) {
-            text += "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 1602012345\n"
-                    "#time=1d6a0b1c2d3e4f5\n\"Install Path\"=\"C:\\\\Games\\\\Jedi Knight\\\\\"\n\n";
+            text +=
+                "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 1602012345\n"
+                "#time=1d6a0b1c2d3e4f5\n\"Install Path\"=\"C:\\\\Games\\\\Jedi Knight\\\\\"\n\n";
         }
         char line[400];
         std::snprintf(line, sizeof line,
@@ -82,7 +83,7 @@ void touch(const QString &path)
 
 double cpuMs()
 {
-    timespec t {};
+    timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
@@ -114,9 +115,10 @@ Cost median(int rounds, const std::function<void()> &work)
 
 void report(const char *what, const Cost &work, const char *against, const Cost &base)
 {
-    std::printf("  %s: %.2f ms processor (%.2f ms wall); %s: %.2f ms processor (%.2f ms wall); "
-                "ratio %.2f processor, %.2f wall\n",
-                what, work.cpu, work.wall, against, base.cpu, base.wall, work.cpu / base.cpu, work.wall / base.wall);
+    std::printf(
+        "  %s: %.2f ms processor (%.2f ms wall); %s: %.2f ms processor (%.2f ms wall); "
+        "ratio %.2f processor, %.2f wall\n",
+        what, work.cpu, work.wall, against, base.cpu, base.wall, work.cpu / base.cpu, work.wall / base.wall);
 }
 
 void readLines(const QString &path)

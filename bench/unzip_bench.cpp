@@ -84,12 +84,13 @@ void BM_Bsdtar(benchmark::State &state)
         freshFolder(target);
         state.ResumeTiming();
         const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
-        char *argv[] = {const_cast<char *>("bsdtar"), const_cast<char *>("-xf"), const_cast<char *>(zipPath.constData()),
-                        const_cast<char *>("-C"), const_cast<char *>(dir.constData()), nullptr};
+        char *argv[] = {
+            const_cast<char *>("bsdtar"), const_cast<char *>("-xf"),           const_cast<char *>(zipPath.constData()),
+            const_cast<char *>("-C"),     const_cast<char *>(dir.constData()), nullptr};
         pid_t pid = 0;
         int status = 0;
-        if (posix_spawnp(&pid, "bsdtar", nullptr, nullptr, argv, environ) != 0
-            || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (posix_spawnp(&pid, "bsdtar", nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid
+            || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("bsdtar failed (package libarchive-tools)");
             break;
         }
@@ -117,7 +118,6 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 };
-
 
 // A /proc/self/status field in KiB.
 long statusKib(const char *field)
@@ -160,8 +160,8 @@ void printBsdtarPeak()
     const QString target = archive.target("bsdtar");
     freshFolder(target);
     const QByteArray out = QFile::encodeName(archive.target("bsdtar.rss"));
-    const QByteArray command = "/usr/bin/time -f %M -o '" + out + "' bsdtar -xf '"
-                               + QFile::encodeName(archive.path()) + "' -C '" + QFile::encodeName(target) + "'";
+    const QByteArray command = "/usr/bin/time -f %M -o '" + out + "' bsdtar -xf '" + QFile::encodeName(archive.path())
+                               + "' -C '" + QFile::encodeName(target) + "'";
     if (!QFile::exists(QStringLiteral("/usr/bin/time")) || std::system(command.constData()) != 0) {
         std::printf("peak memory of bsdtar: not measured (needs /usr/bin/time)\n");
         return;

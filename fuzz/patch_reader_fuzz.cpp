@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // In memory when possible: rewriting a file on disk each run waits for the
     // disk and slows the fuzzer a hundredfold.
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/jk-fuzz-XXXXXX")
-                                                                       : QDir::tempPath() + QStringLiteral("/jk-fuzz-XXXXXX"));
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/jk-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/jk-fuzz-XXXXXX"));
     const QString path = dir.path() + QStringLiteral("/input.gob");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -1,8 +1,8 @@
 // Velmora, the add-on CD's front end: start-up, then the browser window until
 // it closes. `menu [CD-FOLDER]` runs the installed program on a mounted CD.
 
-#include "menu/ui/startup.h"
 #include "menu/core/unzip_engine.h"
+#include "menu/ui/startup.h"
 #include "platform/program_help.h"
 #include "platform/qt/qt_prompter.h"
 

@@ -30,7 +30,10 @@ const std::array<char16_t, 256> &windows1252Table()
 
 } // namespace
 
-char16_t windows1252Unit(unsigned char byte) { return windows1252Table()[byte]; }
+char16_t windows1252Unit(unsigned char byte)
+{
+    return windows1252Table()[byte];
+}
 
 QString fromWindows1252(QByteArrayView bytes)
 {

@@ -2,8 +2,8 @@
 // into place only when every byte is on disk, so a failure part-way leaves
 // an old file of that name whole and no partial file behind.
 
-#include "errors.h"
 #include "file_copy.h"
+#include "errors.h"
 #include "file_faults.h"
 #include "file_sys.h"
 #include "files.h"
@@ -13,8 +13,8 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace jk::files {
@@ -92,12 +92,12 @@ public:
     explicit TempFile(const QString &folder)
     {
         for (int attempt = 0; attempt < 100 && !fd_.valid(); ++attempt) {
-            path_ = joinPath(folder, QStringLiteral(".~copy-%1.tmp")
-                                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            path_ = joinPath(
+                folder,
+                QStringLiteral(".~copy-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
             // 0666 lets the umask decide, as for any newly created file.
-            fd_.reset(retry([&] {
-                return ::open(encode(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            }));
+            fd_.reset(retry(
+                [&] { return ::open(encode(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
             if (!fd_.valid() && errno != EEXIST)
                 break;
         }
@@ -211,16 +211,31 @@ qint64 copyWhole(const QString &source, const QString &target, bool replace)
     return written;
 }
 
-int renameFault() { return renameError_.load(); }
+int renameFault()
+{
+    return renameError_.load();
+}
 
 } // namespace detail
 
 namespace testing {
 
-void failWritesAfter(qint64 bytes) { writeLimit_ = bytes; }
-void failReadsAfter(qint64 bytes) { readLimit_ = bytes; }
-void failRenamesWith(int error) { renameError_ = error; }
-void onCopyWrite(std::function<void(qint64)> hook) { writeHook_ = std::move(hook); }
+void failWritesAfter(qint64 bytes)
+{
+    writeLimit_ = bytes;
+}
+void failReadsAfter(qint64 bytes)
+{
+    readLimit_ = bytes;
+}
+void failRenamesWith(int error)
+{
+    renameError_ = error;
+}
+void onCopyWrite(std::function<void(qint64)> hook)
+{
+    writeHook_ = std::move(hook);
+}
 void clearFaults()
 {
     writeHook_ = nullptr;
@@ -228,8 +243,14 @@ void clearFaults()
     readLimit_ = -1;
     renameError_ = 0;
 }
-qint64 writeFaultLimit() { return writeLimit_.load(); }
-qint64 readFaultLimit() { return readLimit_.load(); }
+qint64 writeFaultLimit()
+{
+    return writeLimit_.load();
+}
+qint64 readFaultLimit()
+{
+    return readLimit_.load();
+}
 
 } // namespace testing
 

@@ -31,9 +31,8 @@ int lockedDescriptor(const QString &folder, const QString &lockName)
     sys::Fd fd(sys::retry([&] { return ::open(sys::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (fd.valid() && sys::retry([&] { return ::flock(fd.get(), LOCK_EX); }) == 0)
         return fd.release();
-    fd.reset(sys::retry([&] {
-        return ::open(sys::encode(folder + u'/' + lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    }));
+    fd.reset(sys::retry(
+        [&] { return ::open(sys::encode(folder + u'/' + lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }));
     if (fd.valid() && sys::retry([&] { return ::flock(fd.get(), LOCK_EX); }) == 0)
         return fd.release();
     return -1;

@@ -14,7 +14,10 @@ namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;
 
-bool isEscape(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+bool isEscape(char16_t c)
+{
+    return c >= 0xDC80 && c <= 0xDCFF;
+}
 
 // Length of the valid UTF-8 sequence starting at `s`, 0 when it is not one.
 int sequenceLength(const unsigned char *s, qsizetype left)
@@ -95,7 +98,10 @@ QByteArray encode(const QString &path)
     return result;
 }
 
-QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 int openRegular(const QByteArray &path)
 {

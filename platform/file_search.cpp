@@ -14,7 +14,10 @@ namespace {
 
 using sys::encode;
 
-bool isDotOrDotDot(const QString &name) { return name == u"." || name == u".."; }
+bool isDotOrDotDot(const QString &name)
+{
+    return name == u"." || name == u"..";
+}
 
 QString joinPath(const QString &folder, const QString &name)
 {
@@ -42,7 +45,10 @@ QDateTime localTime(const struct stat &st)
 }
 
 // Follows links: an entry is what it points at.
-bool statEntry(int dirFd, const char *name, struct stat &st) { return ::fstatat(dirFd, name, &st, 0) == 0; }
+bool statEntry(int dirFd, const char *name, struct stat &st)
+{
+    return ::fstatat(dirFd, name, &st, 0) == 0;
+}
 
 } // namespace
 

@@ -113,9 +113,11 @@ StepCopy::StepCopy(const QString &source, const QString &target, qint64 transfer
     }
     const QString folder = folderOf(target);
     for (int attempt = 0; attempt < 100 && !out_.valid(); ++attempt) {
-        part_ = folder + (folder.endsWith(u'/') ? QString() : QStringLiteral("/"))
-              + QStringLiteral(".~install-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        out_.reset(retry([&] { return ::open(encode(part_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
+        part_ =
+            folder + (folder.endsWith(u'/') ? QString() : QStringLiteral("/"))
+            + QStringLiteral(".~install-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        out_.reset(
+            retry([&] { return ::open(encode(part_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
         if (!out_.valid() && errno != EEXIST)
             break;
     }
@@ -154,12 +156,11 @@ bool StepCopy::kernelStep()
 {
     qint64 got = 0;
     while (got < transfer_) {
-        const ssize_t n = retry([&] {
-            return ::copy_file_range(in_.get(), nullptr, out_.get(), nullptr, size_t(transfer_ - got), 0);
-        });
+        const ssize_t n = retry(
+            [&] { return ::copy_file_range(in_.get(), nullptr, out_.get(), nullptr, size_t(transfer_ - got), 0); });
         if (n < 0) {
-            if (got == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
-                             || errno == EBADF)) {
+            if (got == 0
+                && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
                 inKernel_ = false;
                 return bufferStep();
             }

@@ -75,7 +75,9 @@ QString openReason(int error);
 
 class Dir {
 public:
-    explicit Dir(const QString &folder) : dir_(::opendir(encode(folder.isEmpty() ? QStringLiteral(".") : folder).constData())) {}
+    explicit Dir(const QString &folder)
+        : dir_(::opendir(encode(folder.isEmpty() ? QStringLiteral(".") : folder).constData()))
+    {}
     Dir(const Dir &) = delete;
     Dir &operator=(const Dir &) = delete;
     ~Dir()

@@ -21,7 +21,10 @@ bool statPath(const QString &path, struct stat &st)
     return !path.isEmpty() && ::stat(encode(path).constData(), &st) == 0;
 }
 
-bool isReadOnly(const struct stat &st) { return (st.st_mode & S_IWUSR) == 0; }
+bool isReadOnly(const struct stat &st)
+{
+    return (st.st_mode & S_IWUSR) == 0;
+}
 
 // Renames without ever replacing `to`, like Windows MoveFile. File systems
 // without RENAME_NOREPLACE fall back to link()+unlink(), which cannot
@@ -83,7 +86,10 @@ QString expandFileName(const QString &path)
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
-QString extractFileName(const QString &path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+QString extractFileName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
 
 bool fileExists(const QString &path)
 {
@@ -173,7 +179,8 @@ bool sameContent(const QString &a, const QString &b)
             return false;
         qint64 got = 0;
         while (got < na) {
-            const ssize_t nb = sys::retry([&] { return ::pread(fb.get(), bufferB.data() + got, size_t(na - got), at + got); });
+            const ssize_t nb =
+                sys::retry([&] { return ::pread(fb.get(), bufferB.data() + got, size_t(na - got), at + got); });
             if (nb <= 0)
                 return false;
             got += nb;
@@ -232,7 +239,8 @@ void moveByCopy(const QString &source, const QString &target, const struct stat 
         detail::copyWhole(source, target, false);
     } catch (const Error &error) {
         if (fileExists(target) && !sameContent(source, target))
-            throw Error(QStringLiteral("Cannot move file %1: %2 already holds a file of that name").arg(source, target));
+            throw Error(
+                QStringLiteral("Cannot move file %1: %2 already holds a file of that name").arg(source, target));
         throw;
     }
     if (::unlink(encode(source).constData()) != 0) {
@@ -283,7 +291,8 @@ namespace jk::files {
 void createFolder(const QString &path)
 {
     if (::mkdir(encode(path).constData(), 0777) != 0)
-        throw Error(QStringLiteral("Cannot create folder %1: %2").arg(path, sys::reason(path.isEmpty() ? ENOENT : errno)));
+        throw Error(
+            QStringLiteral("Cannot create folder %1: %2").arg(path, sys::reason(path.isEmpty() ? ENOENT : errno)));
 }
 
 void changeCurrentFolder(const QString &path)

@@ -88,9 +88,8 @@ void removeEmptyFolder(const QString &path);
 // An entry whose status cannot be read is left out; with `unreadable` given,
 // one that is still there (a dangling link) adds "Cannot open file <path>:
 // <reason>" to it.
-QList<SearchRec> findFiles(const QString &folder, const QString &pattern,
-                           quint32 attributeMask = AnyFile, QString *error = nullptr,
-                           QStringList *unreadable = nullptr);
+QList<SearchRec> findFiles(const QString &folder, const QString &pattern, quint32 attributeMask = AnyFile,
+                           QString *error = nullptr, QStringList *unreadable = nullptr);
 
 // The same search with the caller deciding by name. Only the names it wants
 // are looked at further, which keeps large folders cheap. "." and ".." are

@@ -19,8 +19,7 @@ public:
         if (std::uncaught_exceptions() > failures_) {
             try {
                 f_();
-            } catch (...) {
-            }
+            } catch (...) {}
             return;
         }
         f_();

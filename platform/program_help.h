@@ -6,7 +6,7 @@
 namespace jk {
 
 struct ProgramHelp {
-    const char *name;     // the command, e.g. "tavrin-cli"
+    const char *name; // the command, e.g. "tavrin-cli"
     const char *version;
     const char *synopsis; // the usage lines
     const char *details;  // the rest of --help; may be empty

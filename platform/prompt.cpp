@@ -12,8 +12,14 @@ QString &titleStorage()
 }
 } // namespace
 
-void setApplicationTitle(const QString &title) { titleStorage() = title; }
-QString applicationTitle() { return titleStorage(); }
+void setApplicationTitle(const QString &title)
+{
+    titleStorage() = title;
+}
+QString applicationTitle()
+{
+    return titleStorage();
+}
 
 MessageBox confirmationBox(const QString &text)
 {
@@ -30,7 +36,10 @@ MessageBox errorBox(const QString &message)
     return {BoxIcon::Error, applicationTitle(), errorText(message), {BoxButton::Ok}};
 }
 
-void reportError(Prompter &prompter, const QString &message) { prompter.ask(errorBox(message)); }
+void reportError(Prompter &prompter, const QString &message)
+{
+    prompter.ask(errorBox(message));
+}
 
 } // namespace jk
 

@@ -26,8 +26,8 @@ struct MessageBox {
 
 struct OpenFileRequest {
     QString title;
-    QString filter;      // "Description (*.ext)|*.ext", pairs separated by "|"
-    QString folder;      // where the dialog starts; empty for the current folder
+    QString filter; // "Description (*.ext)|*.ext", pairs separated by "|"
+    QString folder; // where the dialog starts; empty for the current folder
     bool multiple = false;
     bool mustExist = true;
     bool chooseFolder = false; // one existing folder instead of files

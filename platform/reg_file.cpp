@@ -13,8 +13,7 @@ namespace {
 
 [[noreturn]] void damaged(const QString &fileName, qsizetype line, const QString &what)
 {
-    throw Error(QStringLiteral("Damaged registry file %1, line %2: %3")
-                    .arg(fileName, QString::number(line), what));
+    throw Error(QStringLiteral("Damaged registry file %1, line %2: %3").arg(fileName, QString::number(line), what));
 }
 
 QString decodeStrict(QStringConverter::Encoding encoding, QByteArrayView bytes, bool *ok)
@@ -53,7 +52,10 @@ QByteArray utf8Text(const QByteArray &text, const QString &fileName)
     }
 }
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 QByteArrayView trimmed(QByteArrayView s)
 {
@@ -65,9 +67,15 @@ QByteArrayView trimmed(QByteArrayView s)
     return s.sliced(from, to - from);
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
-int hexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+int hexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
 
 bool isHexNumber(QByteArrayView s, qsizetype maxDigits)
 {
@@ -88,7 +96,10 @@ quint32 hexNumber(QByteArrayView s)
     return n;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
 
 // Without regard to the case of ASCII letters.
 bool sameNoCase(QByteArrayView a, QByteArrayView b)
@@ -116,8 +127,7 @@ class Parser {
 public:
     Parser(QByteArrayView text, const QString &rootName, const QString &fileName)
         : text_(text), rootName_(rootName.toUtf8()), fileName_(fileName)
-    {
-    }
+    {}
 
     RegHive run(const QByteArray &source)
     {
@@ -182,9 +192,10 @@ private:
         if (next_ > text_.size())
             return false;
         lineStart_ = next_;
-        const char *nl = next_ == text_.size()
-            ? nullptr
-            : static_cast<const char *>(std::memchr(text_.data() + next_, '\n', size_t(text_.size() - next_)));
+        const char *nl =
+            next_ == text_.size()
+                ? nullptr
+                : static_cast<const char *>(std::memchr(text_.data() + next_, '\n', size_t(text_.size() - next_)));
         const qsizetype end = nl ? nl - text_.data() : text_.size();
         line = text_.sliced(next_, end - next_);
         if (line.endsWith('\r'))
@@ -361,9 +372,9 @@ private:
     QByteArrayView text_;
     QByteArray rootName_;
     const QString &fileName_;
-    qsizetype next_ = 0;       // where the next line starts
-    qsizetype lineStart_ = 0;  // where the current line starts
-    qsizetype lineNo_ = 0;     // the current line's number, from 1
+    qsizetype next_ = 0;      // where the next line starts
+    qsizetype lineStart_ = 0; // where the current line starts
+    qsizetype lineNo_ = 0;    // the current line's number, from 1
     RegHive hive_;
 };
 
@@ -415,12 +426,8 @@ QString valueLine(const RegValue &v)
     QString line = v.name.isEmpty() ? QStringLiteral("@") : quote(v.name);
     line += u'=';
     switch (v.type) {
-    case RegDataType::String:
-        line += quote(v.text);
-        break;
-    case RegDataType::Integer:
-        line += QStringLiteral("dword:%1").arg(v.number, 8, 16, QChar(u'0'));
-        break;
+    case RegDataType::String: line += quote(v.text); break;
+    case RegDataType::Integer: line += QStringLiteral("dword:%1").arg(v.number, 8, 16, QChar(u'0')); break;
     case RegDataType::Binary:
         line += u"hex:";
         appendHexList(line, v.bytes);

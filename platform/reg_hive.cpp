@@ -51,7 +51,7 @@ void appendUndoubled(QByteArray &out, QByteArrayView doubled)
 
 // Where the first `segments` components of a path end: at the backslash
 // after them, or at the end. `step` is the width of a separator.
-template<typename View>
+template <typename View>
 qsizetype segmentsEnd(View path, qsizetype segments, qsizetype step)
 {
     for (qsizetype i = 0; i < path.size(); ++i) {
@@ -68,7 +68,7 @@ qsizetype segmentsEnd(View path, qsizetype segments, qsizetype step)
 QString respelled(const QString &spelling, qsizetype segments, const QString &path)
 {
     return spelling.first(segmentsEnd(QStringView(spelling), segments, 1))
-        + path.sliced(segmentsEnd(QStringView(path), segments, 1));
+           + path.sliced(segmentsEnd(QStringView(path), segments, 1));
 }
 
 bool sameSpelling(const QString &a, const QString &b, qsizetype segments)
@@ -117,7 +117,10 @@ inline size_t spread(quint32 h)
     return h;
 }
 
-QByteArray foldedPath(const QString &path) { return foldRegName(path).toUtf8(); }
+QByteArray foldedPath(const QString &path)
+{
+    return foldRegName(path).toUtf8();
+}
 
 quint32 hashPath(QByteArrayView folded)
 {
@@ -145,8 +148,8 @@ bool foldAscii(const char *in, char *out, qsizetype n)
         std::memcpy(&w, in + i, 8);
         high |= w;
         const quint64 low = w & (0x7f * Ones);
-        const quint64 atLeastA = low + (0x80 - 'A') * Ones;   // top bit set from 'A' on
-        const quint64 beyondZ = low + (0x7f - 'Z') * Ones;    // top bit set after 'Z'
+        const quint64 atLeastA = low + (0x80 - 'A') * Ones; // top bit set from 'A' on
+        const quint64 beyondZ = low + (0x7f - 'Z') * Ones;  // top bit set after 'Z'
         w |= ((atLeastA & ~beyondZ) & (0x80 * Ones)) >> 2;
         std::memcpy(out + i, &w, 8);
     }
@@ -161,11 +164,10 @@ bool foldAscii(const char *in, char *out, qsizetype n)
 } // namespace
 
 RegKey::RegKey(const RegKey &other)
-    : source_(other.source_), pathFrom_(other.pathFrom_), pathTo_(other.pathTo_), from_(other.from_),
-      to_(other.to_), reader_(other.reader_),
-      extra_(other.extra_ ? std::make_unique<Extra>(*other.extra_) : nullptr), pathIn_(other.pathIn_)
-{
-}
+    : source_(other.source_), pathFrom_(other.pathFrom_), pathTo_(other.pathTo_), from_(other.from_), to_(other.to_),
+      reader_(other.reader_), extra_(other.extra_ ? std::make_unique<Extra>(*other.extra_) : nullptr),
+      pathIn_(other.pathIn_)
+{}
 
 RegKey &RegKey::operator=(const RegKey &other)
 {
@@ -192,10 +194,8 @@ void RegKey::setOwnPath(const QString &path)
 QString RegKey::path() const
 {
     switch (pathIn_) {
-    case PathIn::Own:
-        return extra_ ? extra_->path : QString();
-    case PathIn::SourcePlain:
-        return QString::fromUtf8(QByteArrayView(source_).sliced(pathFrom_, pathTo_ - pathFrom_));
+    case PathIn::Own: return extra_ ? extra_->path : QString();
+    case PathIn::SourcePlain: return QString::fromUtf8(QByteArrayView(source_).sliced(pathFrom_, pathTo_ - pathFrom_));
     case PathIn::SourceDoubled: {
         QByteArray single;
         appendUndoubled(single, QByteArrayView(source_).sliced(pathFrom_, pathTo_ - pathFrom_));
@@ -321,9 +321,9 @@ struct RegHive::Spare {
 };
 
 namespace {
-constexpr qsizetype SpareFrom = 1024;    // keys; smaller hives cost little anyway
+constexpr qsizetype SpareFrom = 1024; // keys; smaller hives cost little anyway
 std::mutex spareMutex;
-}
+} // namespace
 
 std::optional<RegHive::Spare> &RegHive::spareHive()
 {
@@ -331,13 +331,16 @@ std::optional<RegHive::Spare> &RegHive::spareHive()
     return spare;
 }
 
-RegHive::~RegHive() { giveSpare(); }
+RegHive::~RegHive()
+{
+    giveSpare();
+}
 
 void RegHive::giveSpare()
 {
     if (keys_.capacity() < SpareFrom || !keys_.isDetached())
         return;
-    keys_.clear();   // drops the keys' hold on the text
+    keys_.clear(); // drops the keys' hold on the text
     entries_.clear();
     Spare spare;
     spare.keys = std::move(keys_);
@@ -437,7 +440,8 @@ RegHive::Entry *RegHive::find(QByteArrayView folded, quint32 hash) const
             continue;
         const Entry &entry = entries_[size_t(quint32(slot) - 1)];
         if (entry.length == folded.size()
-            && (folded.isEmpty() || std::memcmp(folded_.constData() + entry.from, folded.data(), size_t(folded.size())) == 0))
+            && (folded.isEmpty()
+                || std::memcmp(folded_.constData() + entry.from, folded.data(), size_t(folded.size())) == 0))
             return const_cast<Entry *>(&entry);
     }
 }
@@ -480,7 +484,7 @@ RegKey &RegHive::ensureKey(const QStringList &segments, bool *created)
     return ensureKeyPath(segments.join(u'\\'), created);
 }
 
-template<typename Spell, typename SameSpelling>
+template <typename Spell, typename SameSpelling>
 RegKey &RegHive::add(qsizetype from, bool *created, Spell spell, SameSpelling sameSpelling)
 {
     if (created)
@@ -495,7 +499,7 @@ RegKey &RegHive::add(qsizetype from, bool *created, Spell spell, SameSpelling sa
         ends.append(qint32(p - folded.data()));
         ++p;
     }
-    const qsizetype levels = ends.size() + 1;   // the ancestors and the key itself
+    const qsizetype levels = ends.size() + 1; // the ancestors and the key itself
 
     // Keys come in the file's order, so a key mostly shares its first
     // components with the key before: those ancestors, their hash and
@@ -609,8 +613,7 @@ RegKey &RegHive::ensureKeyPath(const QString &path, bool *created)
     const qsizetype from = folded_.size();
     folded_ += folded;
     return add(
-        from, created,
-        [&](RegKey &key) { key.setOwnPath(path); },
+        from, created, [&](RegKey &key) { key.setOwnPath(path); },
         [&](const RegKey &other, qsizetype segments) { return sameSpelling(other.path(), path, segments); });
 }
 
@@ -660,7 +663,8 @@ RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsi
         [&](const RegKey &other, qsizetype segments) {
             if (other.pathIn_ != in)
                 return sameSpelling(other.path(), keys_.last().path(), segments);
-            const QByteArrayView theirs = QByteArrayView(other.source_).sliced(other.pathFrom_, other.pathTo_ - other.pathFrom_);
+            const QByteArrayView theirs =
+                QByteArrayView(other.source_).sliced(other.pathFrom_, other.pathTo_ - other.pathFrom_);
             const qsizetype end = segmentsEnd(theirs, segments, step);
             return end == segmentsEnd(raw, segments, step) && theirs.first(end) == raw.first(end);
         });

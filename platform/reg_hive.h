@@ -21,12 +21,12 @@ namespace jk {
 enum class RegDataType { Unknown, String, Integer, Binary };
 
 struct RegValue {
-    QString name;                        // empty: the key's default value
+    QString name; // empty: the key's default value
     RegDataType type = RegDataType::Unknown;
-    QString text;                        // String
-    quint32 number = 0;                  // Integer
-    QByteArray bytes;                    // Binary, and the raw data of Unknown
-    quint32 rawType = 0;                 // Unknown: the system's type code, kept to write it back
+    QString text;        // String
+    quint32 number = 0;  // Integer
+    QByteArray bytes;    // Binary, and the raw data of Unknown
+    quint32 rawType = 0; // Unknown: the system's type code, kept to write it back
 
     friend bool operator==(const RegValue &, const RegValue &) = default;
 };
@@ -43,8 +43,8 @@ using RegValueReader = void (*)(QByteArrayView lines, QList<RegValue> &values);
 
 // How a key's path is written in the text it was read from.
 enum class RegPathForm : quint8 {
-    Plain,         // as it is, UTF-8
-    DoubledSlash,  // ASCII, every backslash doubled (Wine's escaping)
+    Plain,        // as it is, UTF-8
+    DoubledSlash, // ASCII, every backslash doubled (Wine's escaping)
 };
 
 class RegKey {
@@ -92,10 +92,10 @@ private:
     void ownPath();
     void setOwnPath(const QString &path);
 
-    QByteArray source_;                  // the text the key was read from
-    qsizetype pathFrom_ = 0, pathTo_ = 0;   // the path in source_ unless PathIn::Own
-    qsizetype from_ = 0, to_ = 0;        // the first lines in source_
-    RegValueReader reader_ = nullptr;    // set while the values are still lines of source_
+    QByteArray source_;                   // the text the key was read from
+    qsizetype pathFrom_ = 0, pathTo_ = 0; // the path in source_ unless PathIn::Own
+    qsizetype from_ = 0, to_ = 0;         // the first lines in source_
+    RegValueReader reader_ = nullptr;     // set while the values are still lines of source_
     std::unique_ptr<Extra> extra_;
     PathIn pathIn_ = PathIn::Own;
 };
@@ -146,14 +146,14 @@ public:
 private:
     // A key, or an ancestor that deeper keys imply, by its folded path.
     struct Entry {
-        qsizetype from = 0;              // the folded path in folded_
+        qsizetype from = 0; // the folded path in folded_
         qint32 length = 0;
-        qint32 key = -1;                 // position in keys_; -1 when only implied
-        qint32 spelling = -1;            // the key whose path spells this one first
+        qint32 key = -1;      // position in keys_; -1 when only implied
+        qint32 spelling = -1; // the key whose path spells this one first
     };
 
     struct Level {
-        qint32 spelling = -1;            // -1 when not known
+        qint32 spelling = -1; // -1 when not known
         quint32 hash = 0;
     };
 
@@ -162,7 +162,7 @@ private:
     void grow(qsizetype minimum);
     // Adds the key whose folded UTF-8 path was just appended to folded_ at
     // `from`; `spell` gives its own spelling when no ancestor imposes one.
-    template<typename Spell, typename SameSpelling>
+    template <typename Spell, typename SameSpelling>
     RegKey &add(qsizetype from, bool *created, Spell spell, SameSpelling sameSpelling);
 
     struct Spare;
@@ -170,7 +170,7 @@ private:
     void giveSpare();
     void takeSpare();
 
-    QByteArray text_;                    // the text the keys were read from
+    QByteArray text_; // the text the keys were read from
     QList<RegKey> keys_;
     // Every key and every key it implies, their folded paths in one text, and
     // an open-addressing table of (hash, entry + 1): constant-time answers for

@@ -9,8 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,8 +77,8 @@ bool replaceFile(const QString &folder, const QString &path, const RegHive &hive
     struct stat old {};
     if (::stat(target.constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
-    const bool ok = writeRegText(hive, rootName, [fd](QByteArrayView piece) { return writeAll(fd, piece); })
-        && ::fsync(fd) == 0;
+    const bool ok =
+        writeRegText(hive, rootName, [fd](QByteArrayView piece) { return writeAll(fd, piece); }) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !ok || ::rename(tempName.constData(), target.constData()) != 0) {
         ::unlink(tempName.constData());
         return false;
@@ -99,18 +99,17 @@ struct FileStamp {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = -1;
-    timespec modified {};
-    timespec changed {};
+    timespec modified{};
+    timespec changed{};
 
     explicit FileStamp(const struct stat &st)
         : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim), changed(st.st_ctim)
-    {
-    }
+    {}
     bool operator==(const FileStamp &o) const
     {
         return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
-            && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
-            && changed.tv_nsec == o.changed.tv_nsec;
+               && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+               && changed.tv_nsec == o.changed.tv_nsec;
     }
 };
 
@@ -131,7 +130,10 @@ QHash<QString, Cached> &cache()
     throw Error(QStringLiteral("Cannot read registry file %1: %2").arg(path, reason));
 }
 
-QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
 
 // Opened without blocking, so a FIFO put in the file's place is refused
 // instead of waiting for a writer that never comes.
@@ -203,8 +205,7 @@ std::shared_ptr<RegHive> ownHive(const QString &path, std::shared_ptr<const RegH
 
 } // namespace
 
-std::shared_ptr<const RegHive> cachedHive(const QString &path,
-                                          const std::function<RegHive(const QByteArray &)> &parse)
+std::shared_ptr<const RegHive> cachedHive(const QString &path, const std::function<RegHive(const QByteArray &)> &parse)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
@@ -236,18 +237,23 @@ std::shared_ptr<const RegHive> cachedHive(const QString &path,
     return hive;
 }
 
-RegHiveFile::RegHiveFile(QString folder, QString rootName)
-    : folder_(std::move(folder)), rootName_(std::move(rootName))
+RegHiveFile::RegHiveFile(QString folder, QString rootName) : folder_(std::move(folder)), rootName_(std::move(rootName))
+{}
+
+QString RegHiveFile::filePath() const
 {
+    return folder_ + u'/' + rootName_ + QStringLiteral(".reg");
 }
 
-QString RegHiveFile::filePath() const { return folder_ + u'/' + rootName_ + QStringLiteral(".reg"); }
-
-RegHive RegHiveFile::parse(const QByteArray &text) const { return parseRegText(text, rootName_, filePath()); }
+RegHive RegHiveFile::parse(const QByteArray &text) const
+{
+    return parseRegText(text, rootName_, filePath());
+}
 
 std::shared_ptr<const RegHive> RegHiveFile::load() const
 {
-    std::shared_ptr<const RegHive> hive = cachedHive(filePath(), [this](const QByteArray &text) { return parse(text); });
+    std::shared_ptr<const RegHive> hive =
+        cachedHive(filePath(), [this](const QByteArray &text) { return parse(text); });
     return hive ? hive : std::make_shared<RegHive>();
 }
 

@@ -44,7 +44,6 @@ private:
 // file does not exist. A file that cannot be read, or is not a regular file
 // (a FIFO would block the reader for ever), raises jk::Error naming the path
 // and the reason; so does whatever `parse` raises.
-std::shared_ptr<const RegHive> cachedHive(const QString &path,
-                                          const std::function<RegHive(const QByteArray &)> &parse);
+std::shared_ptr<const RegHive> cachedHive(const QString &path, const std::function<RegHive(const QByteArray &)> &parse);
 
 } // namespace jk

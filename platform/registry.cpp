@@ -12,14 +12,17 @@ namespace jk {
 
 namespace {
 
-RegHiveFile hiveFile(RootKey root) { return RegHiveFile(registryFolder(), rootKeyName(root)); }
+RegHiveFile hiveFile(RootKey root)
+{
+    return RegHiveFile(registryFolder(), rootKeyName(root));
+}
 
 // The key at `segments` as the calls about it see it. A machine key our file
 // lacks comes, read only, from the Wine prefix, where a game installed under
 // Wine keeps its entry; writes go to our own file alone.
 struct KeyView {
-    std::shared_ptr<const RegHive> hive;   // keeps `key` alive
-    const RegKey *key = nullptr;           // null when the key is only implied or missing
+    std::shared_ptr<const RegHive> hive; // keeps `key` alive
+    const RegKey *key = nullptr;         // null when the key is only implied or missing
     bool exists = false;
 };
 
@@ -80,13 +83,15 @@ QString registryFolder()
 
 QString rootKeyName(RootKey root)
 {
-    return root == RootKey::LocalMachine ? QStringLiteral("HKEY_LOCAL_MACHINE")
-                                         : QStringLiteral("HKEY_CURRENT_USER");
+    return root == RootKey::LocalMachine ? QStringLiteral("HKEY_LOCAL_MACHINE") : QStringLiteral("HKEY_CURRENT_USER");
 }
 
 Registry::Registry(RootKey root) : root_(root) {}
 
-Registry::~Registry() { closeKey(); }
+Registry::~Registry()
+{
+    closeKey();
+}
 
 void Registry::setRootKey(RootKey root)
 {
@@ -133,7 +138,10 @@ void Registry::closeKey()
     path_.clear();
 }
 
-QString Registry::currentPath() const { return path_; }
+QString Registry::currentPath() const
+{
+    return path_;
+}
 
 bool Registry::keyExists(const QString &key) const
 {
@@ -149,7 +157,10 @@ std::optional<RegValue> Registry::currentValue(const QString &name) const
     return view.key ? view.key->value(name) : std::nullopt;
 }
 
-bool Registry::valueExists(const QString &name) const { return currentValue(name).has_value(); }
+bool Registry::valueExists(const QString &name) const
+{
+    return currentValue(name).has_value();
+}
 
 RegDataType Registry::dataType(const QString &name) const
 {

@@ -31,7 +31,7 @@ public:
     ~Registry();
 
     RootKey rootKey() const { return root_; }
-    void setRootKey(RootKey root);   // closes an open key
+    void setRootKey(RootKey root); // closes an open key
 
     // Opens the key, creating (and storing) it when missing and canCreate.
     // Answers false when the key is missing and may not or cannot be
@@ -45,13 +45,13 @@ public:
 
     bool keyExists(const QString &key) const;
     bool valueExists(const QString &name) const;
-    RegDataType dataType(const QString &name) const;   // Unknown when missing
+    RegDataType dataType(const QString &name) const; // Unknown when missing
     // Bytes the value holds: 4 for an integer, the length of a binary, and
     // for a text its UTF-16 length plus the terminating null, in bytes.
     // -1 when missing.
     int dataSize(const QString &name) const;
 
-    QString readString(const QString &name) const;     // missing -> ""
+    QString readString(const QString &name) const; // missing -> ""
     void writeString(const QString &name, const QString &value);
     int readInteger(const QString &name) const;
     void writeInteger(const QString &name, int value);

@@ -61,8 +61,8 @@ Located locate(const QString &program, const QString &folder)
     return {info.absoluteFilePath(), {}};
 }
 
-ShellResult startDetached(const QString &path, const QStringList &arguments,
-                          const QString &folder, const QString &shownName)
+ShellResult startDetached(const QString &path, const QStringList &arguments, const QString &folder,
+                          const QString &shownName)
 {
     QProcess process;
     process.setProgram(path);
@@ -79,8 +79,7 @@ bool isWindowsProgram(const QString &program)
     return program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
 }
 
-ShellResult executeThroughWine(const QString &program, QStringList arguments,
-                               const QString &folder)
+ShellResult executeThroughWine(const QString &program, QStringList arguments, const QString &folder)
 {
     // Windows looks for a relative program in the working folder first.
     const QFileInfo exe(QDir(folder), program);
@@ -89,8 +88,8 @@ ShellResult executeThroughWine(const QString &program, QStringList arguments,
     const QString wine = environmentOr("WINE", QStringLiteral("wine"));
     const Located runner = locate(wine, folder);
     if (runner.path.isEmpty())
-        return failure(program, QStringLiteral("Wine (\"%1\") is needed to start Windows programs: %2")
-                                    .arg(wine, runner.reason));
+        return failure(
+            program, QStringLiteral("Wine (\"%1\") is needed to start Windows programs: %2").arg(wine, runner.reason));
     arguments.prepend(exe.absoluteFilePath());
     return startDetached(runner.path, arguments, folder, program);
 }
@@ -151,8 +150,8 @@ QStringList splitWindowsCommandLine(const QString &text)
     return arguments;
 }
 
-ShellResult SystemShell::execute(const QString &program, const QString &parameters,
-                                 const QString &workingFolder, ShowCommand show)
+ShellResult SystemShell::execute(const QString &program, const QString &parameters, const QString &workingFolder,
+                                 ShowCommand show)
 {
     Q_UNUSED(show);
     const QString folder = workingFolder.isEmpty() ? QDir::currentPath() : workingFolder;

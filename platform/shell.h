@@ -25,8 +25,8 @@ public:
     // working folder (empty: the current folder). Programs ending in ".exe"
     // (any case) start through Wine: $WINE (default "wine") with the program
     // path followed by the split parameters.
-    virtual ShellResult execute(const QString &program, const QString &parameters,
-                                const QString &workingFolder, ShowCommand show) = 0;
+    virtual ShellResult execute(const QString &program, const QString &parameters, const QString &workingFolder,
+                                ShowCommand show) = 0;
     // Opens a URL such as "mailto:someone@example.org" through the desktop
     // ($JK_OPENER, default "xdg-open").
     virtual ShellResult open(const QString &url) = 0;
@@ -35,8 +35,8 @@ public:
 // Real processes, started detached.
 class SystemShell : public Shell {
 public:
-    ShellResult execute(const QString &program, const QString &parameters,
-                        const QString &workingFolder, ShowCommand show) override;
+    ShellResult execute(const QString &program, const QString &parameters, const QString &workingFolder,
+                        ShowCommand show) override;
     ShellResult open(const QString &url) override;
 };
 

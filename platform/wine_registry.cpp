@@ -34,7 +34,7 @@ QChar simpleEscape(QChar c)
     case u'e': return QChar(27);
     case u'f': return QChar(12);
     case u'v': return QChar(11);
-    default: return c;   // \\, \", \[, \] and anything unknown stand for themselves
+    default: return c; // \\, \", \[, \] and anything unknown stand for themselves
     }
 }
 
@@ -217,8 +217,14 @@ QString continuedLine(const QList<QStringView> &lines, qsizetype &n, QStringView
     return line;
 }
 
-bool isValueLine(QStringView line) { return line.startsWith(u'"') || line.startsWith(u'@'); }
-bool isValueLine(QByteArrayView line) { return line.startsWith('"') || line.startsWith('@'); }
+bool isValueLine(QStringView line)
+{
+    return line.startsWith(u'"') || line.startsWith(u'@');
+}
+bool isValueLine(QByteArrayView line)
+{
+    return line.startsWith('"') || line.startsWith('@');
+}
 
 void readKeyLines(QByteArrayView bytes, QList<RegValue> &values)
 {
@@ -247,7 +253,7 @@ std::optional<PlainPath> plainKeyPath(QByteArrayView line, qsizetype at)
     qsizetype i = 1;
     for (;;) {
         if (i >= line.size())
-            return PlainPath{};      // no closing bracket
+            return PlainPath{}; // no closing bracket
         const char c = line[i];
         if (c == ']')
             break;
@@ -315,9 +321,10 @@ RegHive parseSystemReg(const QByteArray &text)
     const auto nextLine = [&](QByteArrayView &line) {
         if (next > text.size())
             return false;
-        const char *nl = next == text.size()
-            ? nullptr
-            : static_cast<const char *>(std::memchr(text.constData() + next, '\n', size_t(text.size() - next)));
+        const char *nl =
+            next == text.size()
+                ? nullptr
+                : static_cast<const char *>(std::memchr(text.constData() + next, '\n', size_t(text.size() - next)));
         const qsizetype end = nl ? nl - text.constData() : text.size();
         line = QByteArrayView(text).sliced(next, end - next);
         next = end + 1;

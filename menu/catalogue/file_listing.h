@@ -13,8 +13,8 @@ namespace jk {
 
 // One directory entry.
 struct TFileObject {
-    QString FileName;   // as the folder holds it
-    QString FullPath;   // left empty by the listing; free for the browser's cache
+    QString FileName;    // as the folder holds it
+    QString FullPath;    // left empty by the listing; free for the browser's cache
     double FileDate = 0; // local last-write time as days since 1899-12-30, even seconds
     qint32 FileSize = 0; // low 32 bits of the size
     qint32 ImageIndex = 0;
@@ -32,8 +32,8 @@ public:
     TFileListing(const TFileListing &) = delete;
     TFileListing &operator=(const TFileListing &) = delete;
 
-    QString Folder;        // as given to the last ReadFolder
-    qint32 TotalSize = 0;  // sum of FileSize, wrapping like the 32-bit sum it is
+    QString Folder;            // as given to the last ReadFolder
+    qint32 TotalSize = 0;      // sum of FileSize, wrapping like the 32-bit sum it is
     bool SortAscending = true; // the direction of the last SortFiles
 
     // Replaces the entries with the files of Folder whose names fit the mask

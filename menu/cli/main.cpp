@@ -6,8 +6,8 @@
 //                                   install as the browser's double click does
 
 #include "commands.h"
-#include "usage.h"
 #include "menu/core/zip_master.h"
+#include "usage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +30,6 @@ void err(const QString &line)
     const QByteArray bytes = (line + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
-
 
 // The installer shows each message above 0 in a box with this prefix.
 void printMessages(TZipMaster &zip, bool &reported)

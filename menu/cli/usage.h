@@ -9,6 +9,9 @@ namespace velmora_cli {
 extern const jk::ProgramHelp programHelp;
 
 // The usage on standard error; answers 2, the status of a wrong command line.
-inline int usage() { return jk::printUsage(programHelp); }
+inline int usage()
+{
+    return jk::printUsage(programHelp);
+}
 
 } // namespace velmora_cli

@@ -18,11 +18,17 @@ namespace jk::menu {
 
 namespace {
 
-char asciiLowerChar(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+char asciiLowerChar(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
 
 } // namespace
 
-int LastCharPos(QChar c, const QString &text) { return int(text.lastIndexOf(c)) + 1; }
+int LastCharPos(QChar c, const QString &text)
+{
+    return int(text.lastIndexOf(c)) + 1;
+}
 
 bool PathContains(const QString &text, const QString &word)
 {
@@ -43,7 +49,10 @@ QString chooseFileMask(const QString &folder)
     return gobs ? QStringLiteral("*.GOB") : QStringLiteral("*.ZIP");
 }
 
-QString folderName(const QString &folder) { return folder.mid(LastCharPos(u'/', folder)); }
+QString folderName(const QString &folder)
+{
+    return folder.mid(LastCharPos(u'/', folder));
+}
 
 QString fileDescriptionName(const QString &fullPath)
 {

@@ -7,7 +7,10 @@
 
 namespace jk::menu {
 
-QString FolderBrowser::currentFolder() const { return QDir::currentPath(); }
+QString FolderBrowser::currentFolder() const
+{
+    return QDir::currentPath();
+}
 
 void FolderBrowser::FormActivate()
 {

@@ -8,9 +8,9 @@
 namespace jk::menu {
 
 struct FolderLevel {
-    QString path;   // full path, no trailing delimiter except the root
-    QString name;   // "/" for the root
-    int level = 0;  // indentation
+    QString path;      // full path, no trailing delimiter except the root
+    QString name;      // "/" for the root
+    int level = 0;     // indentation
     bool open = false; // on the way to the current folder (itself included)
 };
 

@@ -79,7 +79,8 @@ bool acceptConfig(Settings &settings, const ConfigFields &fields, Prompter &prom
     settings.CdChange = fields.cdChange;
     settings.AutoStart = fields.autoStart;
     if (!settings.GameExe.isEmpty() && !executableExists(settings.GamePath, settings.GameExe)) {
-        tell(prompter, QStringLiteral("Kann ") + settings.GamePath + settings.GameExe + QStringLiteral(" nicht finden!"));
+        tell(prompter,
+             QStringLiteral("Kann ") + settings.GamePath + settings.GameExe + QStringLiteral(" nicht finden!"));
         return false;
     }
     SaveSettings(settings);

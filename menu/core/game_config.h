@@ -20,8 +20,8 @@ extern const QString GameEntryKey;
 extern const QString GameExecutableValue;
 
 struct ExecutableSplit {
-    QString folder;   // with its trailing delimiter, or empty
-    QString exe;      // the file name as stored
+    QString folder; // with its trailing delimiter, or empty
+    QString exe;    // the file name as stored
 };
 
 // Splits the stored executable at its last backslash. A Windows folder is

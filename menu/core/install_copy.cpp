@@ -56,15 +56,11 @@ void Installer::CopyWithProgress(const QString &source, const QString &target)
     files::StepCopy copy(source, full, TransferSize);
     const auto failed = [&] {
         switch (copy.fault()) {
-        case Fault::OpenSource:
-            fail("Datei %1 kann nicht geöffnet werden", source);
-        case Fault::ReadSource:
-            fail("Datei %1 kann nicht gelesen werden", source);
-        case Fault::WriteTarget:
-            fail("Datei %1 kann nicht geschrieben werden", full);
+        case Fault::OpenSource: fail("Datei %1 kann nicht geöffnet werden", source);
+        case Fault::ReadSource: fail("Datei %1 kann nicht gelesen werden", source);
+        case Fault::WriteTarget: fail("Datei %1 kann nicht geschrieben werden", full);
         case Fault::CreateTarget:
-        case Fault::None:
-            break;
+        case Fault::None: break;
         }
         fail("Datei %1 kann nicht erstellt werden", full);
     };

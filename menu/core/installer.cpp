@@ -43,8 +43,8 @@ int GetNextItemIndex(const QList<int> &selected, int rowCount, int start)
     return next;
 }
 
-InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected, int focusedRow,
-                         const QString &folder, const QString &cdFolder)
+InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected, int focusedRow, const QString &folder,
+                         const QString &cdFolder)
 {
     InstallChoice choice;
     choice.FocusedRow = focusedRow;
@@ -79,8 +79,8 @@ QString destinationFor(const QString &fileName, const QString &folder, const QSt
     } else if (ext == u".ZIP") {
         static const struct {
             const char *word, *folder;
-        } table[] = {{"SINGLE", "EPISODE"}, {"EDITOR", "EDITOREN"}, {"ICONS", "ICONS"},
-                     {"PATCHES", "PATCHES"}, {"UTILS", "UTILS"}, {"SKINS", nullptr}};
+        } table[] = {{"SINGLE", "EPISODE"},  {"EDITOR", "EDITOREN"}, {"ICONS", "ICONS"},
+                     {"PATCHES", "PATCHES"}, {"UTILS", "UTILS"},     {"SKINS", nullptr}};
         for (const auto &rule : table) {
             if (!PathContains(folder, QLatin1String(rule.word)))
                 continue;
@@ -197,7 +197,8 @@ void Installer::InstallClick(const InstallChoice &choice)
         if (ext == u".GOB") {
             CopyWithProgress(row.FullPath, dest);
             message(row.FullPath + QStringLiteral(" -> ") + dest);
-            const QString text = files::findNameNoCase(choice.CdFolder, installBaseName(row.FileName) + QStringLiteral(".TXT"));
+            const QString text =
+                files::findNameNoCase(choice.CdFolder, installBaseName(row.FileName) + QStringLiteral(".TXT"));
             const QString textPath = AddBackslash(choice.CdFolder) + text;
             if (!text.isEmpty() && files::fileExists(textPath))
                 CopyWithProgress(textPath, dest);

@@ -16,7 +16,7 @@
 namespace jk {
 class Prompter;
 class TFileListing;
-}
+} // namespace jk
 
 namespace jk::menu {
 
@@ -51,8 +51,8 @@ struct InstallChoice {
 int GetNextItemIndex(const QList<int> &selected, int rowCount, int start);
 
 // The choice for the rows of `listing` that are selected.
-InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected, int focusedRow,
-                         const QString &folder, const QString &cdFolder);
+InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected, int focusedRow, const QString &folder,
+                         const QString &cdFolder);
 
 // The four characters from the name's last "." in ASCII upper case; empty without one.
 QString installExtension(const QString &fileName);

@@ -82,7 +82,7 @@ bool SettingsKeyExists()
         Registry reg(RootKey::CurrentUser);
         return reg.openKeyReadOnly(SettingsKey);
     } catch (const Error &) {
-        return false;   // LoadSettings has reported the hive already
+        return false; // LoadSettings has reported the hive already
     }
 }
 

@@ -30,10 +30,7 @@ ArchiveHandle openArchive(const UnzApi *api, const QString &path)
 // Loads the engine for one call when it is not loaded, and unloads it after.
 class EngineForCall {
 public:
-    explicit EngineForCall(TZipMaster &zip) : zip_(zip), loadedHere_(!zip.UnzDllLoaded())
-    {
-        ok_ = zip.Load_Unz_Dll();
-    }
+    explicit EngineForCall(TZipMaster &zip) : zip_(zip), loadedHere_(!zip.UnzDllLoaded()) { ok_ = zip.Load_Unz_Dll(); }
     ~EngineForCall()
     {
         if (loadedHere_)
@@ -95,8 +92,8 @@ QStringList TZipMaster::defaultFallbackEngines()
 {
     QStringList paths;
     if (QCoreApplication::instance())
-        paths << QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                 + QStringLiteral("/../lib/jk-addons/") + engineFileName);
+        paths << QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/jk-addons/")
+                                 + engineFileName);
 #ifdef JK_UNZDLL_BUILD_PATH
     paths << QStringLiteral(JK_UNZDLL_BUILD_PATH);
 #endif
@@ -119,9 +116,9 @@ bool TZipMaster::tryLoad(const QString &path, QString &reason)
     auto getApi = reinterpret_cast<UnzGetApiFn>(library->resolve(UNZ_GET_API_SYMBOL));
     const UnzApi *api = getApi ? getApi(UNZ_INTERFACE_VERSION) : nullptr;
     if (!getApi || !api || api->version != UNZ_INTERFACE_VERSION) {
-        reason = getApi ? QStringLiteral("the engine speaks another interface version than %1")
-                              .arg(UNZ_INTERFACE_VERSION)
-                        : QStringLiteral("no unzip engine interface in the module");
+        reason = getApi
+                     ? QStringLiteral("the engine speaks another interface version than %1").arg(UNZ_INTERFACE_VERSION)
+                     : QStringLiteral("no unzip engine interface in the module");
         library->unload();
         return false;
     }

@@ -79,10 +79,9 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent)
 } // namespace
 
 TConfig::TConfig(Settings &settings, Prompter &prompter, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      settings_(settings),
-      boxes_(std::make_unique<RefillingPrompter>(prompter, [this] { FormActivate(); }))
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint),
+      settings_(settings), boxes_(std::make_unique<RefillingPrompter>(prompter, [this] { FormActivate(); }))
 {
     setObjectName(QStringLiteral("Config"));
     setWindowTitle(QStringLiteral("Einstellungen"));
@@ -139,7 +138,10 @@ void TConfig::createControls()
     connect(Abbrechen, &QPushButton::clicked, this, &TConfig::AbbrechenClick);
 }
 
-bool TConfig::report(const std::function<void()> &command) { return runReported(*boxes_, command); }
+bool TConfig::report(const std::function<void()> &command)
+{
+    return runReported(*boxes_, command);
+}
 
 void TConfig::FormActivate()
 {
@@ -175,7 +177,10 @@ void TConfig::OKClick()
         accept();
 }
 
-void TConfig::AbbrechenClick() { reject(); }
+void TConfig::AbbrechenClick()
+{
+    reject();
+}
 
 void TConfig::showEvent(QShowEvent *event)
 {

@@ -27,12 +27,17 @@ constexpr int ColumnCount = int(std::size(Columns));
 
 FileListModel::FileListModel(CellText cellText, QObject *parent)
     : QAbstractTableModel(parent), cellText_(std::move(cellText))
+{}
+
+int FileListModel::rowCount(const QModelIndex &parent) const
 {
+    return parent.isValid() ? 0 : count_;
 }
 
-int FileListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count_; }
-
-int FileListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int FileListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const
 {

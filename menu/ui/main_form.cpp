@@ -56,7 +56,10 @@ TMainForm::~TMainForm()
     engine_.Unload_Unz_Dll();
 }
 
-bool TMainForm::report(const std::function<void()> &command) { return runReported(prompter_, command); }
+bool TMainForm::report(const std::function<void()> &command)
+{
+    return runReported(prompter_, command);
+}
 
 void TMainForm::createControls()
 {
@@ -80,14 +83,13 @@ void TMainForm::createControls()
     Dirs->setObjectName(QStringLiteral("Dirs"));
     Dirs->resize(183, 200);
     connect(Dirs, &TDirectoryListBox::change, this, &TMainForm::DirsChange);
-    connect(Dirs, &TDirectoryListBox::moveFailed, this, [this](const QString &message) {
-        reportError(prompter_, message);
-    });
+    connect(Dirs, &TDirectoryListBox::moveFailed, this,
+            [this](const QString &message) { reportError(prompter_, message); });
 
     FileList = new FileListView(this);
     FileList->setObjectName(QStringLiteral("FileList"));
-    model_ = new FileListModel([this](int row, int column) { return browser_.FileListODGetItemInfo(row, column); },
-                               this);
+    model_ =
+        new FileListModel([this](int row, int column) { return browser_.FileListODGetItemInfo(row, column); }, this);
     FileList->setModel(model_);
     FileList->resize(359, 200);
     connect(FileList, &FileListView::cacheHint, this,
@@ -223,7 +225,10 @@ void TMainForm::FileListKeyUp(int key)
         InstallClick();
 }
 
-void TMainForm::InstallClick() { emit installClicked(); }
+void TMainForm::InstallClick()
+{
+    emit installClicked();
+}
 
 void TMainForm::Image2Click()
 {
@@ -231,7 +236,10 @@ void TMainForm::Image2Click()
         Config->exec();
 }
 
-void TMainForm::Image3Click() { close(); }
+void TMainForm::Image3Click()
+{
+    close();
+}
 
 void TMainForm::Expand1Click()
 {
@@ -260,18 +268,39 @@ void TMainForm::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void TMainForm::clearMemo() { Memo1->clear(); }
+void TMainForm::clearMemo()
+{
+    Memo1->clear();
+}
 
-void TMainForm::setMemoText(const QString &text) { Memo1->setPlainText(text); }
+void TMainForm::setMemoText(const QString &text)
+{
+    Memo1->setPlainText(text);
+}
 
-void TMainForm::setItemCount(int count) { model_->setItemCount(count); }
+void TMainForm::setItemCount(int count)
+{
+    model_->setItemCount(count);
+}
 
-int TMainForm::itemCount() const { return model_->itemCount(); }
+int TMainForm::itemCount() const
+{
+    return model_->itemCount();
+}
 
-void TMainForm::deleteAllItems() { model_->deleteAllItems(); }
+void TMainForm::deleteAllItems()
+{
+    model_->deleteAllItems();
+}
 
-int TMainForm::focusedRow() const { return FileList->focusedRow(); }
+int TMainForm::focusedRow() const
+{
+    return FileList->focusedRow();
+}
 
-void TMainForm::setInstallEnabled(bool enabled) { Install->setEnabled(enabled); }
+void TMainForm::setInstallEnabled(bool enabled)
+{
+    Install->setEnabled(enabled);
+}
 
 } // namespace jk::menu

@@ -41,9 +41,15 @@ void TMsgForm::showProgress()
     show();
 }
 
-void TMsgForm::closeProgress() { close(); }
+void TMsgForm::closeProgress()
+{
+    close();
+}
 
-void TMsgForm::setLabel(const QString &text) { Label1->setText(text); }
+void TMsgForm::setLabel(const QString &text)
+{
+    Label1->setText(text);
+}
 
 void TMsgForm::setBar(int minimum, int maximum, int position)
 {

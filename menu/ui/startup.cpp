@@ -2,10 +2,10 @@
 
 #include "config_form.h"
 #include "install_runner.h"
-#include "menu/core/unzip_engine.h"
-#include "msg_form.h"
 #include "menu/core/folder_tree.h"
 #include "menu/core/settings.h"
+#include "menu/core/unzip_engine.h"
+#include "msg_form.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 
@@ -24,8 +24,7 @@ void showZipMessages(TZipMaster &zip, Prompter &prompter)
     };
 }
 
-MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStringList &args,
-                      const QString &programDir)
+MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStringList &args, const QString &programDir)
 {
     setApplicationTitle(QStringLiteral("Velmora"));
     MenuProgram program;
@@ -43,8 +42,7 @@ MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStri
 
     program.MainForm = std::make_unique<TMainForm>(prompter, engine, exeDir);
     program.MainForm->showMaximized();
-    program.MainForm->setConfigDialog(
-        new TConfig(program.MainForm->settings, prompter, program.MainForm.get()));
+    program.MainForm->setConfigDialog(new TConfig(program.MainForm->settings, prompter, program.MainForm.get()));
     program.MsgForm = new TMsgForm(program.MainForm.get());
     program.Installer = new InstallRunner(*program.MainForm, *program.MsgForm, prompter, engine.zipComponent());
     program.MainForm->setLangExt(QStringLiteral(".GER"));

@@ -58,8 +58,7 @@ UnzArchive *openArchive(const char *path)
     }
 }
 
-int extract(UnzArchive *archive, const UnzExtractOptions *options, const UnzCallbacks *callbacks,
-            UnzSummary *summary)
+int extract(UnzArchive *archive, const UnzExtractOptions *options, const UnzCallbacks *callbacks, UnzSummary *summary)
 {
     try {
         return extractArchive(archive, options, callbacks, summary);
@@ -103,15 +102,7 @@ void closeArchive(UnzArchive *archive)
 }
 
 const UnzApi api = {
-    UNZ_INTERFACE_VERSION,
-    openArchive,
-    status,
-    errorText,
-    entryCount,
-    entryNameAt,
-    entrySizeAt,
-    extract,
-    closeArchive,
+    UNZ_INTERFACE_VERSION, openArchive, status, errorText, entryCount, entryNameAt, entrySizeAt, extract, closeArchive,
 };
 
 } // namespace

@@ -34,8 +34,7 @@ class Extraction {
 public:
     Extraction(const UnzExtractOptions &options, const UnzCallbacks *callbacks)
         : options_(options), callbacks_(callbacks)
-    {
-    }
+    {}
 
     int run(const std::string &archivePath);
     const UnzSummary &summary() const { return summary_; }
@@ -70,8 +69,8 @@ private:
     // False when the archive itself broke and nothing more can be read.
     bool extractFile(struct archive *reader, archive_entry *entry, std::vector<std::string> parts,
                      const std::string &name);
-    bool copyData(struct archive *reader, int fd, const std::string &name, int64_t size,
-                  std::string &reason, bool &fatal);
+    bool copyData(struct archive *reader, int fd, const std::string &name, int64_t size, std::string &reason,
+                  bool &fatal);
     void restoreFolderTimes();
     void reportKept();
 
@@ -103,8 +102,7 @@ bool Extraction::wanted(const std::string &name) const
 // The folder parts[0..count) below the base, created as needed; never
 // followed through a symbolic link, so a link planted in the destination
 // cannot carry files elsewhere.
-int Extraction::folder(const std::vector<std::string> &parts, size_t count, std::string &real,
-                       std::string &reason)
+int Extraction::folder(const std::vector<std::string> &parts, size_t count, std::string &real, std::string &reason)
 {
     real.clear();
     if (count == 0)
@@ -156,8 +154,7 @@ int Extraction::folder(const std::vector<std::string> &parts, size_t count, std:
     return cachedFd_.get();
 }
 
-void Extraction::extractFolder(archive_entry *entry, const std::vector<std::string> &parts,
-                               const std::string &name)
+void Extraction::extractFolder(archive_entry *entry, const std::vector<std::string> &parts, const std::string &name)
 {
     if (!options_.keep_dir_names)
         return;
@@ -175,8 +172,8 @@ void Extraction::extractFolder(archive_entry *entry, const std::vector<std::stri
     }
 }
 
-bool Extraction::copyData(struct archive *reader, int fd, const std::string &name, int64_t size,
-                          std::string &reason, bool &fatal)
+bool Extraction::copyData(struct archive *reader, int fd, const std::string &name, int64_t size, std::string &reason,
+                          bool &fatal)
 {
     int64_t written = 0;
     int64_t nextStep = UNZ_PROGRESS_STEP_BYTES;
@@ -324,9 +321,9 @@ void Extraction::reportKept()
     if (keptNames_.empty())
         return;
     const size_t shown = keptNames_.size() < 3 ? keptNames_.size() : 3;
-    std::string text = keptNames_.size() == 1 ? "1 file already exists and was kept: "
-                                              : std::to_string(keptNames_.size())
-                                                    + " files already exist and were kept: ";
+    std::string text = keptNames_.size() == 1
+                           ? "1 file already exists and was kept: "
+                           : std::to_string(keptNames_.size()) + " files already exist and were kept: ";
     for (size_t i = 0; i < shown; ++i)
         text += (i ? ", " : "") + keptNames_[i];
     if (keptNames_.size() > shown)

@@ -20,27 +20,27 @@ extern "C" {
 /* Results of unz_open's status and of extract. */
 enum UnzResult {
     UNZ_OK = 0,
-    UNZ_E_OPEN = 1,      /* the archive file cannot be opened or is no ZIP */
-    UNZ_E_DAMAGED = 2,   /* the entry directory breaks off part-way */
-    UNZ_E_BASEDIR = 3,   /* the base folder cannot be opened */
-    UNZ_E_ENTRIES = 4,   /* some entries were refused or failed; the rest were extracted */
+    UNZ_E_OPEN = 1,    /* the archive file cannot be opened or is no ZIP */
+    UNZ_E_DAMAGED = 2, /* the entry directory breaks off part-way */
+    UNZ_E_BASEDIR = 3, /* the base folder cannot be opened */
+    UNZ_E_ENTRIES = 4, /* some entries were refused or failed; the rest were extracted */
     UNZ_E_ARGUMENT = 5,
     UNZ_E_MEMORY = 6
 };
 
 enum UnzProgressKind {
-    UNZ_PROGRESS_NEW_ENTRY = 1,  /* name and size of the entry about to be written */
-    UNZ_PROGRESS_STEP = 2,       /* another 32768 bytes of it written */
+    UNZ_PROGRESS_NEW_ENTRY = 1, /* name and size of the entry about to be written */
+    UNZ_PROGRESS_STEP = 2,      /* another 32768 bytes of it written */
     UNZ_PROGRESS_END_OF_BATCH = 3
 };
 
 /* Message codes: above 0 the user should see the text. */
 enum UnzMessageCode {
     UNZ_MSG_INFO = 0,
-    UNZ_MSG_KEPT = 1,     /* files that already existed and were kept, once per archive */
-    UNZ_MSG_REFUSED = 2,  /* an entry that would land outside the base folder, or no plain file */
-    UNZ_MSG_FAILED = 3,   /* an entry that could not be written; nothing is left under its name */
-    UNZ_MSG_ARCHIVE = 4   /* the archive or the base folder as a whole */
+    UNZ_MSG_KEPT = 1,    /* files that already existed and were kept, once per archive */
+    UNZ_MSG_REFUSED = 2, /* an entry that would land outside the base folder, or no plain file */
+    UNZ_MSG_FAILED = 3,  /* an entry that could not be written; nothing is left under its name */
+    UNZ_MSG_ARCHIVE = 4  /* the archive or the base folder as a whole */
 };
 
 #define UNZ_PROGRESS_STEP_BYTES 32768
@@ -57,8 +57,8 @@ typedef struct UnzExtractOptions {
     const char *base_dir;
     const char *const *patterns; /* wildcard file patterns; "*.*" takes every entry */
     int pattern_count;
-    int keep_dir_names;       /* 0: every file lands directly in base_dir */
-    int overwrite;            /* 0: files that exist are kept */
+    int keep_dir_names; /* 0: every file lands directly in base_dir */
+    int overwrite;      /* 0: files that exist are kept */
 } UnzExtractOptions;
 
 typedef struct UnzSummary {
@@ -79,8 +79,8 @@ typedef struct UnzApi {
     const char *(*entry_name)(const UnzArchive *archive, int64_t index);
     int64_t (*entry_size)(const UnzArchive *archive, int64_t index);
     /* Extracts the matching entries; summary may be NULL. */
-    int (*extract)(UnzArchive *archive, const UnzExtractOptions *options,
-                   const UnzCallbacks *callbacks, UnzSummary *summary);
+    int (*extract)(UnzArchive *archive, const UnzExtractOptions *options, const UnzCallbacks *callbacks,
+                   UnzSummary *summary);
     void (*close)(UnzArchive *archive);
 } UnzApi;
 

@@ -9,12 +9,11 @@
 //   tavrin-cli pack OUT FILE...
 
 #include "patchmgr/core/conflict_report.h"
+#include "patchmgr/core/game_folder.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/gob_writer.h"
 #include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
-#include "usage.h"
-#include "patchmgr/core/game_folder.h"
 #include "patchmgr/core/patch_lookup.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
@@ -22,6 +21,7 @@
 #include "platform/prompt.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
+#include "usage.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -120,9 +120,7 @@ bool scanReported(PatchLibrary &library)
 void printCurrentRows(const PatchLibrary &library)
 {
     for (const PatchRow &row : library.rows())
-        out(QStringLiteral("%1\t%2\t%3\t%4")
-                .arg(row.stateImage)
-                .arg(row.caption, row.type, row.conflicts));
+        out(QStringLiteral("%1\t%2\t%3\t%4").arg(row.stateImage).arg(row.caption, row.type, row.conflicts));
 }
 
 // Rescans and prints the rows; 1 when an archive could not be read.

@@ -65,10 +65,10 @@ ConflictIndex::ConflictIndex(const std::vector<const EntryNames *> &entryLists)
     // A slot belongs to the partition that stamped it, so the table is
     // never cleared between partitions.
     struct Slot {
-        quint32 stamp;      // partition + 1; another value: empty
-        quint32 position;   // the item's position in the partition
+        quint32 stamp;    // partition + 1; another value: empty
+        quint32 position; // the item's position in the partition
     };
-    std::vector<std::pair<quint32, quint32>> repeats;   // (first name, later name)
+    std::vector<std::pair<quint32, quint32>> repeats; // (first name, later name)
     std::vector<Slot> table;
     for (size_t b = 0; b + 1 < start.size(); ++b) {
         const Item *part = items.get() + start[b];
@@ -153,7 +153,7 @@ void ConflictIndex::buildClashes(int patchCount)
     // each distinct set of holders is walked once per patch, not once per name.
     const size_t groupCount = groupStart_.size() - 1;
     std::vector<int> classOf(groupCount);
-    std::vector<int> holders, holderStart{0};   // each class's patches, ascending
+    std::vector<int> holders, holderStart{0}; // each class's patches, ascending
     std::unordered_multimap<quint64, int> classesByKey;
     std::vector<int> distinct;
     for (size_t g = 0; g < groupCount; ++g) {
@@ -217,7 +217,7 @@ std::vector<ConflictIndex::Shared> ConflictIndex::sharedEntries(int patch) const
         for (int k = groupStart_[size_t(holding.group)]; k < groupStart_[size_t(holding.group) + 1]; ++k) {
             const int q = members_[size_t(k)].patch;
             if (q == patch || q == previous)
-                continue;   // members come by patch: each other patch once
+                continue; // members come by patch: each other patch once
             previous = q;
             const size_t at = size_t(std::lower_bound(others.begin(), others.end(), q) - others.begin());
             result[at].entries.push_back(holding.entry);

@@ -23,8 +23,8 @@ public:
     const std::vector<int> &clashesOf(int patch) const { return clashes_[size_t(patch)]; }
 
     struct Shared {
-        int other;                  // the clashing patch
-        std::vector<int> entries;   // positions in `patch`'s list of the names both hold, ascending
+        int other;                // the clashing patch
+        std::vector<int> entries; // positions in `patch`'s list of the names both hold, ascending
     };
     // For each clashing patch, ascending, the entries of `patch` it holds too.
     std::vector<Shared> sharedEntries(int patch) const;

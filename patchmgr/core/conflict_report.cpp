@@ -15,8 +15,8 @@ QString conflictToolTip(const PatchLibrary &library, int row)
         const size_t shown = std::min(shared.entries.size(), size_t(ToolTipEntries));
         for (size_t k = 0; k < shown; ++k)
             names.append(files.at(shared.entries[k]));
-        QString line = library.rows()[size_t(shared.other)].caption + QStringLiteral(": ")
-                       + names.join(QStringLiteral(", "));
+        QString line =
+            library.rows()[size_t(shared.other)].caption + QStringLiteral(": ") + names.join(QStringLiteral(", "));
         if (shared.entries.size() > shown)
             line += QStringLiteral(" and %1 more").arg(shared.entries.size() - shown);
         lines.append(line);

@@ -46,7 +46,7 @@ const std::array<unsigned char, 256> &canonicalBytes()
                     pick = int(foldAscii(quint64(c)) & 0xff);
                     break;
                 }
-                pick = c;   // the highest member of a class without ASCII
+                pick = c; // the highest member of a class without ASCII
             }
             canonical[size_t(b)] = uchar(pick);
         }
@@ -111,7 +111,10 @@ EntryNames::EntryNames(const QStringList &names)
         append(name);
 }
 
-QString EntryNames::at(qsizetype i) const { return fromWindows1252(bytesAt(i)); }
+QString EntryNames::at(qsizetype i) const
+{
+    return fromWindows1252(bytesAt(i));
+}
 
 void EntryNames::clear()
 {

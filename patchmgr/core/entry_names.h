@@ -21,7 +21,7 @@ public:
     static constexpr qsizetype MaxText = 0xffffffff;
 
     EntryNames() = default;
-    EntryNames(const QStringList &names);   // NOLINT: lists convert freely, as the names are a list
+    EntryNames(const QStringList &names); // NOLINT: lists convert freely, as the names are a list
 
     qsizetype size() const { return ends_.size(); }
     bool isEmpty() const { return ends_.isEmpty(); }

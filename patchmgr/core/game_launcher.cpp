@@ -15,7 +15,10 @@ QString LaunchParameters(const LaunchOptionSet &options)
     return text;
 }
 
-QString GameProgram(const QString &gameDir) { return files::resolvePathNoCase(gameDir + QStringLiteral("jk.exe")); }
+QString GameProgram(const QString &gameDir)
+{
+    return files::resolvePathNoCase(gameDir + QStringLiteral("jk.exe"));
+}
 
 void StartGame(Shell &shell, const QString &gameDir, const LaunchOptionSet &options)
 {

@@ -22,8 +22,7 @@ void putInt(QByteArray &bytes, qsizetype offset, qint64 value)
 QByteArray encodedName(const QString &name)
 {
     const QByteArray bytes = toWindows1252(name);
-    if (name.isEmpty() || bytes.size() > NameSize || bytes.contains('\0')
-        || fromWindows1252(bytes) != name)
+    if (name.isEmpty() || bytes.size() > NameSize || bytes.contains('\0') || fromWindows1252(bytes) != name)
         throw Error(QStringLiteral("Invalid entry name '%1'").arg(name));
     return bytes;
 }

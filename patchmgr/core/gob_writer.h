@@ -9,7 +9,7 @@
 namespace jk::patch {
 
 struct GobItem {
-    QString name;      // as the game sees it; folders separated by backslashes
+    QString name; // as the game sees it; folders separated by backslashes
     QByteArray data;
 };
 

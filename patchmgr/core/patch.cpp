@@ -23,7 +23,10 @@ constexpr qint64 NameSize = 128;
 // Thrown inside the reader, turned into the user's message with the path.
 struct Damaged {};
 
-qint32 int32At(const char *bytes) { return qFromLittleEndian<qint32>(bytes); }
+qint32 int32At(const char *bytes)
+{
+    return qFromLittleEndian<qint32>(bytes);
+}
 
 // Only A..Z fold: a name with other letters is never the description.
 bool isInfoName(QByteArrayView name)
@@ -92,7 +95,10 @@ QStringList readProperties(const files::FileReader &file, const char *entry, qin
     return splitLines(fromWindows1252(bytes));
 }
 
-QString fileNameOf(const QString &path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
 
 void sortLines(QStringList &lines)
 {

@@ -12,9 +12,9 @@ namespace jk::patch {
 class TPatch {
 public:
     QString Name;
-    EntryNames Files;         // entry names in index order, patchinfo.txt left out
-    quint8 Active = 0;        // 0 inactive store, 1 active store; also the store index
-    QStringList Properties;   // "key=value" lines, sorted
+    EntryNames Files;       // entry names in index order, patchinfo.txt left out
+    quint8 Active = 0;      // 0 inactive store, 1 active store; also the store index
+    QStringList Properties; // "key=value" lines, sorted
 
     // Fills the record from the GOB archive at `path`. Raises jk::Error
     // "Cannot open file %1" or "Cannot read file %1: the archive is damaged".

@@ -43,7 +43,10 @@ std::unique_ptr<TPatch> damagedPatch(const QString &fileName)
 }
 
 // The list sorts on texts upper-cased in ASCII and compared byte by byte.
-QByteArray sortKey(const QString &text) { return asciiUpper(QByteArrayView(toWindows1252(text))); }
+QByteArray sortKey(const QString &text)
+{
+    return asciiUpper(QByteArrayView(toWindows1252(text)));
+}
 
 int compareBytes(const QByteArray &a, const QByteArray &b)
 {
@@ -62,7 +65,7 @@ const QString &columnText(const PatchRow &row, int column)
 }
 
 struct RowKey {
-    QByteArray text;     // the sort column's text; empty for column 0
+    QByteArray text; // the sort column's text; empty for column 0
     QByteArray caption;
 };
 
@@ -126,8 +129,9 @@ void PatchLibrary::CreateStores()
 {
     // The active store lies inside the inactive one, so that comes first.
     if (!GameDir.isEmpty() && !files::directoryExists(GameDir))
-        throw Error(QStringLiteral("Cannot create folder %1: the game folder %2 does not exist (%3)")
-                        .arg(storePath(0), GameDir, GameDirOrigin.isEmpty() ? QStringLiteral("as configured") : GameDirOrigin));
+        throw Error(
+            QStringLiteral("Cannot create folder %1: the game folder %2 does not exist (%3)")
+                .arg(storePath(0), GameDir, GameDirOrigin.isEmpty() ? QStringLiteral("as configured") : GameDirOrigin));
     for (int store = 0; store < 2; ++store) {
         const QString path = storePath(store);
         if (!files::directoryExists(path))
@@ -332,8 +336,7 @@ void PatchLibrary::TogglePatch(int row)
     } catch (const Error &error) {
         // Part of the toggle may have happened: show the disk as it is now.
         const QStringList failures = RefreshPatchList();
-        throw Error(failures.isEmpty() ? error.message()
-                                       : error.message() + u'\n' + failures.join(u'\n'));
+        throw Error(failures.isEmpty() ? error.message() : error.message() + u'\n' + failures.join(u'\n'));
     }
     updateStateImages(row);
 }

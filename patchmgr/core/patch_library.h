@@ -17,21 +17,20 @@ class SoundPlayer;
 namespace files {
 class FolderLock;
 }
-}
+} // namespace jk
 
 namespace jk::patch {
 
 inline const QString InactiveDir = QStringLiteral("Tavrin/");
 inline const QString ActiveDir = QStringLiteral("Tavrin/active/");
-inline const QString GameRegistryKey =
-    QStringLiteral("SOFTWARE\\LucasArts Entertainment Company\\JediKnight\\v1.0");
+inline const QString GameRegistryKey = QStringLiteral("SOFTWARE\\LucasArts Entertainment Company\\JediKnight\\v1.0");
 
 struct PatchRow {
-    QString caption;                 // column "Patch": the record's Name
-    std::unique_ptr<TPatch> patch;   // owned by the row
-    QString type;                    // column "Type"
-    QString conflicts;               // column "Conflicts With": captions joined by "; "
-    int stateImage = 0;              // 0 inactive, 1 active, 2 inactive and clashing with an active one
+    QString caption;               // column "Patch": the record's Name
+    std::unique_ptr<TPatch> patch; // owned by the row
+    QString type;                  // column "Type"
+    QString conflicts;             // column "Conflicts With": captions joined by "; "
+    int stateImage = 0;            // 0 inactive, 1 active, 2 inactive and clashing with an active one
 };
 
 class PatchLibrary {
@@ -44,9 +43,9 @@ public:
     std::function<void(int)> rowChanged;
     std::function<void()> rowsReset;
 
-    QString GameDir;                 // with a trailing "/", or empty: relative to the current folder
-    QString GameDirOrigin;           // where GameDir came from, for messages
-    int SortColumn = 0;              // 0 "Patch", 1 "Type", 2 "Conflicts With"
+    QString GameDir;       // with a trailing "/", or empty: relative to the current folder
+    QString GameDirOrigin; // where GameDir came from, for messages
+    int SortColumn = 0;    // 0 "Patch", 1 "Type", 2 "Conflicts With"
     bool SortDescending = false;
 
     // "Install Path" of the game's key under HKEY_LOCAL_MACHINE (a Wine path
@@ -64,7 +63,7 @@ public:
     // later of two clashing active rows off. Answers the switch-offs that failed.
     QStringList FindConflicts();
 
-    void ColumnClick(int column);    // same column flips the direction, another sorts it ascending
+    void ColumnClick(int column); // same column flips the direction, another sorts it ascending
     void Sort();
     static int PatchListCompare(const PatchRow &a, const PatchRow &b, int sortColumn, bool descending);
     // Whether the two records hold an entry of the same name (case ignored).
@@ -81,7 +80,7 @@ public:
     // patch (positions in its Files, archive order) that the other holds too.
     // As the last conflict pass found them; empty for a row out of range.
     std::vector<ConflictIndex::Shared> sharedEntries(int row) const;
-    QString storePath(int store) const;          // GameDir + InactiveDir / ActiveDir, case-resolved
+    QString storePath(int store) const;           // GameDir + InactiveDir / ActiveDir, case-resolved
     QString patchPath(const TPatch &patch) const; // store folder + "File Name"
     // Every change of the stores holds this for its duration; it waits for
     // another process's change to end. Nested holds in one process are fine.
@@ -97,8 +96,8 @@ private:
     SoundPlayer &sound_;
     std::vector<PatchRow> rows_;
     std::vector<std::vector<int>> clashes_;
-    ConflictIndex index_;                 // numbers patches by their rows at the last pass
-    std::vector<int> indexPatchOfRow_;    // follows the rows through sorts
+    ConflictIndex index_;              // numbers patches by their rows at the last pass
+    std::vector<int> indexPatchOfRow_; // follows the rows through sorts
     std::vector<int> rowOfIndexPatch_;
 };
 

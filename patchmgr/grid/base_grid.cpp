@@ -44,9 +44,15 @@ void TBaseGrid::resizeAxis(GridAxis &axis, int value)
     InvalidateGrid();
 }
 
-void TBaseGrid::setColCountRaw(int value) { resizeAxis(cols_, value); }
+void TBaseGrid::setColCountRaw(int value)
+{
+    resizeAxis(cols_, value);
+}
 
-void TBaseGrid::SetRowCount(int value) { resizeAxis(rows_, value); }
+void TBaseGrid::SetRowCount(int value)
+{
+    resizeAxis(rows_, value);
+}
 
 void TBaseGrid::setFixedOf(GridAxis &axis, int value, const char *tooMany)
 {
@@ -79,9 +85,15 @@ void TBaseGrid::clampCurrent()
 
 // ---- sizes ----
 
-int TBaseGrid::ColWidths(int index) const { return cols_.extentOf(index); }
+int TBaseGrid::ColWidths(int index) const
+{
+    return cols_.extentOf(index);
+}
 
-int TBaseGrid::RowHeights(int index) const { return rows_.extentOf(index); }
+int TBaseGrid::RowHeights(int index) const
+{
+    return rows_.extentOf(index);
+}
 
 void TBaseGrid::setExtentOf(GridAxis &axis, int index, int value, void (TBaseGrid::*changed)())
 {
@@ -93,7 +105,10 @@ void TBaseGrid::setExtentOf(GridAxis &axis, int index, int value, void (TBaseGri
     (this->*changed)();
 }
 
-void TBaseGrid::SetColWidths(int index, int value) { setExtentOf(cols_, index, value, &TBaseGrid::ColWidthsChanged); }
+void TBaseGrid::SetColWidths(int index, int value)
+{
+    setExtentOf(cols_, index, value, &TBaseGrid::ColWidthsChanged);
+}
 
 void TBaseGrid::SetRowHeights(int index, int value)
 {
@@ -107,9 +122,15 @@ void TBaseGrid::resetExtentsOf(GridAxis &axis, int value, void (TBaseGrid::*chan
     InvalidateGrid();
 }
 
-void TBaseGrid::setDefaultColWidthRaw(int value) { resetExtentsOf(cols_, value, &TBaseGrid::ColWidthsChanged); }
+void TBaseGrid::setDefaultColWidthRaw(int value)
+{
+    resetExtentsOf(cols_, value, &TBaseGrid::ColWidthsChanged);
+}
 
-void TBaseGrid::SetDefaultRowHeight(int value) { resetExtentsOf(rows_, value, &TBaseGrid::RowHeightsChanged); }
+void TBaseGrid::SetDefaultRowHeight(int value)
+{
+    resetExtentsOf(rows_, value, &TBaseGrid::RowHeightsChanged);
+}
 
 void TBaseGrid::SetGridLineWidth(int value)
 {
@@ -147,9 +168,15 @@ void TBaseGrid::SetOptions(TGridOptions value)
     InvalidateGrid();
 }
 
-void TBaseGrid::SetColor(TColor value) { setAndRepaint(color_, value); }
+void TBaseGrid::SetColor(TColor value)
+{
+    setAndRepaint(color_, value);
+}
 
-void TBaseGrid::SetFixedColor(TColor value) { setAndRepaint(fixedColor_, value); }
+void TBaseGrid::SetFixedColor(TColor value)
+{
+    setAndRepaint(fixedColor_, value);
+}
 
 void TBaseGrid::SetDefaultDrawing(bool value)
 {
@@ -338,9 +365,15 @@ void TBaseGrid::setFirstOf(GridAxis &axis, int value)
     InvalidateGrid();
 }
 
-void TBaseGrid::SetLeftCol(int value) { setFirstOf(cols_, value); }
+void TBaseGrid::SetLeftCol(int value)
+{
+    setFirstOf(cols_, value);
+}
 
-void TBaseGrid::SetTopRow(int value) { setFirstOf(rows_, value); }
+void TBaseGrid::SetTopRow(int value)
+{
+    setFirstOf(rows_, value);
+}
 
 void TBaseGrid::scrollIntoView(int col, int row)
 {
@@ -447,8 +480,8 @@ void TBaseGrid::keyPressEvent(QKeyEvent *event)
 
 bool TBaseGrid::CanEditShow() const
 {
-    return options_.testFlag(goEditing) && !options_.testFlag(goRowSelect) && !designing_ &&
-           WindowExists() && editorMode_;
+    return options_.testFlag(goEditing) && !options_.testFlag(goRowSelect) && !designing_ && WindowExists()
+           && editorMode_;
 }
 
 QString TBaseGrid::GetEditText(int col, int row)

@@ -193,10 +193,20 @@ private:
 
     int gridLineWidth_ = GridDefaults::GridLineWidth;
     TGridOptions options_ = GridDefaults::Options;
-    GridAxis cols_{GridDefaults::ColCount, GridDefaults::FixedCols, GridDefaults::DefaultColWidth,
-                   goFixedVertLine, goVertLine, options_, gridLineWidth_};
-    GridAxis rows_{GridDefaults::RowCount, GridDefaults::FixedRows, GridDefaults::DefaultRowHeight,
-                   goFixedHorzLine, goHorzLine, options_, gridLineWidth_};
+    GridAxis cols_{GridDefaults::ColCount,
+                   GridDefaults::FixedCols,
+                   GridDefaults::DefaultColWidth,
+                   goFixedVertLine,
+                   goVertLine,
+                   options_,
+                   gridLineWidth_};
+    GridAxis rows_{GridDefaults::RowCount,
+                   GridDefaults::FixedRows,
+                   GridDefaults::DefaultRowHeight,
+                   goFixedHorzLine,
+                   goHorzLine,
+                   options_,
+                   gridLineWidth_};
     TColor color_ = GridDefaults::Color;
     TColor fixedColor_ = GridDefaults::FixedColor;
     TColor fontColor_ = clWindowText;

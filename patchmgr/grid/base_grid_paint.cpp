@@ -75,8 +75,7 @@ void TBaseGrid::paintEvent(QPaintEvent *event)
             const TGridDrawState state = drawState(col, row);
             if (defaultDrawing_) {
                 TColor fill = state.testFlag(gdFixed) ? fixedColor_ : color_;
-                if (state.testFlag(gdSelected) &&
-                    (!state.testFlag(gdFocused) || options_.testFlag(goRowSelect)))
+                if (state.testFlag(gdSelected) && (!state.testFlag(gdFocused) || options_.testFlag(goRowSelect)))
                     fill = clHighlight;
                 p.fillRect(rect, fill.resolve(pal));
             }

@@ -38,8 +38,7 @@ public:
     TadCellLayout &operator=(const TadCellLayout &) = delete;
 
     // Paints one cell; row is the data row (-1 for the title cell).
-    void PaintCell(QPainter &canvas, int col, int row, const QRect &rect, TGridDrawState state,
-                   const QString &text);
+    void PaintCell(QPainter &canvas, int col, int row, const QRect &rect, TGridDrawState state, const QString &text);
 
     TadStringGrid *const Grid;
     int Col = 0;

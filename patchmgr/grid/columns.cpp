@@ -1,10 +1,10 @@
 #include "patchmgr/grid/columns.h"
 
-#include "platform/finally.h"
 #include "patchmgr/grid/grid_messages.h"
 #include "patchmgr/grid/string_grid.h"
 #include "patchmgr/grid/text_measure.h"
 #include "platform/errors.h"
+#include "platform/finally.h"
 
 #include <algorithm>
 #include <limits>

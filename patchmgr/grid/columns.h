@@ -246,8 +246,7 @@ struct TitleSettings {
                                                          &Title::DefaultAlignment, Notice::Column};
     static constexpr Setting<bool> AllowClick{"AllowClick", cvTitleAllowClick, &Title::allowClick_,
                                               &Title::DefaultAllowClick, Notice::Column};
-    static constexpr Setting<TColor> Color{"Color", cvTitleColor, &Title::color_, &Title::DefaultColor,
-                                           Notice::Column};
+    static constexpr Setting<TColor> Color{"Color", cvTitleColor, &Title::color_, &Title::DefaultColor, Notice::Column};
     static constexpr Setting<TadDrawStyle> DrawStyle{"DrawStyle", cvTitleDrawStyle, &Title::drawStyle_,
                                                      &Title::DefaultDrawStyle, Notice::Column};
     static constexpr auto All = std::tie(Alignment, AllowClick, Color, DrawStyle);
@@ -262,16 +261,14 @@ struct ColumnSettings {
                                                          &Column::DefaultAlignment, Notice::Column};
     static constexpr Setting<bool> AutoExpand{"AutoExpand", cvAutoExpand, &Column::autoExpand_,
                                               &Column::DefaultAutoExpand, Notice::Layout};
-    static constexpr Setting<TColor> Color{"Color", cvColor, &Column::color_, &Column::DefaultColor,
-                                           Notice::Column};
+    static constexpr Setting<TColor> Color{"Color", cvColor, &Column::color_, &Column::DefaultColor, Notice::Column};
     static constexpr Setting<bool> Ellipsis{"Ellipsis", cvEllipsis, &Column::ellipsis_, &Column::DefaultEllipsis,
                                             Notice::Column};
     static constexpr Setting<bool> ReadOnly{"ReadOnly", cvReadOnly, &Column::readOnly_, &Column::DefaultReadOnly,
                                             Notice::Column};
     static constexpr Setting<TadDrawStyle> DrawStyle{"DrawStyle", cvDrawStyle, &Column::drawStyle_,
                                                      &Column::DefaultDrawStyle, Notice::Column};
-    static constexpr Setting<QString> Width{"Width", cvWidth, &Column::width_, &Column::DefaultWidth,
-                                            Notice::Layout};
+    static constexpr Setting<QString> Width{"Width", cvWidth, &Column::width_, &Column::DefaultWidth, Notice::Layout};
     static constexpr auto All = std::tie(Alignment, AutoExpand, Color, Ellipsis, ReadOnly, DrawStyle, Width);
 };
 

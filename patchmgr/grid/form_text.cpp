@@ -202,8 +202,7 @@ private:
             value.text = token_.text;
             advance();
             return value;
-        default:
-            break;
+        default: break;
         }
         if (atSymbol("["))
             return parseSet();

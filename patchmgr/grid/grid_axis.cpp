@@ -2,10 +2,10 @@
 
 namespace jk::grid {
 
-GridAxis::GridAxis(int count, int fixed, int extent, GridOption fixedLine, GridOption line,
-                   const TGridOptions &options, const int &lineWidth)
-    : count(count), fixed(fixed), first(fixed), current(fixed), defaultExtent(extent),
-      fixedLine_(fixedLine), line_(line), options_(options), lineWidth_(lineWidth)
+GridAxis::GridAxis(int count, int fixed, int extent, GridOption fixedLine, GridOption line, const TGridOptions &options,
+                   const int &lineWidth)
+    : count(count), fixed(fixed), first(fixed), current(fixed), defaultExtent(extent), fixedLine_(fixedLine),
+      line_(line), options_(options), lineWidth_(lineWidth)
 {
     extents.fill(extent, count);
 }

@@ -15,7 +15,7 @@ namespace {
 // ---------------------------------------------------------------- names
 
 const std::array<const char *, 9> AlignmentNames = {
-    "caTopLeft",    "caTopRight",    "caTopCenter",    "caMiddleLeft",   "caMiddleRight",
+    "caTopLeft",      "caTopRight",   "caTopCenter",   "caMiddleLeft",   "caMiddleRight",
     "caMiddleCenter", "caBottomLeft", "caBottomRight", "caBottomCenter",
 };
 const std::array<const char *, 2> DrawStyleNames = {"dsAutoDraw", "dsOwnerDraw"};
@@ -173,8 +173,8 @@ void readTitleProperty(TadColumnTitle &title, const QString &name, const FormPro
     QString rest;
     if (name == QLatin1String("Caption"))
         title.SetCaption(formText(p));
-    else if (!readSetting(title, TitleSettings::All, name, p) &&
-             !(prefixed(name, QLatin1String("Font."), rest) && readFontProperty(title.Font(), rest, p)))
+    else if (!readSetting(title, TitleSettings::All, name, p)
+             && !(prefixed(name, QLatin1String("Font."), rest) && readFontProperty(title.Font(), rest, p)))
         unknown(p);
 }
 
@@ -183,8 +183,8 @@ void readColumnProperty(TadColumn &column, const FormProperty &p)
     QString rest;
     if (prefixed(p.name, QLatin1String("Title."), rest))
         readTitleProperty(*column.Title(), rest, p);
-    else if (!readSetting(column, ColumnSettings::All, p.name, p) &&
-             !(prefixed(p.name, QLatin1String("Font."), rest) && readFontProperty(column.Font(), rest, p)))
+    else if (!readSetting(column, ColumnSettings::All, p.name, p)
+             && !(prefixed(p.name, QLatin1String("Font."), rest) && readFontProperty(column.Font(), rest, p)))
         unknown(p);
 }
 

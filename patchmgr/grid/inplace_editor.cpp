@@ -72,8 +72,7 @@ void TInplaceEdit::keyPressEvent(QKeyEvent *event)
         if (OnMove)
             OnMove(event->key() == Qt::Key_Up ? -1 : 1);
         return;
-    default:
-        QLineEdit::keyPressEvent(event);
+    default: QLineEdit::keyPressEvent(event);
     }
 }
 

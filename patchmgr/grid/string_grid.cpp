@@ -1,11 +1,11 @@
 #include "patchmgr/grid/string_grid.h"
 
 #include "patchmgr/grid/cell_layout.h"
-#include "platform/finally.h"
 #include "patchmgr/grid/grid_messages.h"
 #include "patchmgr/grid/image_list.h"
 #include "patchmgr/grid/text_measure.h"
 #include "patchmgr/grid/title_mouse.h"
+#include "platform/finally.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -289,11 +289,20 @@ bool TadStringGrid::event(QEvent *event)
 
 // ---- painting properties ----
 
-void TadStringGrid::SetHighlight(TColor value) { setAndRepaint(highlight_, value); }
+void TadStringGrid::SetHighlight(TColor value)
+{
+    setAndRepaint(highlight_, value);
+}
 
-void TadStringGrid::SetHighlightText(TColor value) { setAndRepaint(highlightText_, value); }
+void TadStringGrid::SetHighlightText(TColor value)
+{
+    setAndRepaint(highlightText_, value);
+}
 
-void TadStringGrid::SetShowDesignText(bool value) { setAndRepaint(showDesignText_, value); }
+void TadStringGrid::SetShowDesignText(bool value)
+{
+    setAndRepaint(showDesignText_, value);
+}
 
 void TadStringGrid::SetImages(TImageList *value)
 {
@@ -301,7 +310,10 @@ void TadStringGrid::SetImages(TImageList *value)
     InvalidateGrid();
 }
 
-void TadStringGrid::SetTitlePopup(QMenu *value) { titlePopup_ = value; }
+void TadStringGrid::SetTitlePopup(QMenu *value)
+{
+    titlePopup_ = value;
+}
 
 // ---- cells ----
 

@@ -19,8 +19,8 @@ class TadCellLayout;
 
 using TadDrawTextEvent = std::function<void(QObject *sender, int col, int row, TGridDrawState state, TFont &font,
                                             TColor &color, TadCellAlignment &align, int &margin)>;
-using TadDrawBitmapEvent = std::function<void(QObject *sender, int col, int row, TGridDrawState state,
-                                              int &imageIndex, TadCellAlignment &alignment, int &margin)>;
+using TadDrawBitmapEvent = std::function<void(QObject *sender, int col, int row, TGridDrawState state, int &imageIndex,
+                                              TadCellAlignment &alignment, int &margin)>;
 using TadGetTextEvent = std::function<void(QObject *sender, int col, int row, QString &value)>;
 using TadTitleClickEvent = std::function<void(QObject *sender, TMouseButton button, TShiftState shift, int col)>;
 

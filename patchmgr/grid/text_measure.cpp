@@ -8,8 +8,7 @@ namespace jk::grid {
 
 FontMeasure::FontMeasure(const QFont &font, QPaintDevice *device)
     : metrics_(device ? QFontMetrics(font, device) : QFontMetrics(font))
-{
-}
+{}
 
 void sendGridMessage(QObject *grid, GridMessage message)
 {

@@ -40,10 +40,7 @@ public:
 
     // Same name, size and style; the colour is not part of the logical font.
     bool sameLogicalFont(const TFont &other) const { return font_ == other.font_; }
-    bool operator==(const TFont &other) const
-    {
-        return sameLogicalFont(other) && color_ == other.color_;
-    }
+    bool operator==(const TFont &other) const { return sameLogicalFont(other) && color_ == other.color_; }
 
     std::function<void()> OnChange;
 

@@ -10,8 +10,7 @@
 
 namespace jk::grid {
 
-TitleMouseAnswer TitleMouseDown(TMouseButton button, TShiftState, int x, int y, TadStringGrid &grid,
-                                TGridState state)
+TitleMouseAnswer TitleMouseDown(TMouseButton button, TShiftState, int x, int y, TadStringGrid &grid, TGridState state)
 {
     TitleMouseAnswer answer;
     if (button == mbMiddle)
@@ -78,8 +77,7 @@ void DrawPressedTitle(QPainter &canvas, const TadStringGrid &grid, int col)
     canvas.setClipRect(inner, Qt::IntersectClip);
     canvas.setFont(font.font());
     canvas.setPen(font.Color().resolve(palette));
-    canvas.drawText(QRect(x + 1, y + 1, width + 1, height), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    caption);
+    canvas.drawText(QRect(x + 1, y + 1, width + 1, height), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption);
     canvas.restore();
 }
 

@@ -25,7 +25,10 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, int x, 
 
 } // namespace
 
-QString TAboutBox::contactAddress() { return QStringLiteral("tavrin@orbisk.net"); }
+QString TAboutBox::contactAddress()
+{
+    return QStringLiteral("tavrin@orbisk.net");
+}
 
 TAboutBox::TAboutBox(Shell &shell, QWidget *parent) : QDialog(parent), shell_(shell)
 {
@@ -49,8 +52,8 @@ TAboutBox::TAboutBox(Shell &shell, QWidget *parent) : QDialog(parent), shell_(sh
 
     ProductName = label(panel, QStringLiteral("ProductName"), QStringLiteral("Tavrin"), 88, 16);
     ProductName->resize(177, 13);
-    Version = label(panel, QStringLiteral("Version"),
-                    QStringLiteral("Version ") + QApplication::applicationVersion(), 88, 40);
+    Version = label(panel, QStringLiteral("Version"), QStringLiteral("Version ") + QApplication::applicationVersion(),
+                    88, 40);
     Version->resize(177, 13);
 
     Copyright = label(panel, QStringLiteral("Copyright"), QStringLiteral("\u00a9 1998 Orbisk ("), 8, 80);
@@ -67,8 +70,7 @@ TAboutBox::TAboutBox(Shell &shell, QWidget *parent) : QDialog(parent), shell_(sh
     Paren->adjustSize();
 
     Comments = label(panel, QStringLiteral("Comments"),
-                     QStringLiteral("Jedi Knight is a trademark of LucasArts Entertainment Company."),
-                     8, 104);
+                     QStringLiteral("Jedi Knight is a trademark of LucasArts Entertainment Company."), 8, 104);
     Comments->resize(265, 33);
     Comments->setWordWrap(true);
     Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -3,19 +3,18 @@
 
 #include "about_box.h"
 #include "main_window.h"
-#include "property_form.h"
-#include "platform/prompt.h"
 #include "platform/program_help.h"
+#include "platform/prompt.h"
 #include "platform/qt/qt_prompter.h"
 #include "platform/qt/qt_sound_player.h"
 #include "platform/shell.h"
+#include "property_form.h"
 
 #include <QApplication>
 
 namespace {
 
-const char synopsis[] =
-    "usage: tavrin [--help | --version]\n";
+const char synopsis[] = "usage: tavrin [--help | --version]\n";
 
 const char details[] =
     "\n"

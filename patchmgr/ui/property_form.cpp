@@ -207,7 +207,8 @@ void TPropertyForm::fitToScreen()
     // A page that scrolls up and down needs room for the bar beside it.
     if (size.height() < DesignedSize.height())
         size = fitSize(DesignedSize + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0), available,
-                       frameOf(*this)).boundedTo(QSize(QWIDGETSIZE_MAX, size.height()));
+                       frameOf(*this))
+                   .boundedTo(QSize(QWIDGETSIZE_MAX, size.height()));
     setFixedSize(size);
 }
 
@@ -302,8 +303,7 @@ void TPropertyForm::changeEvent(QEvent *event)
 bool TPropertyForm::eventFilter(QObject *watched, QEvent *event)
 {
     // The grid does not edit, so Enter is not its key: it presses OK.
-    if (watched == PropertyGrid && event->type() == QEvent::KeyPress
-        && isEnter(*static_cast<QKeyEvent *>(event))) {
+    if (watched == PropertyGrid && event->type() == QEvent::KeyPress && isEnter(*static_cast<QKeyEvent *>(event))) {
         Button1->click();
         return true;
     }

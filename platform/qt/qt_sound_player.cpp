@@ -32,8 +32,7 @@ bool isNoDeviceNoise(const QString &message)
            || message == QLatin1String("No audio device detected");
 }
 
-void forward(QtMessageHandler next, QtMsgType type, const QMessageLogContext &context,
-             const QString &message)
+void forward(QtMessageHandler next, QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (next)
         next(type, context, message);
@@ -66,8 +65,7 @@ void installAudioNoiseFilter()
 
 } // namespace
 
-QtSoundPlayer::QtSoundPlayer(QString resourcePrefix)
-    : prefix_(std::move(resourcePrefix))
+QtSoundPlayer::QtSoundPlayer(QString resourcePrefix) : prefix_(std::move(resourcePrefix))
 {
     installAudioNoiseFilter();
 }

@@ -24,7 +24,7 @@ double meanDifference(const QImage &a, const QImage &b)
         for (int x = 0; x < a.width(); ++x) {
             const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
             sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue())
-                + std::abs(p.alpha() - q.alpha());
+                   + std::abs(p.alpha() - q.alpha());
         }
     return sum / (4.0 * a.width() * a.height());
 }
@@ -43,11 +43,11 @@ TEST(VelmoraAssets, EveryPictureLoadsAtTheSizeTheWindowExpects)
         const char *name;
         QSize size;
     } cases[] = {
-        {"background.png", {640, 480}},    {"config.png", {105, 30}},     {"config_hover.png", {105, 30}},
-        {"config_down.png", {105, 30}},    {"exit.png", {32, 30}},        {"exit_hover.png", {32, 30}},
-        {"exit_down.png", {32, 30}},       {"folder_open.png", {16, 16}}, {"folder_closed.png", {16, 16}},
-        {"icon.png", {256, 256}},          {"icon_16.png", {16, 16}},     {"icon_32.png", {32, 32}},
-        {"icon_48.png", {48, 48}},         {"icon_64.png", {64, 64}},     {"icon_128.png", {128, 128}},
+        {"background.png", {640, 480}}, {"config.png", {105, 30}},     {"config_hover.png", {105, 30}},
+        {"config_down.png", {105, 30}}, {"exit.png", {32, 30}},        {"exit_hover.png", {32, 30}},
+        {"exit_down.png", {32, 30}},    {"folder_open.png", {16, 16}}, {"folder_closed.png", {16, 16}},
+        {"icon.png", {256, 256}},       {"icon_16.png", {16, 16}},     {"icon_32.png", {32, 32}},
+        {"icon_48.png", {48, 48}},      {"icon_64.png", {64, 64}},     {"icon_128.png", {128, 128}},
         {"icon_256.png", {256, 256}},
     };
     initVelmoraAssets(); // a second call must be harmless

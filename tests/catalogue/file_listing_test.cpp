@@ -1,6 +1,6 @@
 #include "menu/catalogue/file_listing.h"
-#include "platform/files.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "support/errors.h"
 #include "support/temp_tree.h"
 
@@ -63,7 +63,8 @@ TEST(FileListing, MixedFolderListsOnlyMatchingFiles)
         const jk::TFileObject *item = listing.Items(i);
         EXPECT_TRUE(item->FullPath.isEmpty());
         EXPECT_EQ(item->ImageIndex, 0);
-        const quint32 expected = item->FileName == "h.zip" ? jk::files::Archive | jk::files::ReadOnly : jk::files::Archive;
+        const quint32 expected =
+            item->FileName == "h.zip" ? jk::files::Archive | jk::files::ReadOnly : jk::files::Archive;
         EXPECT_EQ(item->Attributes, expected) << item->FileName.toStdString();
     }
 }
@@ -195,7 +196,7 @@ TEST_F(SortedListing, ExtensionOrderPutsBareNamesFirstAndIgnoresCase)
     EXPECT_EQ(ascending.mid(0, 2), QStringList({"noext", "A.gob"}));
     ascending = ascending.mid(2);
     ascending.sort();
-    EXPECT_EQ(ascending, QStringList({"b.zip", "c.ZIP"}));  // ".zip" and ".ZIP" are equal
+    EXPECT_EQ(ascending, QStringList({"b.zip", "c.ZIP"})); // ".zip" and ".ZIP" are equal
 
     const QStringList descending = sorted(jk::SortByExt, false);
     EXPECT_EQ(descending.mid(2), QStringList({"A.gob", "noext"}));
@@ -225,7 +226,10 @@ TEST(FileListing, SortingAnEmptyListingDoesNothing)
 TEST(FileListing, DatesKeepTwoSecondSteps)
 {
     const qint64 day = 45429; // 2024-05-17 counted from 1899-12-30
-    struct Case { QTime written; QTime shown; };
+    struct Case {
+        QTime written;
+        QTime shown;
+    };
     const Case cases[] = {
         {QTime(10, 15, 37), QTime(10, 15, 36)},
         {QTime(10, 15, 36), QTime(10, 15, 36)},
@@ -251,7 +255,11 @@ TEST(FormatFileSize, GroupsByTheLocaleThroughSinglePrecision)
 {
     const QLocale german(QLocale::German, QLocale::Germany);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    struct Case { qint32 size; QLocale locale; QString text; };
+    struct Case {
+        qint32 size;
+        QLocale locale;
+        QString text;
+    };
     const Case cases[] = {
         {0, german, "0"},
         {999, german, "999"},
@@ -268,7 +276,10 @@ TEST(FormatFileSize, GroupsByTheLocaleThroughSinglePrecision)
 
 TEST(CompareInt, ThreeWayWithoutOverflow)
 {
-    struct Case { qint32 a, b; int result; };
+    struct Case {
+        qint32 a, b;
+        int result;
+    };
     const Case cases[] = {
         {1, 2, -1}, {2, 1, 1}, {3, 3, 0}, {INT_MIN, INT_MAX, -1}, {INT_MAX, INT_MIN, 1}, {-5, 0, -1},
     };

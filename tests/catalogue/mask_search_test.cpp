@@ -13,15 +13,19 @@ QStringList built(const QString &text, bool widen)
 
 TEST(BuildMaskList, TurnsMaskTextsIntoSortedLowerCaseLists)
 {
-    struct Case { QString text; bool widen; QStringList masks; };
+    struct Case {
+        QString text;
+        bool widen;
+        QStringList masks;
+    };
     const Case cases[] = {
         {"", false, {"*"}},
         {"", true, {"*"}},
         {"*.ZIP", true, {"*.zip"}},
         {"*.ZIP;*.GOB", false, {"*.gob", "*.zip"}},
         {"*.GOB, *.ZIP", false, {"*.gob", "*.zip"}},
-        {" \t*.GOB\n,\x01*.ZIP ", false, {"*.gob", "*.zip"}},  // codes up to 32 are trimmed
-        {"a;", false, {"a"}},                                  // the closing ";" adds no empty mask
+        {" \t*.GOB\n,\x01*.ZIP ", false, {"*.gob", "*.zip"}}, // codes up to 32 are trimmed
+        {"a;", false, {"a"}},                                 // the closing ";" adds no empty mask
         {"a; ", false, {"", "a"}},
         {"a; ", true, {"**", "*a*"}},
         {",;", false, {"", ""}},
@@ -33,7 +37,7 @@ TEST(BuildMaskList, TurnsMaskTextsIntoSortedLowerCaseLists)
         {"readme.TXT", true, {"readme.txt"}},
         {"*.*", true, {"*.*"}},
         {"readme", false, {"readme"}},
-        {"b;a;B", false, {"a", "b", "b"}},  // repeats in the text stay
+        {"b;a;B", false, {"a", "b", "b"}}, // repeats in the text stay
         {QString::fromUtf8("\xc3\x84RGER.ZIP"), false, {QString::fromUtf8("\xc3\xa4rger.zip")}},
     };
     for (const Case &c : cases)
@@ -48,7 +52,7 @@ TEST(BuildMaskList, LeavesTheListSortedAndRefusingLaterDuplicates)
     EXPECT_TRUE(list.sorted());
     EXPECT_TRUE(list.ignoreDuplicates());
     list.add("*.zip");
-    list.add("*.ZIP");  // equal without regard to case
+    list.add("*.ZIP"); // equal without regard to case
     list.add("*.arj");
     EXPECT_EQ(list.entries(), QStringList({"*.arj", "*.gob", "*.zip"}));
 }
@@ -65,7 +69,10 @@ TEST(BuildMaskList, EmptyTextLeavesTheListUnsorted)
 
 TEST(MatchMask, WildcardsShortcutsAndBacktracking)
 {
-    struct Case { QString name, mask; bool wholeName, fits; };
+    struct Case {
+        QString name, mask;
+        bool wholeName, fits;
+    };
     const Case cases[] = {
         // shortcuts
         {"", "*", true, true},

@@ -43,7 +43,10 @@ ScriptRun makeDemo(const QString &demo, const QStringList &extra)
             QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
-QStringList withCli() { return {QStringLiteral("--cli"), QStringLiteral(JK_TAVRIN_CLI)}; }
+QStringList withCli()
+{
+    return {QStringLiteral("--cli"), QStringLiteral(JK_TAVRIN_CLI)};
+}
 
 // The file in folder whose name matches without regard to case, as the CD's
 // file system finds it; "" when none.
@@ -109,7 +112,10 @@ TEST_F(DemoCd, EachFolderListsItsAddOnsAndDescribesItselfInTheCdCodePage)
     } cases[] = {
         {"LEVELS/MULTI", "MULTI.GER", "*.GOB", {"ARENA.GOB", "CANYON.GOB", "FESTUNG.GOB"}},
         {"LEVELS/SINGLE", "SINGLE.GER", "*.ZIP", {"HOEHLE.ZIP", "TEMPEL.ZIP"}},
-        {"SKINS", "SKINS.GER", "*.ZIP", {"mY sKIN.zip", "PILOT.ZIP", "ROBE.ZIP", QString::fromUtf8("Wüstenläufer.zip")}},
+        {"SKINS",
+         "SKINS.GER",
+         "*.ZIP",
+         {"mY sKIN.zip", "PILOT.ZIP", "ROBE.ZIP", QString::fromUtf8("Wüstenläufer.zip")}},
         {"ICONS", "ICONS.GER", "*.ZIP", {"ICONS1.ZIP", "ICONS2.ZIP"}},
         {"UTILS", "UTILS.GER", "*.ZIP", {"SPIELSTAND.ZIP", "TASTEN.ZIP"}},
         {"EDITOR", "EDITOR.GER", "*.ZIP", {"KARTE.ZIP", "MATWERK.ZIP"}},
@@ -153,7 +159,8 @@ TEST_F(DemoCd, GobsAreRealArchivesAndSomeCarryTheirText)
         ASSERT_NO_THROW(patch.LoadFromFile(cd(QStringLiteral("LEVELS/MULTI/%1.GOB").arg(QLatin1String(c.name)))));
         EXPECT_GE(patch.Files.size(), 2);
         // The installer's companion file and the list's file description alike.
-        const QString text = findIgnoringCase(cd(QStringLiteral("LEVELS/MULTI")), QLatin1String(c.name) + QStringLiteral(".txt"));
+        const QString text =
+            findIgnoringCase(cd(QStringLiteral("LEVELS/MULTI")), QLatin1String(c.name) + QStringLiteral(".txt"));
         EXPECT_EQ(!text.isEmpty(), c.hasText);
     }
 }
@@ -162,7 +169,8 @@ TEST_F(DemoCd, EveryZipOnTheCdIsReadableAndOnlyTheEmptyOneIsEmpty)
 {
     int zips = 0;
     for (const char *folder : {"LEVELS/SINGLE", "SKINS", "ICONS", "UTILS", "EDITOR", "PATCHES"}) {
-        for (const QFileInfo &zip : QDir(cd(QString::fromLatin1(folder))).entryInfoList({QStringLiteral("*.zip")}, QDir::Files)) {
+        for (const QFileInfo &zip :
+             QDir(cd(QString::fromLatin1(folder))).entryInfoList({QStringLiteral("*.zip")}, QDir::Files)) {
             SCOPED_TRACE(zip.filePath().toStdString());
             ++zips;
             const int entries = zipEntries(zip.filePath());
@@ -236,8 +244,10 @@ TEST(DemoCdMaker, FailureNamesTheCauseAndLeavesNoHalfCd)
         if (c.cdIsAFile) {
             EXPECT_EQ(tree.read(QStringLiteral("demo/cd")), "in the way");
         }
-        EXPECT_TRUE(QDir(demo).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                        .filter(QStringLiteral(".cd-")).isEmpty());
+        EXPECT_TRUE(QDir(demo)
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .filter(QStringLiteral(".cd-"))
+                        .isEmpty());
     }
 }
 

@@ -42,10 +42,8 @@ TEST(MoveFile, ANamesakeIsNeverOverwritten)
         QByteArray heldContent;
         bool completes;
     } cases[] = {
-        {"Pack.gob", "same patch", true},
-        {"PACK.GOB", "same patch", true},
-        {"Pack.gob", "another patch", false},
-        {"pack.GOB", "another patch", false},
+        {"Pack.gob", "same patch", true},          {"PACK.GOB", "same patch", true},
+        {"Pack.gob", "another patch", false},      {"pack.GOB", "another patch", false},
         {"Pack.gob", "same patch, longer", false},
     };
     for (const auto &c : cases) {
@@ -148,7 +146,8 @@ TEST(CopyFile, SourceThatCannotBeOpenedIsNamedAsPassed)
     tree.mkdir("folder.gob");
     jk::test::CurrentFolder cwd(tree.root());
     EXPECT_EQ(errorOf([] { files::copyFile("missing.gob", "out.gob"); }), "Cannot open file missing.gob");
-    EXPECT_EQ(errorOf([] { files::copyFile("folder.gob", "out.gob"); }), "Cannot open file folder.gob: not a regular file");
+    EXPECT_EQ(errorOf([] { files::copyFile("folder.gob", "out.gob"); }),
+              "Cannot open file folder.gob: not a regular file");
     EXPECT_FALSE(tree.exists("out.gob"));
 }
 
@@ -244,7 +243,8 @@ TEST_F(CopyFault, MoveWhoseCopyFailsKeepsTheSourceAndLeavesNoCopy)
     // A read-only source would stay behind after the copy: refused before copying.
     files::testing::failWritesAfter(-1);
     jk::test::setMode(source, 0444);
-    EXPECT_EQ(errorOf([&] { files::moveFile(source, target); }), "Cannot move file " + source + ": the file is read-only");
+    EXPECT_EQ(errorOf([&] { files::moveFile(source, target); }),
+              "Cannot move file " + source + ": the file is read-only");
     EXPECT_TRUE(tree.list("Tavrin/active").isEmpty());
 }
 

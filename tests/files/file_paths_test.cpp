@@ -63,7 +63,11 @@ TEST(CreateDir, CreatesOneLevelAndReportsWindowsCodes)
     EXPECT_TRUE(files::directoryExists(tree.path("Tavrin/active")));
 
     const QString file = tree.write("file");
-    struct Case { QString path; int code; const char *text; };
+    struct Case {
+        QString path;
+        int code;
+        const char *text;
+    };
     const Case cases[] = {
         {tree.path("missing/Tavrin"), 3, "Invalid filename"},
         {tree.path("file/Tavrin"), 3, "Invalid filename"},

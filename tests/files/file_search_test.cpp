@@ -14,7 +14,10 @@ namespace files = jk::files;
 
 TEST(FitsPattern, WindowsWildcardsWithoutRegardToCase)
 {
-    struct Case { const char *name, *pattern; bool fits; };
+    struct Case {
+        const char *name, *pattern;
+        bool fits;
+    };
     const Case cases[] = {
         {"LEVEL.GOB", "*.gob", true},
         {"level.gob", "*.GOB", true},
@@ -23,7 +26,7 @@ TEST(FitsPattern, WindowsWildcardsWithoutRegardToCase)
         {"x.gob", "?.gob", true},
         {"xy.gob", "?.gob", false},
         {".gob", "?.gob", false},
-        {"readme", "*.*", true},   // "*.*" fits names without a dot too
+        {"readme", "*.*", true}, // "*.*" fits names without a dot too
         {".", "*.*", true},
         {"..", "*", true},
         {"abc", "abc.*", true},
@@ -75,7 +78,10 @@ protected:
 TEST_F(FindFiles, MaskAdmitsHiddenAndFoldersOnlyWhenAskedFor)
 {
     using namespace files;
-    struct Case { quint32 mask; QStringList names; };
+    struct Case {
+        quint32 mask;
+        QStringList names;
+    };
     const Case cases[] = {
         {AnyFile, {".hidden.gob", "LEVEL.GOB", "b.gob", "ro.gob", "sub.gob"}},
         {0, {"LEVEL.GOB", "b.gob", "ro.gob"}},
@@ -93,7 +99,10 @@ TEST_F(FindFiles, AttributesSizeAndTime)
     jk::test::setLastWrite(tree.path("store/LEVEL.GOB"), stamp);
     const QList<files::SearchRec> recs = files::findFiles(store(), "*");
 
-    struct Case { const char *name; quint32 attributes; };
+    struct Case {
+        const char *name;
+        quint32 attributes;
+    };
     const Case cases[] = {
         {"LEVEL.GOB", files::Archive},
         {"ro.gob", files::Archive | files::ReadOnly},
@@ -141,7 +150,9 @@ TEST(FindNameNoCase, ExactMatchWinsOtherwiseAnyCaseFinds)
     tree.write("a/Level.gob");
     tree.write("b/pack.gob");
     tree.write("b/PACK.gob");
-    struct Case { const char *folder, *name, *found; };
+    struct Case {
+        const char *folder, *name, *found;
+    };
     const Case cases[] = {
         {"a", "LEVEL.GOB", "Level.gob"},
         {"a", "Level.gob", "Level.gob"},
@@ -161,7 +172,9 @@ TEST(ResolvePathNoCase, ExistingComponentsTakeTheirRealNames)
     TempTree tree;
     tree.write("Game/Tavrin/Active/Pack.GOB");
     const QString root = tree.root();
-    struct Case { QString written, resolved; };
+    struct Case {
+        QString written, resolved;
+    };
     const Case cases[] = {
         {root + "game/tavrin/active/pack.gob", root + "Game/Tavrin/Active/Pack.GOB"},
         {root + "GAME/TAVRIN/new/x.gob", root + "Game/Tavrin/new/x.gob"},

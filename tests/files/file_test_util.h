@@ -9,13 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace jk::test {
 
-inline void setMode(const QString &path, mode_t mode) { ::chmod(QFile::encodeName(path).constData(), mode); }
+inline void setMode(const QString &path, mode_t mode)
+{
+    ::chmod(QFile::encodeName(path).constData(), mode);
+}
 
 inline void setLastWrite(const QString &path, const QDateTime &when)
 {

@@ -9,14 +9,16 @@ namespace {
 
 TEST(AlignX, NineAlignmentsRunLeftRightCentreAndFloorAtTheMargin)
 {
-    struct Case { TadCellAlignment align; int size, expected; };
+    struct Case {
+        TadCellAlignment align;
+        int size, expected;
+    };
     // Cell from 10 to 110, margin 2.
     const Case cases[] = {
-        {caTopLeft, 20, 12},       {caTopRight, 20, 88},       {caTopCenter, 20, 50},
-        {caMiddleLeft, 20, 12},    {caMiddleRight, 20, 88},    {caMiddleCenter, 20, 50},
-        {caBottomLeft, 20, 12},    {caBottomRight, 20, 88},    {caBottomCenter, 20, 50},
-        {caMiddleRight, 200, 12},  {caMiddleCenter, 200, 12},  {caTopLeft, 200, 12},
-        {caMiddleCenter, 21, 50},  // 10 + 50 - 10: the halves truncate
+        {caTopLeft, 20, 12},      {caTopRight, 20, 88},     {caTopCenter, 20, 50},     {caMiddleLeft, 20, 12},
+        {caMiddleRight, 20, 88},  {caMiddleCenter, 20, 50}, {caBottomLeft, 20, 12},    {caBottomRight, 20, 88},
+        {caBottomCenter, 20, 50}, {caMiddleRight, 200, 12}, {caMiddleCenter, 200, 12}, {caTopLeft, 200, 12},
+        {caMiddleCenter, 21, 50}, // 10 + 50 - 10: the halves truncate
     };
     for (const Case &c : cases)
         EXPECT_EQ(AlignX(c.align, 10, 110, 2, c.size), c.expected) << int(c.align) << " size " << c.size;
@@ -24,13 +26,15 @@ TEST(AlignX, NineAlignmentsRunLeftRightCentreAndFloorAtTheMargin)
 
 TEST(AlignY, RowsRunTopMiddleBottomAndFloorAtTheMargin)
 {
-    struct Case { TadCellAlignment align; int size, expected; };
+    struct Case {
+        TadCellAlignment align;
+        int size, expected;
+    };
     // Cell from 0 to 21, margin 2.
     const Case cases[] = {
-        {caTopLeft, 13, 2},      {caTopRight, 13, 2},      {caTopCenter, 13, 2},
-        {caMiddleLeft, 13, 4},   {caMiddleRight, 13, 4},   {caMiddleCenter, 13, 4},
-        {caBottomLeft, 13, 6},   {caBottomRight, 13, 6},   {caBottomCenter, 13, 6},
-        {caBottomLeft, 40, 2},   {caMiddleLeft, 40, 2},
+        {caTopLeft, 13, 2},      {caTopRight, 13, 2},     {caTopCenter, 13, 2},  {caMiddleLeft, 13, 4},
+        {caMiddleRight, 13, 4},  {caMiddleCenter, 13, 4}, {caBottomLeft, 13, 6}, {caBottomRight, 13, 6},
+        {caBottomCenter, 13, 6}, {caBottomLeft, 40, 2},   {caMiddleLeft, 40, 2},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AlignY(c.align, 0, 21, 2, c.size), c.expected) << int(c.align) << " size " << c.size;
@@ -47,7 +51,12 @@ TEST(IsHighlighted, FocusAlwaysSelectionOnlyInRowSelect)
 
 TEST(Ellipsize, ShortensToWholeCharactersPlusThreeDots)
 {
-    struct Case { const char *name; QString text; int right, average; QString expected; };
+    struct Case {
+        const char *name;
+        QString text;
+        int right, average;
+        QString expected;
+    };
     // Cell from 0 to right, margin 2: avail = right - 2. Letters are 10
     // pixels, '.' 4, so "..." is 12.
     const Case cases[] = {

@@ -1,8 +1,8 @@
-#include "support/errors.h"
 #include "grid_fixture.h"
 #include "patchmgr/grid/columns.h"
 #include "patchmgr/grid/text_measure.h"
 #include "platform/errors.h"
+#include "support/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +174,10 @@ TEST(NaturalWidth, NumbersSampleTextsAndFallback)
     grid.SetDefaultColWidth(70);
     TadColumn *column = grid.Columns()->Items(1);
     const FontMeasure measure(column->Font().font(), grid.viewport());
-    struct Case { QString width; int expected; };
+    struct Case {
+        QString width;
+        int expected;
+    };
     const Case cases[] = {
         {"248", 248},
         {"  12", 12},

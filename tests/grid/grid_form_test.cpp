@@ -126,10 +126,8 @@ TEST(GridForm, MalformedDescriptionsFail)
         const char *text;
         QString message;
     } cases[] = {
-        {"",
-         "Invalid grid description in line 1: 'object' expected"},
-        {"object G: TStringGrid\nend\n",
-         "Invalid grid description in line 1: class TStringGrid is not TadStringGrid"},
+        {"", "Invalid grid description in line 1: 'object' expected"},
+        {"object G: TStringGrid\nend\n", "Invalid grid description in line 1: class TStringGrid is not TadStringGrid"},
         {"object G: TadStringGrid\n  ColCount = 'two'\nend\n",
          "Invalid grid description in line 2: ColCount needs a number"},
         {"object G: TadStringGrid\n  Unknown = 1\nend\n",

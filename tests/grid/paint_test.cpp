@@ -101,16 +101,15 @@ TEST(Painting, ImageAfterTextAndBitmapEventBeforeTextEvent)
     images.Add(blue);
     grid->SetImages(&images);
     QStringList order;
-    grid->OnDrawBitmap = [&](QObject *, int col, int row, TGridDrawState, int &index, TadCellAlignment &align,
-                             int &) {
+    grid->OnDrawBitmap = [&](QObject *, int col, int row, TGridDrawState, int &index, TadCellAlignment &align, int &) {
         if (col == 2 && row == 1) {
             order.append("bitmap");
             index = 0;
             align = caMiddleRight;
         }
     };
-    grid->OnDrawText = [&](QObject *, int col, int row, TGridDrawState, TFont &, TColor &color,
-                           TadCellAlignment &, int &) {
+    grid->OnDrawText = [&](QObject *, int col, int row, TGridDrawState, TFont &, TColor &color, TadCellAlignment &,
+                           int &) {
         if (col == 2 && row == 1) {
             order.append("text");
             color = clYellow; // fills the whole cell, under the image

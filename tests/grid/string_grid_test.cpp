@@ -1,8 +1,8 @@
-#include "support/errors.h"
 #include "grid_fixture.h"
 #include "patchmgr/grid/grid_messages.h"
 #include "patchmgr/grid/image_list.h"
 #include "platform/errors.h"
+#include "support/errors.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -78,7 +78,7 @@ TEST(ExpandColumnWidths, SharesTheFreeWidthEvenlyFirstOnesWider)
     const auto two = expandColumnWidths(101 + 30, {{false, 30}, {true, 10}, {true, 20}});
     ASSERT_TRUE(two.has_value());
     EXPECT_EQ(*two, (QList<int>{51, 50}));
-    EXPECT_EQ(expandColumnWidths(100, {{false, 30}, {true, 71}}), std::nullopt); // does not fit
+    EXPECT_EQ(expandColumnWidths(100, {{false, 30}, {true, 71}}), std::nullopt);  // does not fit
     EXPECT_EQ(expandColumnWidths(100, {{false, 30}, {false, 20}}), std::nullopt); // nothing expands
     EXPECT_EQ(*expandColumnWidths(10, {{true, 0}, {true, 0}, {true, 0}}), (QList<int>{4, 3, 3}));
 }
@@ -87,15 +87,12 @@ TEST(AutoExpand, StretchesTheValueColumnOverTheClientWidth)
 {
     auto grid = shownGrid();
     gridtest::makePropertyColumns(*grid);
-    struct Step { int clientWidth, first, second; };
+    struct Step {
+        int clientWidth, first, second;
+    };
     const Step steps[] = {
-        {333, 64, 267},
-        {317, 64, 251},
-        {314, 64, 248},
-        {313, 64, 248}, // below 314 nothing changes
-        {250, 64, 248},
-        {333, 64, 267},
-        {300, 64, 267}, // not even back to the natural width
+        {333, 64, 267}, {317, 64, 251}, {314, 64, 248}, {313, 64, 248}, // below 314 nothing changes
+        {250, 64, 248}, {333, 64, 267}, {300, 64, 267},                 // not even back to the natural width
     };
     for (const Step &s : steps) {
         setClientWidth(*grid, s.clientWidth);
@@ -211,9 +208,13 @@ TEST(RowMapping, SelectionAndEditingSeeDataRows)
 
 TEST(Editor, KeysThatLeaveTheEditor)
 {
-    struct Case { Qt::Key key; QString cell; int row; };
+    struct Case {
+        Qt::Key key;
+        QString cell;
+        int row;
+    };
     const Case cases[] = {
-        {Qt::Key_Escape, "old", 2},  // the original text comes back
+        {Qt::Key_Escape, "old", 2}, // the original text comes back
         {Qt::Key_Return, "oldx", 2},
         {Qt::Key_Up, "oldx", 1},
         {Qt::Key_Down, "oldx", 3},

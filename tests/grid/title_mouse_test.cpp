@@ -80,7 +80,12 @@ TEST_F(TitleClicks, RightClickReportsAndOpensThePopup)
 
 TEST(BorderPress, MarksTheColumnLeftOfTheBorder)
 {
-    struct Case { const char *where; int dx; int col; bool last; };
+    struct Case {
+        const char *where;
+        int dx;
+        int col;
+        bool last;
+    };
     // Border between columns 1 and 2 (or after the last column), dx from
     // the first pixel right of column 1's cell, i.e. the grid line.
     const Case cases[] = {

@@ -14,9 +14,13 @@ using namespace jk::menu;
 
 TEST(BrowserText, MaskFollowsTheWholePath)
 {
-    const struct { const char *folder; const char *mask; } cases[] = {
-        {"/cd/LEVELS/MULTI", "*.GOB"},  {"/cd/LEVELS/SINGLE", "*.ZIP"}, {"/cd/level/x", "*.GOB"},
-        {"/cd/ICONS", "*.ZIP"},         {"/cd/SINGLE/LEVEL", "*.ZIP"},  {"/", "*.ZIP"},
+    const struct {
+        const char *folder;
+        const char *mask;
+    } cases[] = {
+        {"/cd/LEVELS/MULTI", "*.GOB"},     {"/cd/LEVELS/SINGLE", "*.ZIP"},
+        {"/cd/level/x", "*.GOB"},          {"/cd/ICONS", "*.ZIP"},
+        {"/cd/SINGLE/LEVEL", "*.ZIP"},     {"/", "*.ZIP"},
         {"/mnt/Leveldisk/SKINS", "*.GOB"}, // a parent folder's word counts too
     };
     for (const auto &c : cases)
@@ -43,9 +47,15 @@ TEST(BrowserText, NamesOfFoldersAndDescriptions)
 
 TEST(BrowserText, CapitalizeNameChangesAsciiLettersOnly)
 {
-    const struct { const char *in; const char *out; } cases[] = {
-        {"PACK.ZIP", "Pack.zip"}, {"mY sKIN.zip", "My skin.zip"}, {"äBC.ZIP", "äbc.zip"},
-        {"1UP.GOB", "1up.gob"},   {"", ""},
+    const struct {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"PACK.ZIP", "Pack.zip"},
+        {"mY sKIN.zip", "My skin.zip"},
+        {"äBC.ZIP", "äbc.zip"},
+        {"1UP.GOB", "1up.gob"},
+        {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CapitalizeName(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -71,7 +81,9 @@ TEST(BrowserText, DescriptionsAreCp850AndFoundWithoutRegardToCase)
 {
     jk::test::TempTree tree;
     // "Über Skins" with CRLF and the DOS end-of-file mark.
-    tree.write(QStringLiteral("cd/Skins.ger"), QByteArray("\x9a" "ber Skins\r\nf\x81r Gr\x94\xe1" "e\r\n\x1a junk"));
+    tree.write(QStringLiteral("cd/Skins.ger"), QByteArray("\x9a"
+                                                          "ber Skins\r\nf\x81r Gr\x94\xe1"
+                                                          "e\r\n\x1a junk"));
     const QString folder = tree.path(QStringLiteral("cd"));
     const QString found = findDescriptionFile(folder, QStringLiteral("SKINS.GER"));
     EXPECT_EQ(found, folder + QStringLiteral("/Skins.ger"));

@@ -51,8 +51,13 @@ TEST(VelmoraCliList, FailuresGoToStandardError)
     jk::test::TempTree tree;
     tree.mkdir(QStringLiteral("cd"));
     // 1 for a failure, 2 for a wrong command line.
-    const struct { QStringList args; int status; QString error; } cases[] = {
-        {{QStringLiteral("list"), tree.path(QStringLiteral("missing"))}, 1,
+    const struct {
+        QStringList args;
+        int status;
+        QString error;
+    } cases[] = {
+        {{QStringLiteral("list"), tree.path(QStringLiteral("missing"))},
+         1,
          QStringLiteral("Folder not found: ") + tree.path(QStringLiteral("missing"))},
         {{QStringLiteral("list")}, 2, QStringLiteral("usage: velmora-cli list FOLDER")},
         {{QStringLiteral("frobnicate")}, 2, QStringLiteral("usage: velmora-cli unzip")},
@@ -75,8 +80,8 @@ TEST(VelmoraCli, HelpAndVersion)
     const CliRun help = velmoraCli({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, QString());
-    for (const char *word : {"unzip", "entries", "list", "install", "--game", "JK_ADDONS_REGISTRY",
-                             "WINEPREFIX", "WINE"})
+    for (const char *word :
+         {"unzip", "entries", "list", "install", "--game", "JK_ADDONS_REGISTRY", "WINEPREFIX", "WINE"})
         EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word;
     const CliRun version = velmoraCli({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);

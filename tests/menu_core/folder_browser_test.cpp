@@ -1,7 +1,7 @@
 #include "menu/core/folder_browser.h"
+#include "platform/errors.h"
 #include "support/current_folder.h"
 #include "support/errors.h"
-#include "platform/errors.h"
 #include "support/temp_tree.h"
 
 #include <QDateTime>
@@ -28,7 +28,11 @@ struct RecordingView : jk::menu::BrowserView {
     void setMemoText(const QString &text) override { memo = text; }
     void setItemCount(int n) override { count = n; }
     int itemCount() const override { return count; }
-    void deleteAllItems() override { count = 0; ++resets; }
+    void deleteAllItems() override
+    {
+        count = 0;
+        ++resets;
+    }
     int focusedRow() const override { return focused; }
     void setInstallEnabled(bool enabled) override { install = enabled; }
 };
@@ -85,7 +89,12 @@ TEST_F(FolderBrowserTest, FolderDescriptionFallsBackToTheGeneralOne)
 {
     // A case variant of the folder's own description beats an exact general one.
     tree.write(QStringLiteral("cd/SKINS/JEDI.GER"), "Allgemein");
-    struct Case { const char *folder; const char *langExt; QString memo; QString file; };
+    struct Case {
+        const char *folder;
+        const char *langExt;
+        QString memo;
+        QString file;
+    };
     const Case cases[] = {
         {"cd/SKINS", ".GER", QStringLiteral("Skins ä"), QStringLiteral("Skins.ger")},
         {"cd/SKINS", ".ENG", QString(), QString()},
@@ -146,10 +155,14 @@ TEST_F(FolderBrowserTest, ColumnClicksShareOneFlippingDirection)
 TEST_F(FolderBrowserTest, ClickShowsTheFocusedFilesDescription)
 {
     enter(QStringLiteral("cd/SKINS"));
-    struct Case { int focused; bool install; QString memo; };
+    struct Case {
+        int focused;
+        bool install;
+        QString memo;
+    };
     const Case cases[] = {
-        {2, true, QStringLiteral("Ein Umhang")},                    // ROBE.ZIP, its ROBE.TXT
-        {0, true, QStringLiteral("Keine Beschreibung vorhanden!")}, // ahsoka.zip alone
+        {2, true, QStringLiteral("Ein Umhang")},                      // ROBE.ZIP, its ROBE.TXT
+        {0, true, QStringLiteral("Keine Beschreibung vorhanden!")},   // ahsoka.zip alone
         {-1, false, QStringLiteral("Keine Beschreibung vorhanden!")}, // memo left as it was
     };
     for (const Case &c : cases) {

@@ -17,7 +17,9 @@ QStringList describe(const QList<FolderLevel> &levels)
 {
     QStringList lines;
     for (const FolderLevel &l : levels)
-        lines << QStringLiteral("%1 %2 %3").arg(l.level).arg(l.name, l.open ? QStringLiteral("open") : QStringLiteral("closed"));
+        lines << QStringLiteral("%1 %2 %3")
+                     .arg(l.level)
+                     .arg(l.name, l.open ? QStringLiteral("open") : QStringLiteral("closed"));
     return lines;
 }
 

@@ -33,7 +33,7 @@ protected:
 
 struct LoadCase {
     const char *name;
-    std::function<void()> store;   // what the hive holds before the load
+    std::function<void()> store; // what the hive holds before the load
     bool keyExists;
     Settings expected;
     int problems;
@@ -56,8 +56,8 @@ TEST_F(SettingsTest, LoadReadsWhatTheKeyHolds)
     const std::vector<LoadCase> cases{
         {"no key", [] {}, false, defaults, 0},
         {"empty key", [] { openKey(); }, true, defaults, 0},
-        {"lang_ext .ENG",
-         [] { openKey().writeString(QStringLiteral("lang_ext"), QStringLiteral(".ENG")); }, true, english, 0},
+        {"lang_ext .ENG", [] { openKey().writeString(QStringLiteral("lang_ext"), QStringLiteral(".ENG")); }, true,
+         english, 0},
         {"cd_change 0, start 5",
          [] {
              Registry reg = openKey();
@@ -134,7 +134,6 @@ TEST_F(SettingsTest, SaveWritesAllSixInOrderWithFlagsAsZeroOrOne)
     EXPECT_EQ(reg.readString(QStringLiteral("lang_ext")), QStringLiteral(".GER"));
     EXPECT_EQ(reg.dataType(QStringLiteral("Jedi_path")), jk::RegDataType::String);
     EXPECT_EQ(reg.readString(QStringLiteral("Jedi_path")), QString());
-
 }
 
 TEST_F(SettingsTest, SaveWritesTheValuesInTheirOrder)
@@ -147,8 +146,9 @@ TEST_F(SettingsTest, SaveWritesTheValuesInTheirOrder)
     ASSERT_TRUE(hive.open(QIODevice::ReadOnly));
     const QByteArray bytes = hive.readAll();
     const QString text = (bytes.startsWith("\xff\xfe") ? QStringDecoder(QStringDecoder::Utf16LE).decode(bytes)
-                                                        : QStringDecoder(QStringDecoder::Utf8).decode(bytes))
-                             .operator QString()
+                                                       : QStringDecoder(QStringDecoder::Utf8).decode(bytes))
+                             .
+                             operator QString()
                              .toLower();
     qsizetype last = -1;
     for (const char *name : {"jedi_path", "jedi_exe", "jedi_param", "lang_ext", "cd_change", "start"}) {

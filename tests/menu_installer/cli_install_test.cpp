@@ -2,9 +2,9 @@
 
 #include "installer_fixture.h"
 
+#include "menu/core/settings.h"
 #include "support/scoped_env.h"
 #include "support/zip_builder.h"
-#include "menu/core/settings.h"
 
 #include <QProcess>
 
@@ -50,9 +50,10 @@ TEST_F(CliInstallTest, PrintsEveryMessageInTheWindowsOrder)
     const CliRun all = run({"--game", game(), "install", tree.path("cd/SKINS")});
     EXPECT_EQ(all.exitCode, 1);
     EXPECT_EQ(all.err, "Not everything was installed: 2 failure(s), each in a message above\n");
-    EXPECT_EQ(all.out, QStringLiteral("message\tFehler: keine Dateien in der ZIP Datei.\n"
-                                      "message\tError Msg from DLL: ../up.txt: refused, path leaves the folder (\"..\")\n"
-                                      "message\tInstallierung abgeschlossen!\n"));
+    EXPECT_EQ(all.out,
+              QStringLiteral("message\tFehler: keine Dateien in der ZIP Datei.\n"
+                             "message\tError Msg from DLL: ../up.txt: refused, path leaves the folder (\"..\")\n"
+                             "message\tInstallierung abgeschlossen!\n"));
     EXPECT_EQ(tree.read("game/ROBE/robe.mat"), "r");
 }
 
@@ -61,7 +62,8 @@ TEST_F(CliInstallTest, GameFolderComesFromTheSettingsWhenNotGiven)
     tree.write("cd/LEVELS/MULTI/A.GOB", "a");
     const CliRun unset = run({"install", tree.path("cd/LEVELS/MULTI")});
     EXPECT_EQ(unset.exitCode, 1);
-    EXPECT_EQ(unset.out, QString::fromUtf8("message\tWählen Sie erst ihr Jedi Knight Verzeichnis in der Konfiguration aus.\n"));
+    EXPECT_EQ(unset.out,
+              QString::fromUtf8("message\tWählen Sie erst ihr Jedi Knight Verzeichnis in der Konfiguration aus.\n"));
 
     {
         ScopedEnv registry("JK_ADDONS_REGISTRY", tree.path("registry"));

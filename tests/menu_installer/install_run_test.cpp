@@ -53,10 +53,11 @@ TEST_F(InstallerTest, GobGoesToEpisodeWithItsCompanionText)
     EXPECT_EQ(tree.read("game/EPISODE/abc.txt"), "about ABC");
     EXPECT_EQ(tree.read("game/EPISODE/A.B.GOB"), "ab");
     EXPECT_EQ(tree.read("game/EPISODE/A.TXT"), "about A");
-    EXPECT_EQ(allBelow("game"), (QStringList{"EPISODE", "EPISODE/A.B.GOB", "EPISODE/A.TXT", "EPISODE/ABC.GOB",
-                                             "EPISODE/abc.txt"}));
+    EXPECT_EQ(allBelow("game"),
+              (QStringList{"EPISODE", "EPISODE/A.B.GOB", "EPISODE/A.TXT", "EPISODE/ABC.GOB", "EPISODE/abc.txt"}));
     // The label names source and target during the copy, then empties.
-    EXPECT_TRUE(sink.events.contains("label " + source + "->" + game("EPISODE/"))) << sink.events.join('\n').toStdString();
+    EXPECT_TRUE(sink.events.contains("label " + source + "->" + game("EPISODE/")))
+        << sink.events.join('\n').toStdString();
     EXPECT_EQ(sink.events.first(), "show");
     EXPECT_EQ(sink.events.last(), "close");
 }
@@ -68,9 +69,9 @@ TEST_F(InstallerTest, GobCopiesShowTheirBlocksOnTheBar)
         qsizetype size;
         QList<int> positions;
     } cases[] = {
-        {"EMPTY.GOB", 0, {0}},                                    // stays at 0
-        {"TWO.GOB", 16384, {0, 50, 100, 0}},                      // two blocks, one read of nothing
-        {"BIG.GOB", 100000, {0, 8, 16, 25, 33, 50, 100, 0}},      // 100 from the seventh block on
+        {"EMPTY.GOB", 0, {0}},                               // stays at 0
+        {"TWO.GOB", 16384, {0, 50, 100, 0}},                 // two blocks, one read of nothing
+        {"BIG.GOB", 100000, {0, 8, 16, 25, 33, 50, 100, 0}}, // 100 from the seventh block on
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,9 +123,9 @@ TEST_F(InstallerTest, ZipsUnpackIntoTheirCategoryFolders)
 
 TEST_F(InstallerTest, ZipRunShowsEntriesOnTheBarAndTheEnginesMessages)
 {
-    tree.write("cd/SKINS/ROBE.ZIP", buildZip({ZipEntry::file("big.bm", noiseBytes(100000)),
-                                              ZipEntry::file("small.txt", noiseBytes(20000)),
-                                              ZipEntry::file("../escape.txt", "x")}));
+    tree.write("cd/SKINS/ROBE.ZIP",
+               buildZip({ZipEntry::file("big.bm", noiseBytes(100000)), ZipEntry::file("small.txt", noiseBytes(20000)),
+                         ZipEntry::file("../escape.txt", "x")}));
     tree.write("cd/SKINS/EMPTY.ZIP", buildZip({}));
     tree.write("cd/SKINS/WORN.ZIP", "no archive at all");
     prompter.expect("Fehler: keine Dateien in der ZIP Datei.");

@@ -14,7 +14,6 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-
 namespace jk::test {
 
 // Writes down what the progress window is told, one line per change.
@@ -74,8 +73,7 @@ protected:
         for (int row = 0; row < listing.Count(); ++row)
             if (names.isEmpty() || names.contains(listing.GetFileName(row)))
                 selected << row;
-        return menu::takeChoice(listing, selected, menu::GetNextItemIndex(selected, listing.Count(), -1), path,
-                                path);
+        return menu::takeChoice(listing, selected, menu::GetNextItemIndex(selected, listing.Count(), -1), path, path);
     }
 
     QString game(const QString &relative = {}) const { return installer.GamePath + relative; }

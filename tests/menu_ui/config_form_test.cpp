@@ -101,7 +101,7 @@ TEST_F(ConfigFormTest, ControlsStandWhereTheFormPutsThem)
         QWidget *widget;
         const char *name;
         QWidget *parent;
-        QRect geometry;   // an empty size: only the place is fixed
+        QRect geometry; // an empty size: only the place is fixed
         QString caption;
         bool visible;
     };
@@ -117,8 +117,12 @@ TEST_F(ConfigFormTest, ControlsStandWhereTheFormPutsThem)
         {config.cd_change, "cd_change", config.GroupBox1, {16, 120, 0, 0}, "CD Wechsel Aufforderung", false},
         {config.OK, "OK", &config, {168, 136, 75, 25}, "OK", true},
         {config.Abbrechen, "Abbrechen", &config, {248, 136, 75, 25}, "Abbrechen", true},
-        {config.RadioGroup1, "RadioGroup1", &config, {8, 256, 0, 0},
-         "Autostart von Jedi Knight nach jeder Installation?", false},
+        {config.RadioGroup1,
+         "RadioGroup1",
+         &config,
+         {8, 256, 0, 0},
+         "Autostart von Jedi Knight nach jeder Installation?",
+         false},
         {config.Opt1, "Opt1", &config, {32, 304, 0, 0}, "ja", false},
         {config.Opt2, "Opt2", &config, {32, 280, 0, 0}, "nein", false},
     };
@@ -176,32 +180,57 @@ TEST_F(ConfigFormTest, OpeningFillsTheControlsFromTheSettings)
 
 struct OkCase {
     const char *name;
-    QString folder;         // typed; "@" is the temporary root
-    QString exe;            // typed
-    QStringList files;      // below the root; a trailing "/" makes a folder
-    QString current;        // the current folder below the root
-    QString storedPath;     // GamePath after OK
-    QString message;        // empty when OK saves and closes
+    QString folder;     // typed; "@" is the temporary root
+    QString exe;        // typed
+    QStringList files;  // below the root; a trailing "/" makes a folder
+    QString current;    // the current folder below the root
+    QString storedPath; // GamePath after OK
+    QString message;    // empty when OK saves and closes
 };
 
 TEST_F(ConfigFormTest, OkChecksTheExecutableAndSaves)
 {
     const OkCase cases[] = {
-        {"delimiter appended, name found without regard to case", "@SPIELE/JK", "Jk.exe", {"SPIELE/JK/JK.EXE"}, "",
-         "@SPIELE/JK/", ""},
-        {"folder with its delimiter stored unchanged", "@SPIELE/JK/", "Jk.exe", {"SPIELE/JK/jk.exe"}, "",
-         "@SPIELE/JK/", ""},
+        {"delimiter appended, name found without regard to case",
+         "@SPIELE/JK",
+         "Jk.exe",
+         {"SPIELE/JK/JK.EXE"},
+         "",
+         "@SPIELE/JK/",
+         ""},
+        {"folder with its delimiter stored unchanged",
+         "@SPIELE/JK/",
+         "Jk.exe",
+         {"SPIELE/JK/jk.exe"},
+         "",
+         "@SPIELE/JK/",
+         ""},
         {"folder typed in another case", "@spiele/jk", "JK.EXE", {"SPIELE/JK/Jk.exe"}, "", "@spiele/jk/", ""},
         {"empty executable and folder accepted unchecked", "", "", {}, "", "", ""},
         {"empty executable accepted unchecked", "@nirgends", "", {}, "", "@nirgends/", ""},
         {"empty folder: the current folder", "", "Jk.exe", {"cur/JK.exe"}, "cur", "", ""},
-        {"empty folder, not in the current folder", "", "Jk.exe", {"SPIELE/JK/JK.EXE", "leer/"}, "leer", "",
+        {"empty folder, not in the current folder",
+         "",
+         "Jk.exe",
+         {"SPIELE/JK/JK.EXE", "leer/"},
+         "leer",
+         "",
          "Kann Jk.exe nicht finden!"},
         {"missing executable", "@X", "Jk.exe", {}, "", "@X/", "Kann @X/Jk.exe nicht finden!"},
         // A Windows folder is not looked up through the prefix; it keeps its backslash.
-        {"Windows folder typed", "C:\\SPIELE\\JK", "Jk.exe", {}, "", "C:\\SPIELE\\JK\\",
+        {"Windows folder typed",
+         "C:\\SPIELE\\JK",
+         "Jk.exe",
+         {},
+         "",
+         "C:\\SPIELE\\JK\\",
          "Kann C:\\SPIELE\\JK\\Jk.exe nicht finden!"},
-        {"a folder is no executable", "@SPIELE/JK", "Jk.exe", {"SPIELE/JK/JK.EXE/"}, "", "@SPIELE/JK/",
+        {"a folder is no executable",
+         "@SPIELE/JK",
+         "Jk.exe",
+         {"SPIELE/JK/JK.EXE/"},
+         "",
+         "@SPIELE/JK/",
          "Kann @SPIELE/JK/Jk.exe nicht finden!"},
     };
     int n = 0;
@@ -273,9 +302,9 @@ TEST_F(ConfigFormTest, FailedOkStaysInForceAfterCancelAndReopening)
 
 struct LookUpCase {
     const char *name;
-    std::function<void()> entry;   // what HKEY_LOCAL_MACHINE holds
+    std::function<void()> entry; // what HKEY_LOCAL_MACHINE holds
     QStringList boxes;
-    QString folder;                // the fields afterwards
+    QString folder; // the fields afterwards
     QString exe;
 };
 
@@ -288,13 +317,19 @@ TEST_F(ConfigFormTest, SuchenFillsTheFieldsFromTheGameEntry)
         // No key: not a word, and the edits stay.
         {"no key", [] {}, {}, "/bearbeitet/", "Edited.exe"},
         // Every box refills the controls: the edits give way to the settings.
-        {"no value", [] { setGameEntry([](jk::Registry &reg) { reg.writeString("Path", "C:\\"); }); }, {NotFound},
-         "/gespeichert/", "Saved.exe"},
+        {"no value",
+         [] { setGameEntry([](jk::Registry &reg) { reg.writeString("Path", "C:\\"); }); },
+         {NotFound},
+         "/gespeichert/",
+         "Saved.exe"},
         {"full path, no prefix to map it", value("C:\\Games\\Jedi\\JK.EXE"), {Found}, "C:\\Games\\Jedi\\", "JK.EXE"},
         {"no backslash", value("JK.EXE"), {Found}, "", "JK.EXE"},
         {"empty", value(""), {Found}, "", ""},
-        {"not a text", [] { setGameEntry([](jk::Registry &reg) { reg.writeInteger("Executable", 1); }); },
-         {Found, "Invalid data type for 'Executable'"}, "/gespeichert/", "Saved.exe"},
+        {"not a text",
+         [] { setGameEntry([](jk::Registry &reg) { reg.writeInteger("Executable", 1); }); },
+         {Found, "Invalid data type for 'Executable'"},
+         "/gespeichert/",
+         "Saved.exe"},
     };
     int n = 0;
     for (const LookUpCase &c : cases) {
@@ -323,8 +358,8 @@ TEST_F(ConfigFormTest, SuchenFillsTheFieldsFromTheGameEntry)
 
 TEST_F(ConfigFormTest, DamagedMachineHiveIsReportedWithItsPath)
 {
-    const QString file =
-        tree.write(QStringLiteral("registry/HKEY_LOCAL_MACHINE.reg"), "Windows Registry Editor Version 5.00\n\nKaputt\n");
+    const QString file = tree.write(QStringLiteral("registry/HKEY_LOCAL_MACHINE.reg"),
+                                    "Windows Registry Editor Version 5.00\n\nKaputt\n");
     settings.GamePath = QStringLiteral("/gespeichert/");
     TConfig &config = open();
     config.Edit1->setText(QStringLiteral("/bearbeitet/"));
@@ -453,8 +488,7 @@ TEST_F(ConfigFormTest, FullDiskLeavesTheDialogOpenWithTheReason)
     ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
     QFile filler(disk + QStringLiteral("/filler"));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-    while (filler.write(QByteArray(1024, 'x')) == 1024 && filler.flush()) {
-    }
+    while (filler.write(QByteArray(1024, 'x')) == 1024 && filler.flush()) {}
     filler.close();
 
     TConfig &config = open();

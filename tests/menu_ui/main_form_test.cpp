@@ -79,8 +79,14 @@ TEST_F(MainFormTest, LayoutHangsFromThePicturesCorner)
     EXPECT_EQ(form->Image3->toolTip(), QStringLiteral("Beenden"));
     EXPECT_EQ(form->Memo1->focusPolicy(), Qt::ClickFocus);
     EXPECT_FALSE(form->Install->isEnabled());
-    const struct { QSize screen; QPoint corner; } cases[] = {
-        {{800, 600}, {80, 60}}, {{1024, 768}, {192, 144}}, {{640, 480}, {0, 0}}, {{639, 479}, {-1, -1}},
+    const struct {
+        QSize screen;
+        QPoint corner;
+    } cases[] = {
+        {{800, 600}, {80, 60}},
+        {{1024, 768}, {192, 144}},
+        {{640, 480}, {0, 0}},
+        {{639, 479}, {-1, -1}},
     };
     for (const auto &c : cases) {
         form->placeControls(c.screen);
@@ -94,16 +100,22 @@ TEST_F(MainFormTest, LayoutHangsFromThePicturesCorner)
         EXPECT_EQ(form->Memo1->geometry(), QRect(o + QPoint(31, 271), QSize(576, 175)));
     }
     const QHeaderView *header = form->FileList->horizontalHeader();
-    const struct { const char16_t *title; int width; Qt::Alignment align; } columns[] = {
-        {u"Datei Name", 120, Qt::AlignLeft}, {u"Größe", 90, Qt::AlignRight}, {u"Datum", 120, Qt::AlignHCenter},
+    const struct {
+        const char16_t *title;
+        int width;
+        Qt::Alignment align;
+    } columns[] = {
+        {u"Datei Name", 120, Qt::AlignLeft},
+        {u"Größe", 90, Qt::AlignRight},
+        {u"Datum", 120, Qt::AlignHCenter},
     };
     ASSERT_EQ(form->FileList->model()->columnCount(), 3);
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(form->FileList->model()->headerData(c, Qt::Horizontal).toString(),
                   QString::fromUtf16(columns[c].title));
         EXPECT_EQ(header->sectionSize(c), columns[c].width);
-        const auto align = form->FileList->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole)
-                               .value<Qt::Alignment>();
+        const auto align =
+            form->FileList->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
         EXPECT_TRUE(align & columns[c].align) << c;
     }
 }
@@ -235,8 +247,7 @@ TEST_F(MainFormTest, GeneralDescriptionReturnsWhenTheWindowIsActiveAgain)
     });
     QTest::mouseClick(form->Image2, Qt::LeftButton);
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return form->Memo1->toPlainText() == QStringLiteral("Willkommen auf der CD"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Memo1->toPlainText() == QStringLiteral("Willkommen auf der CD"); }));
 }
 
 TEST_F(MainFormTest, ModelStaysConsistentThroughCountChangesAndResorts)

@@ -14,7 +14,8 @@ namespace {
 using jk::menu::startMenu;
 using jk::test::ScriptedPrompter;
 
-const QString Notice = QStringLiteral("Das Programm ist noch nicht konfiguriert.\rKlicken Sie bitte auf Einstellungen.");
+const QString Notice =
+    QStringLiteral("Das Programm ist noch nicht konfiguriert.\rKlicken Sie bitte auf Einstellungen.");
 
 class StartupTest : public ::testing::Test, protected jk::test::MenuWorld {};
 
@@ -79,7 +80,8 @@ TEST_F(StartupTest, StoredLanguageServesCreationThenGermanTakesOver)
     tree.write(QStringLiteral("UNZDLL.DLL"), "MZ");
     QDir::setCurrent(tree.root());
     ScriptedPrompter prompter;
-    prompter.expect(QStringLiteral("HKEY_CURRENT_USER\\Software\\Nimbrel\\Velmora\\1.0: Invalid data type for 'cd_change'"));
+    prompter.expect(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Nimbrel\\Velmora\\1.0: Invalid data type for 'cd_change'"));
     auto program = startMenu(prompter, engine, {}, cd);
     EXPECT_TRUE(program.serve);
     EXPECT_EQ(engine.loads, 1);

@@ -36,8 +36,7 @@ CliRun runCli(const TempTree &tree, const QStringList &args, const QString &wine
     if (!process.waitForFinished(30000))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
 TEST(TavrinCli, ScanCreatesStoresSortsAndSwitchesOff)
@@ -50,8 +49,9 @@ TEST(TavrinCli, ScanCreatesStoresSortsAndSwitchesOff)
     EXPECT_EQ(empty.out, "");
     EXPECT_TRUE(tree.exists("game/Tavrin/active"));
 
-    for (const SamplePatch &sample : {named(1, "Zed", {"x.mat"}, "Skin"), named(1, QString::fromUtf8("\xc3\x89lan"), {"X.MAT"}),
-                                  named(0, "Mid", {"y.mat"}, "")})
+    for (const SamplePatch &sample :
+         {named(1, "Zed", {"x.mat"}, "Skin"), named(1, QString::fromUtf8("\xc3\x89lan"), {"X.MAT"}),
+          named(0, "Mid", {"y.mat"}, "")})
         writePatch(tree, sample, "game/");
 
     CliRun run = runCli(tree, {"--game", tree.path("game"), "scan"});
@@ -96,13 +96,14 @@ TEST(TavrinCli, PackThenShowRoundTrips)
 
     CliRun show = runCli(tree, {"show", gob});
     EXPECT_EQ(show.status, 0);
-    EXPECT_EQ(show.out, "Name\tPacked\n"
-                        "Property\tauthor=me\n"
-                        "Property\tFile Name=out.gob\n"
-                        "Property\tName=Packed\n"
-                        "Property\tType=Level\n"
-                        "File\t01narsh.jkl\n"
-                        "File\tdoor.cog\n");
+    EXPECT_EQ(show.out,
+              "Name\tPacked\n"
+              "Property\tauthor=me\n"
+              "Property\tFile Name=out.gob\n"
+              "Property\tName=Packed\n"
+              "Property\tType=Level\n"
+              "File\t01narsh.jkl\n"
+              "File\tdoor.cog\n");
 }
 
 TEST(TavrinCli, ErrorsGoToStandardErrorWithExitOne)
@@ -173,7 +174,9 @@ TEST(TavrinCli, ToggleImportAndDeleteWorkOnTheStores)
     // Not a terminal and no flag: the overwrite question cannot be asked.
     CliRun keep = runCli(tree, {"--game", game, "import", download});
     EXPECT_EQ(keep.status, 1);
-    EXPECT_EQ(keep.err, "Cannot ask \"Patch Beta.gob already exists. Overwrite?\" without a terminal; answer with --yes or --no.\n");
+    EXPECT_EQ(
+        keep.err,
+        "Cannot ask \"Patch Beta.gob already exists. Overwrite?\" without a terminal; answer with --yes or --no.\n");
     EXPECT_TRUE(tree.exists("game/Tavrin/active/Beta.gob"));
     CliRun no = runCli(tree, {"--game", game, "import", "--no", download});
     EXPECT_EQ(no.status, 0) << no.err.toStdString();
@@ -210,12 +213,13 @@ TEST(TavrinCli, LaunchStartsTheGameThroughWineWithTheStoredOptions)
     }
     CliRun run = runCli(tree, {"--game", tree.path("game"), "launch"}, wine.program());
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(wine.waitForRun(), (QStringList{tree.path("game"), tree.path("game/jk.exe"), "-path",
-                                              "Tavrin\\active\\", "-displayconfig", "-devmode"}));
+    EXPECT_EQ(wine.waitForRun(), (QStringList{tree.path("game"), tree.path("game/jk.exe"), "-path", "Tavrin\\active\\",
+                                              "-displayconfig", "-devmode"}));
 
     CliRun missing = runCli(tree, {"--game", tree.path("nowhere"), "launch"}, wine.program());
     EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(missing.err.startsWith("Cannot start " + tree.path("nowhere/jk.exe") + ": ")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.startsWith("Cannot start " + tree.path("nowhere/jk.exe") + ": "))
+        << missing.err.toStdString();
 }
 
 } // namespace

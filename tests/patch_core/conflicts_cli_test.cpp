@@ -55,7 +55,7 @@ TEST(TavrinCliConflicts, OneLinePerSharedEntryInListAndArchiveOrder)
         QString err;
     } errors[] = {
         {{"conflicts", "Nobody"}, 1, "No patch named Nobody.\n"},
-        {{"conflicts", "hu"}, 1, "No patch named hu.\n"},     // no part of a caption
+        {{"conflicts", "hu"}, 1, "No patch named hu.\n"}, // no part of a caption
         {{"conflicts"}, 2, {}},
     };
     for (const auto &c : errors) {

@@ -47,8 +47,7 @@ TEST(EntryNames, IndexNamesOfEveryLengthAroundTheCopyChunks)
         EXPECT_EQ(stored.bytesAt(i + 1), names[i]) << "name " << i;
         EXPECT_EQ(stored.hashAt(i + 1), foldedEntryHash(names[i])) << "junk after the name left out of its hash";
     }
-    EXPECT_EQ(stored.at(names.size()), QString::fromUtf8("caf\xc3\xa9\\\xe2\x82\xac.mat"))
-        << "decoded as Windows-1252";
+    EXPECT_EQ(stored.at(names.size()), QString::fromUtf8("caf\xc3\xa9\\\xe2\x82\xac.mat")) << "decoded as Windows-1252";
 }
 
 TEST(EntryNames, RemovingKeepsTheOthersWhole)
@@ -71,15 +70,15 @@ TEST(EntryNames, SameNameIgnoresLetterCaseOnly)
     };
     const Case cases[] = {
         {"MAT\\DFLT.MAT", "mat\\dflt.mat", true},
-        {"caf\xc9.mat", "CAF\xe9.MAT", true},     // É é
-        {"\x8a\x8c\x9f", "\x9a\x9c\xff", true},   // Š Œ Ÿ against š œ ÿ
+        {"caf\xc9.mat", "CAF\xe9.MAT", true},   // É é
+        {"\x8a\x8c\x9f", "\x9a\x9c\xff", true}, // Š Œ Ÿ against š œ ÿ
         {"", "", true},
-        {"[x]", "{x}", false},                     // one bit apart, but not letters
+        {"[x]", "{x}", false}, // one bit apart, but not letters
         {"@", "`", false},
         {"a.mat", "b.mat", false},
         {"ab", "abc", false},
         {"\xe9", "e", false},
-        {"\xdf", "ss", false},                     // ß stays one letter
+        {"\xdf", "ss", false}, // ß stays one letter
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.a.toStdString() + " / " + c.b.toStdString());

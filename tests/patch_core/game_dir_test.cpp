@@ -80,11 +80,12 @@ namespace {
 
 TEST_F(GameDirTest, WinePrefixEntryMapsThroughTheDriveLinks)
 {
-    tree.write("wine/system.reg", "WINE REGISTRY Version 2\n"
-                                  ";; All keys relative to \\\\Machine\n\n"
-                                  "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 1602012345\n"
-                                  "#time=1d6a0b1c2d3e4f5\n"
-                                  "\"Install Path\"=\"C:\\\\GAMES\\\\Jedi Knight\"\n");
+    tree.write("wine/system.reg",
+               "WINE REGISTRY Version 2\n"
+               ";; All keys relative to \\\\Machine\n\n"
+               "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 1602012345\n"
+               "#time=1d6a0b1c2d3e4f5\n"
+               "\"Install Path\"=\"C:\\\\GAMES\\\\Jedi Knight\"\n");
     const QString game = tree.mkdir("wine/drive_c/Games/Jedi Knight");
     tree.mkdir("wine/dosdevices");
     ASSERT_TRUE(QFile::link("../drive_c", tree.path("wine/dosdevices/c:")));
@@ -110,20 +111,22 @@ TEST_F(GameDirTest, AMissingGameFolderIsNamedWithWhereItCameFrom)
     };
     setInstallPath([&](jk::Registry &reg) { reg.writeString("Install Path", tree.path("gone")); });
     library.ReadGameDir();
-    EXPECT_EQ(storeError(), "Cannot create folder " + tree.path("gone/Tavrin/") + ": the game folder " + tree.path("gone/")
-                                + " does not exist (\"Install Path\" of the game's registry key)");
+    EXPECT_EQ(storeError(), "Cannot create folder " + tree.path("gone/Tavrin/") + ": the game folder "
+                                + tree.path("gone/") + " does not exist (\"Install Path\" of the game's registry key)");
 
     // From a Wine prefix: the Windows path the prefix holds is named too.
     for (const QString &name : tree.list("registry"))
         QFile::remove(tree.path("registry/" + name));
-    tree.write("wine/system.reg", "WINE REGISTRY Version 2\n\n"
-                                  "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 1602012345\n"
-                                  "\"Install Path\"=\"C:\\\\Missing\\\\JK\"\n");
+    tree.write("wine/system.reg",
+               "WINE REGISTRY Version 2\n\n"
+               "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 1602012345\n"
+               "\"Install Path\"=\"C:\\\\Missing\\\\JK\"\n");
     tree.mkdir("wine/drive_c");
     tree.mkdir("wine/dosdevices");
     ASSERT_TRUE(QFile::link("../drive_c", tree.path("wine/dosdevices/c:")));
     library.ReadGameDir();
-    EXPECT_TRUE(storeError().endsWith(" does not exist (\"Install Path\" of the game's registry key, C:\\Missing\\JK in the Wine prefix)"))
+    EXPECT_TRUE(storeError().endsWith(
+        " does not exist (\"Install Path\" of the game's registry key, C:\\Missing\\JK in the Wine prefix)"))
         << storeError().toStdString();
 }
 
@@ -160,7 +163,8 @@ TEST_F(GameDirTest, AChosenFolderThatIsGoneIsNamedWithItsValue)
         later.CreateStores();
         FAIL() << "stores created in a missing folder";
     } catch (const jk::Error &error) {
-        EXPECT_TRUE(error.message().endsWith("does not exist (\"GameDir\" under HKEY_CURRENT_USER\\SOFTWARE\\Orbisk\\Tavrin)"))
+        EXPECT_TRUE(
+            error.message().endsWith("does not exist (\"GameDir\" under HKEY_CURRENT_USER\\SOFTWARE\\Orbisk\\Tavrin)"))
             << error.what();
     }
 }

@@ -1,13 +1,13 @@
 // Importing files into the stores and deleting patches, on real folders.
 
 #include "patchmgr/core/patch_import.h"
-#include "support/errors.h"
 #include "patchmgr/core/patch_library.h"
 #include "platform/errors.h"
 #include "platform/file_faults.h"
 #include "platform/sound.h"
-#include "support/scripted_prompter.h"
+#include "support/errors.h"
 #include "support/scoped_env.h"
+#include "support/scripted_prompter.h"
 #include "world.h"
 
 #include <QFile>
@@ -191,13 +191,15 @@ TEST_F(ImportTest, FailedDeletionsAreReportedWithPathAndReason)
     // Read-only: Windows will not delete it, and neither do we.
     ::chmod(QFile::encodeName(path).constData(), 0444);
     prompter.expect("Delete Kept?", BoxButton::Yes);
-    EXPECT_EQ(errorOf([&] { DeletePatch(library, prompter, 0); }), "Cannot delete file " + path + ": the file is read-only");
+    EXPECT_EQ(errorOf([&] { DeletePatch(library, prompter, 0); }),
+              "Cannot delete file " + path + ": the file is read-only");
     EXPECT_TRUE(tree.exists("Tavrin/Kept.gob"));
     // Gone meanwhile: said too, not passed as done.
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QFile::remove(path);
     prompter.expect("Delete Kept?", BoxButton::Yes);
-    EXPECT_EQ(errorOf([&] { DeletePatch(library, prompter, 0); }), "Cannot delete file " + path + ": No such file or directory");
+    EXPECT_EQ(errorOf([&] { DeletePatch(library, prompter, 0); }),
+              "Cannot delete file " + path + ": No such file or directory");
 
     // The earlier file an overwrite import could not remove: the new one is in, the failure said.
     const QString old = tree.write("Tavrin/active/Dup.gob", gob("old"));

@@ -1,7 +1,7 @@
 #include "patchmgr/core/patch_library.h"
-#include "support/current_folder.h"
 #include "platform/errors.h"
 #include "platform/sound.h"
+#include "support/current_folder.h"
 #include "world.h"
 
 #include <QDir>
@@ -49,8 +49,8 @@ protected:
 struct ScanCase {
     const char *label;
     QList<SamplePatch> world;
-    QStringList rows;           // "state|caption|type|conflicts" in list order
-    QStringList disk;           // store contents after the scan
+    QStringList rows; // "state|caption|type|conflicts" in list order
+    QStringList disk; // store contents after the scan
     int clicks = 0;
     bool descending = false;
 };
@@ -192,11 +192,13 @@ TEST_F(LibraryTest, ActivatingSwitchesOffEveryActiveClash)
     build({named(1, "A", {"x.mat"}), named(0, "P", {"x.mat", "y.mat"}), named(1, "C", {"y.mat"}),
            named(0, "Q", {"x.mat"})});
     library.RefreshPatchList();
-    ASSERT_EQ(describeRows(library), (QStringList{"1|A|Level|P; Q", "1|C|Level|P", "2|P|Level|A; C; Q", "2|Q|Level|A; P"}));
+    ASSERT_EQ(describeRows(library),
+              (QStringList{"1|A|Level|P; Q", "1|C|Level|P", "2|P|Level|A; C; Q", "2|Q|Level|A; P"}));
     changed.clear();
 
     library.TogglePatch(rowOf("P"));
-    EXPECT_EQ(describeRows(library), (QStringList{"2|A|Level|P; Q", "2|C|Level|P", "1|P|Level|A; C; Q", "2|Q|Level|A; P"}));
+    EXPECT_EQ(describeRows(library),
+              (QStringList{"2|A|Level|P; Q", "2|C|Level|P", "1|P|Level|A; C; Q", "2|Q|Level|A; P"}));
     EXPECT_EQ(storeContents(tree), (QStringList{"0/A.gob", "0/C.gob", "0/Q.gob", "1/P.gob"}));
     EXPECT_EQ(sound.played, (QStringList{"CLICK", "CLICK", "CLICK"}));
     // The toggled row comes last, so the window's Activate commands follow it.
@@ -208,10 +210,12 @@ TEST_F(LibraryTest, DeactivatingKeepsClashesWithOtherActiveRows)
     build({named(1, "P", {"x.mat"}), named(0, "B", {"x.mat", "y.mat"}), named(1, "C", {"y.mat"}),
            named(0, "D", {"x.mat"})});
     library.RefreshPatchList();
-    ASSERT_EQ(describeRows(library), (QStringList{"2|B|Level|C; D; P", "1|C|Level|B", "2|D|Level|B; P", "1|P|Level|B; D"}));
+    ASSERT_EQ(describeRows(library),
+              (QStringList{"2|B|Level|C; D; P", "1|C|Level|B", "2|D|Level|B; P", "1|P|Level|B; D"}));
 
     library.TogglePatch(rowOf("P"));
-    EXPECT_EQ(describeRows(library), (QStringList{"2|B|Level|C; D; P", "1|C|Level|B", "0|D|Level|B; P", "0|P|Level|B; D"}));
+    EXPECT_EQ(describeRows(library),
+              (QStringList{"2|B|Level|C; D; P", "1|C|Level|B", "0|D|Level|B; P", "0|P|Level|B; D"}));
     EXPECT_EQ(storeContents(tree), (QStringList{"0/B.gob", "0/D.gob", "0/P.gob", "1/C.gob"}));
     EXPECT_EQ(sound.played, QStringList{"CLICK"});
 }
@@ -263,7 +267,8 @@ TEST_F(LibraryTest, SortingKeepsTheClashesWithTheirRows)
 
 TEST_F(LibraryTest, ColumnClicksFlipOrSetTheOrder)
 {
-    build({named(0, "b", {}, "Skin"), named(0, "A", {}, "Level"), named(0, "c", {}, "Skin"), named(0, "D", {}, "Level")});
+    build(
+        {named(0, "b", {}, "Skin"), named(0, "A", {}, "Level"), named(0, "c", {}, "Skin"), named(0, "D", {}, "Level")});
     library.RefreshPatchList();
     const auto captions = [this] {
         QStringList out;
@@ -323,7 +328,7 @@ TEST_F(LibraryTest, CreatesStoresOneLevelEach)
 {
     library.CreateStores();
     EXPECT_TRUE(tree.exists("Tavrin/active"));
-    library.CreateStores();  // both present: nothing to do
+    library.CreateStores(); // both present: nothing to do
     EXPECT_EQ(tree.list(), QStringList{"Tavrin"});
 }
 
@@ -347,9 +352,8 @@ TEST_F(LibraryTest, StoreCreationFailsWithoutTheGameFolder)
         library.CreateStores();
         ADD_FAILURE() << "no error";
     } catch (const jk::Error &error) {
-        EXPECT_EQ(error.message(), "Cannot create folder " + library.storePath(0)
-                                       + ": the game folder " + tree.path("no/such/game/")
-                                       + " does not exist (given by --game)");
+        EXPECT_EQ(error.message(), "Cannot create folder " + library.storePath(0) + ": the game folder "
+                                       + tree.path("no/such/game/") + " does not exist (given by --game)");
     }
     // A file where the store should be: the folder and the system's reason.
     library.GameDir = tree.root();

@@ -16,12 +16,9 @@ TEST(PatchLookup, CaptionThenFileNameThenCaptionInAnyCase)
     tree.mkdir("Tavrin/active");
     // Captions that collide in some steps and not in others.
     const SamplePatch samples[] = {
-        {0, "azure.gob", {"a"}, "Name=Azure Sky\r\n"},
-        {1, "storm.gob", {"b"}, "Name=Storm\r\n"},
-        {0, "STORM2.gob", {"c"}, "Name=storm\r\n"},
-        {0, "fog.gob", {"d"}, "Name=Dense Fog\r\n"},
-        {0, "fog2.gob", {"e"}, "Name=DENSE FOG\r\n"},
-        {0, "odd.gob", {"f"}, "Name=fog.gob\r\n"},
+        {0, "azure.gob", {"a"}, "Name=Azure Sky\r\n"}, {1, "storm.gob", {"b"}, "Name=Storm\r\n"},
+        {0, "STORM2.gob", {"c"}, "Name=storm\r\n"},    {0, "fog.gob", {"d"}, "Name=Dense Fog\r\n"},
+        {0, "fog2.gob", {"e"}, "Name=DENSE FOG\r\n"},  {0, "odd.gob", {"f"}, "Name=fog.gob\r\n"},
     };
     for (const SamplePatch &sample : samples)
         writePatch(tree, sample);
@@ -39,10 +36,10 @@ TEST(PatchLookup, CaptionThenFileNameThenCaptionInAnyCase)
         {"azure.gob", "Azure Sky", ""},
         {"AZURE.GOB", "Azure Sky", ""},
         {"azure sky", "Azure Sky", ""},
-        {"storm", "storm", ""},        // exact caption beats the other case
+        {"storm", "storm", ""}, // exact caption beats the other case
         {"Storm", "Storm", ""},
         {"STORM", "", "STORM names more than one patch: storm.gob, STORM2.gob"},
-        {"fog.gob", "fog.gob", ""},    // a caption beats a file name
+        {"fog.gob", "fog.gob", ""}, // a caption beats a file name
         {"fog2.gob", "DENSE FOG", ""},
         {"dense fog", "", "dense fog names more than one patch: fog.gob, fog2.gob"},
         {"Nobody", "", "No patch named Nobody"},

@@ -22,57 +22,104 @@ struct ReaderCase {
     GobBuilder gob;
     QString name;
     QStringList files;
-    QStringList properties;  // in sorted order
+    QStringList properties; // in sorted order
 };
 
 std::vector<ReaderCase> readerCases()
 {
     const QByteArray name128(128, 'n');
     return {
-        {"count zero", "empty.gob", GobBuilder(), "empty", {},
-         {"File Name=empty.gob", "Type=Unknown"}},
-        {"entries without description", "lvl.gob",
-         GobBuilder().add("jkl\\01narshadda.jkl").add("mat\\A.MAT"), "lvl",
-         {"jkl\\01narshadda.jkl", "mat\\A.MAT"}, {"File Name=lvl.gob", "Type=Unknown"}},
-        {"upper-case PATCHINFO.TXT is the description", "p.gob",
+        {"count zero", "empty.gob", GobBuilder(), "empty", {}, {"File Name=empty.gob", "Type=Unknown"}},
+        {"entries without description",
+         "lvl.gob",
+         GobBuilder().add("jkl\\01narshadda.jkl").add("mat\\A.MAT"),
+         "lvl",
+         {"jkl\\01narshadda.jkl", "mat\\A.MAT"},
+         {"File Name=lvl.gob", "Type=Unknown"}},
+        {"upper-case PATCHINFO.TXT is the description",
+         "p.gob",
          GobBuilder().add("a.3do").info("Name=Big Guns\r\nType=Weapon\r\n", "PATCHINFO.TXT"),
-         "Big Guns", {"a.3do"}, {"File Name=p.gob", "Name=Big Guns", "Type=Weapon"}},
-        {"description with a folder part is an ordinary entry", "p.gob",
-         GobBuilder().info("Name=X\r\n", "misc\\patchinfo.txt"), "p", {"misc\\patchinfo.txt"},
+         "Big Guns",
+         {"a.3do"},
+         {"File Name=p.gob", "Name=Big Guns", "Type=Weapon"}},
+        {"description with a folder part is an ordinary entry",
+         "p.gob",
+         GobBuilder().info("Name=X\r\n", "misc\\patchinfo.txt"),
+         "p",
+         {"misc\\patchinfo.txt"},
          {"File Name=p.gob", "Type=Unknown"}},
-        {"empty Name falls back to the file name", "sabers.gob",
-         GobBuilder().info("Name=\r\nType=Skin\r\n"), "sabers", {},
+        {"empty Name falls back to the file name",
+         "sabers.gob",
+         GobBuilder().info("Name=\r\nType=Skin\r\n"),
+         "sabers",
+         {},
          {"File Name=sabers.gob", "Name=", "Type=Skin"}},
-        {"fallback drops four characters whatever they are", "abcdefg", GobBuilder(), "abc", {},
+        {"fallback drops four characters whatever they are",
+         "abcdefg",
+         GobBuilder(),
+         "abc",
+         {},
          {"File Name=abcdefg", "Type=Unknown"}},
-        {"two blank lines keep one, sorted first", "p.gob",
-         GobBuilder().info("Name=N\r\n\r\nType=T\r\n\r\nAuthor=me\r\n"), "N", {},
+        {"two blank lines keep one, sorted first",
+         "p.gob",
+         GobBuilder().info("Name=N\r\n\r\nType=T\r\n\r\nAuthor=me\r\n"),
+         "N",
+         {},
          {"", "Author=me", "File Name=p.gob", "Name=N", "Type=T"}},
-        {"own File Name line is replaced", "real.gob",
-         GobBuilder().info("File Name=fake.gob\r\nType=Level\r\n"), "real", {},
+        {"own File Name line is replaced",
+         "real.gob",
+         GobBuilder().info("File Name=fake.gob\r\nType=Level\r\n"),
+         "real",
+         {},
          {"File Name=real.gob", "Type=Level"}},
-        {"lower-case type key counts", "p.gob", GobBuilder().info("type=Cog\nname=Lower"), "Lower",
-         {}, {"File Name=p.gob", "name=Lower", "type=Cog"}},
-        {"empty type value stays empty", "p.gob", GobBuilder().info("Type="), "p", {},
-         {"File Name=p.gob", "Type="}},
-        {"space before equals is part of the key", "p.gob", GobBuilder().info("Name =Spaced"), "p",
-         {}, {"File Name=p.gob", "Name =Spaced", "Type=Unknown"}},
-        {"LF-only and lone CR lines", "p.gob", GobBuilder().info("Name=A\nType=B\rZed=C"), "A", {},
+        {"lower-case type key counts",
+         "p.gob",
+         GobBuilder().info("type=Cog\nname=Lower"),
+         "Lower",
+         {},
+         {"File Name=p.gob", "name=Lower", "type=Cog"}},
+        {"empty type value stays empty", "p.gob", GobBuilder().info("Type="), "p", {}, {"File Name=p.gob", "Type="}},
+        {"space before equals is part of the key",
+         "p.gob",
+         GobBuilder().info("Name =Spaced"),
+         "p",
+         {},
+         {"File Name=p.gob", "Name =Spaced", "Type=Unknown"}},
+        {"LF-only and lone CR lines",
+         "p.gob",
+         GobBuilder().info("Name=A\nType=B\rZed=C"),
+         "A",
+         {},
          {"File Name=p.gob", "Name=A", "Type=B", "Zed=C"}},
-        {"text ends at the first zero byte", "p.gob",
-         GobBuilder().info(QByteArray("Name=Cut\r\nType=T\0Hidden=1", 25)), "Cut", {},
+        {"text ends at the first zero byte",
+         "p.gob",
+         GobBuilder().info(QByteArray("Name=Cut\r\nType=T\0Hidden=1", 25)),
+         "Cut",
+         {},
          {"File Name=p.gob", "Name=Cut", "Type=T"}},
-        {"last description wins", "p.gob",
-         GobBuilder().info("Name=First\r\nType=A").add("x.bm").info("Name=Second"), "Second",
-         {"x.bm"}, {"File Name=p.gob", "Name=Second", "Type=Unknown"}},
-        {"128-byte name without a zero", "p.gob", GobBuilder().add(name128), "p",
-         {QString(128, u'n')}, {"File Name=p.gob", "Type=Unknown"}},
-        {"Windows-1252 names and text", "p.gob",
+        {"last description wins",
+         "p.gob",
+         GobBuilder().info("Name=First\r\nType=A").add("x.bm").info("Name=Second"),
+         "Second",
+         {"x.bm"},
+         {"File Name=p.gob", "Name=Second", "Type=Unknown"}},
+        {"128-byte name without a zero",
+         "p.gob",
+         GobBuilder().add(name128),
+         "p",
+         {QString(128, u'n')},
+         {"File Name=p.gob", "Type=Unknown"}},
+        {"Windows-1252 names and text",
+         "p.gob",
          GobBuilder().add("caf\xe9\\\x80.mat").info("Name=Jedi \xe9lite\r\n"),
-         QString::fromUtf8("Jedi \xc3\xa9lite"), {QString::fromUtf8("caf\xc3\xa9\\\xe2\x82\xac.mat")},
+         QString::fromUtf8("Jedi \xc3\xa9lite"),
+         {QString::fromUtf8("caf\xc3\xa9\\\xe2\x82\xac.mat")},
          {"File Name=p.gob", QString::fromUtf8("Name=Jedi \xc3\xa9lite"), "Type=Unknown"}},
-        {"properties sort without regard to case", "p.gob",
-         GobBuilder().info("zeta=1\r\nAlpha=2\r\nbeta=3\r\nType=T"), "p", {},
+        {"properties sort without regard to case",
+         "p.gob",
+         GobBuilder().info("zeta=1\r\nAlpha=2\r\nbeta=3\r\nType=T"),
+         "p",
+         {},
          {"Alpha=2", "beta=3", "File Name=p.gob", "Type=T", "zeta=1"}},
     };
 }
@@ -156,10 +203,14 @@ TEST(PatchReader, LargeInputsCostWhatIsKept)
         bool damaged;
     } cases[] = {{1 << 20, false}, {(1 << 20) + 1, true}};
     for (const auto &c : cases) {
-        const QString path = GobBuilder().add("a.mat").info("Name=Big\r\n" + QByteArray(c.infoSize - 10, 'x')).writeTo(tree.path("info.gob"));
+        const QString path = GobBuilder()
+                                 .add("a.mat")
+                                 .info("Name=Big\r\n" + QByteArray(c.infoSize - 10, 'x'))
+                                 .writeTo(tree.path("info.gob"));
         TPatch patch;
         if (c.damaged)
-            EXPECT_EQ(errorOf([&] { patch.LoadFromFile(path); }), "Cannot read file " + path + ": the archive is damaged");
+            EXPECT_EQ(errorOf([&] { patch.LoadFromFile(path); }),
+                      "Cannot read file " + path + ": the archive is damaged");
         else
             EXPECT_NO_THROW(patch.LoadFromFile(path)) << c.infoSize;
     }
@@ -169,7 +220,8 @@ TEST(PatchReader, LargeInputsCostWhatIsKept)
     {
         QFile sparse(tree.path("sparse.gob"));
         ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
-        const char header[16] = {'G', 'O', 'B', ' ', 0x14, 0, 0, 0, 0x0c, 0, 0, 0, char(0xc0), char(0xe1), char(0xe4), 0};
+        const char header[16] = {'G',  'O', 'B', ' ', 0x14,       0,          0,          0,
+                                 0x0c, 0,   0,   0,   char(0xc0), char(0xe1), char(0xe4), 0};
         sparse.write(header, 16);
         ASSERT_TRUE(sparse.resize(16 + qint64(15000000) * 136));
         sparse.close();
@@ -238,8 +290,7 @@ TEST(GobWriter, WrittenArchivesReadBack)
     TPatch patch;
     patch.LoadFromFile(path);
     EXPECT_EQ(patch.Name, "Made");
-    EXPECT_EQ(patch.Files,
-              (QStringList{"cog\\door.cog", QString::fromUtf8("caf\xc3\xa9.mat"), QString(128, u'q')}));
+    EXPECT_EQ(patch.Files, (QStringList{"cog\\door.cog", QString::fromUtf8("caf\xc3\xa9.mat"), QString(128, u'q')}));
     EXPECT_EQ(patch.value("Type"), "Level");
 }
 

@@ -22,8 +22,8 @@ namespace {
 struct SharedCase {
     const char *label;
     QList<SamplePatch> world;
-    QString row;                 // caption of the row asked about
-    QStringList lines;           // "CAPTION\tENTRY" as sharedEntryLines gives them
+    QString row;       // caption of the row asked about
+    QStringList lines; // "CAPTION\tENTRY" as sharedEntryLines gives them
 };
 
 std::vector<SharedCase> sharedCases()
@@ -187,8 +187,7 @@ TEST(SharedEntries, ToolTipNamesTenEntriesPerPatchThenCounts)
               "Copy: e0.mat, e1.mat, e2.mat, e3.mat, e4.mat, e5.mat, e6.mat, e7.mat, e8.mat, e9.mat and 3 more\n"
               "One: e12.mat\n"
               "Ten: e3.mat, e4.mat, e5.mat, e6.mat, e7.mat, e8.mat, e9.mat, e10.mat, e11.mat, e12.mat");
-    EXPECT_EQ(jk::patch::conflictToolTip(library, rowOf(library, "One")),
-              "Big: E12.MAT\nCopy: E12.MAT\nTen: E12.MAT");
+    EXPECT_EQ(jk::patch::conflictToolTip(library, rowOf(library, "One")), "Big: E12.MAT\nCopy: E12.MAT\nTen: E12.MAT");
     EXPECT_EQ(jk::patch::conflictToolTip(library, rowOf(library, "Alone")), "");
 
     // Marks go to the entries an active row holds: Copy is active, Big is not.

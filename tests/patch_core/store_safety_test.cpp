@@ -123,8 +123,7 @@ TEST(StoreLeftovers, ACopyKilledHalfWayIsClearedByTheNextScan)
         });
         try {
             jk::files::copyFile(source, tree.path("Tavrin/big.gob"));
-        } catch (...) {
-        }
+        } catch (...) {}
         ::_exit(1);
     }
     // Only the child writes: a child that ends without writing gives 0, not a hang.
@@ -165,7 +164,8 @@ TEST_F(OddEntries, AFifoInAStoreIsReportedAndSkipped)
     writePatch(tree, named(0, "Fine", {"a.mat"}));
     const QString fifo = tree.path("Tavrin/active/x.gob");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    EXPECT_EQ(library.RefreshPatchList(), QStringList{"Cannot open file " + library.storePath(1) + "x.gob: not a regular file"});
+    EXPECT_EQ(library.RefreshPatchList(),
+              QStringList{"Cannot open file " + library.storePath(1) + "x.gob: not a regular file"});
     EXPECT_EQ(describeRows(library), QStringList{"0|Fine|Level|"});
     // Toggling and deleting the other patch never touch the FIFO.
     library.TogglePatch(0);
@@ -180,7 +180,8 @@ TEST_F(OddEntries, AnUnreadableStoreIsAnErrorAndTheOtherStoreIsListed)
     ASSERT_TRUE(QFile::link(tree.path("Tavrin/active"), tree.path("Tavrin/active")));
     const QStringList failures = library.RefreshPatchList();
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures[0].startsWith("Cannot read folder " + library.storePath(1) + ": ")) << failures[0].toStdString();
+    EXPECT_TRUE(failures[0].startsWith("Cannot read folder " + library.storePath(1) + ": "))
+        << failures[0].toStdString();
     EXPECT_EQ(describeRows(library), QStringList{"0|Fine|Level|"});
 }
 

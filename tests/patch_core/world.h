@@ -13,13 +13,16 @@
 namespace jk::test {
 
 struct SamplePatch {
-    int store;                    // 0 inactive, 1 active
-    QString file;                 // file name in the store
+    int store;    // 0 inactive, 1 active
+    QString file; // file name in the store
     QList<QByteArray> entries;
-    QByteArray info;              // patchinfo.txt, none when empty
+    QByteArray info; // patchinfo.txt, none when empty
 };
 
-inline QString storeFolder(int store) { return store ? "Tavrin/active/" : "Tavrin/"; }
+inline QString storeFolder(int store)
+{
+    return store ? "Tavrin/active/" : "Tavrin/";
+}
 
 // `game` is the game folder below the tree's root, "" for the root itself.
 inline void writePatch(TempTree &tree, const SamplePatch &sample, const QString &game = {})
@@ -33,8 +36,7 @@ inline void writePatch(TempTree &tree, const SamplePatch &sample, const QString 
 }
 
 // Patch named by its caption: "Name=<caption>", files <caption>.gob.
-inline SamplePatch named(int store, const QString &caption, QList<QByteArray> entries,
-                       const QByteArray &type = "Level")
+inline SamplePatch named(int store, const QString &caption, QList<QByteArray> entries, const QByteArray &type = "Level")
 {
     return {store, caption + ".gob", std::move(entries),
             "Name=" + toWindows1252(caption) + "\r\nType=" + type + "\r\n"};

@@ -65,7 +65,7 @@ TEST_F(ConflictViewTest, ConflictCellToolTipNamesTheSharedEntries)
     auto form = open();
     const struct {
         QString caption;
-        QVariant tooltip;   // invalid: no tooltip
+        QVariant tooltip; // invalid: no tooltip
     } cases[] = {
         {"Hub", tip("Off: cog\\B.COG\nOn: a.mat, d.mat")},
         {"On", tip("Hub: A.MAT, D.MAT")},

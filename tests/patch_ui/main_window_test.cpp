@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, SortKeepsTheSelectedPatchSelected)
 {
     threePatches();
     auto form = open();
-    select(*form, 2); // Gamma
+    select(*form, 2);      // Gamma
     clickHeader(*form, 1); // Cheat, Level, Weapon
     ASSERT_GE(form->selectedRow(), 0);
     EXPECT_EQ(form->PatchList->topLevelItem(form->selectedRow())->text(0), "Gamma");

@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using jk::patch::TPatch;
@@ -99,14 +98,14 @@ TEST_F(PropertyFormTest, ShowsEachRecordAsItsLinesSay)
 
 TEST_F(PropertyFormTest, EveryShowingReplacesThePreviousRecord)
 {
-    const TPatch small = record(QStringLiteral("Small"), {"Description=tiny", "File Name=s.gob", "Type=Cheat"},
-                                {"s.cog"});
+    const TPatch small =
+        record(QStringLiteral("Small"), {"Description=tiny", "File Name=s.gob", "Type=Cheat"}, {"s.cog"});
     const TPatch large = record(QStringLiteral("Large"),
                                 {"Author=Ann", "Date=1998", "E-Mail=ann@example.org", "File Name=l.gob", "Name=Large",
                                  "Type=Level", "Version=2", "Web=none"},
                                 {"a.jkl", "b.mat", "c.3do"});
     const QList<Row> smallRows = {{"File Name", "s.gob"}, {"Type", "Cheat"}};
-    const QList<Row> largeRows = {{"Author", "Ann"},     {"Date", "1998"},   {"E-Mail", "ann@example.org"},
+    const QList<Row> largeRows = {{"Author", "Ann"},      {"Date", "1998"},  {"E-Mail", "ann@example.org"},
                                   {"File Name", "l.gob"}, {"Type", "Level"}, {"Version", "2"},
                                   {"Web", "none"}};
 

@@ -177,9 +177,9 @@ TEST_F(SelectionTest, FilterShowsMatchingRowsAndEscapeClearsIt)
         const char *typed;
         QStringList shown;
     } cases[] = {
-        {"WEATH", {"Dense Fog", "Rain"}},   // type, case ignored
-        {"saber", {"Blue Saber"}},          // caption
-        {"rain", {"Dense Fog", "Rain"}},    // conflict text names Rain
+        {"WEATH", {"Dense Fog", "Rain"}}, // type, case ignored
+        {"saber", {"Blue Saber"}},        // caption
+        {"rain", {"Dense Fog", "Rain"}},  // conflict text names Rain
         {"nothing", {}},
     };
     for (const auto &c : cases) {
@@ -203,7 +203,8 @@ TEST_F(SelectionTest, CutOffTextAndTwinCaptionsShowInTooltips)
     world.patch(0, QStringLiteral("wide.gob"), "Wide", longType, {"c.mat"});
     auto form = open();
     auto tip = [&](int row, int column) {
-        return QTextDocumentFragment::fromHtml(form->PatchList->topLevelItem(row)->data(column, Qt::ToolTipRole).toString())
+        return QTextDocumentFragment::fromHtml(
+                   form->PatchList->topLevelItem(row)->data(column, Qt::ToolTipRole).toString())
             .toPlainText();
     };
     EXPECT_EQ(tip(2, 1), QString::fromLatin1(longType));
@@ -221,8 +222,8 @@ TEST_F(SelectionTest, HeaderShowsTheSortAndTheLastColumnTakesTheWidth)
     EXPECT_TRUE(header->isSortIndicatorShown());
     EXPECT_EQ(header->sortIndicatorSection(), 0);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
-    for (const auto &[section, order] : {std::pair{1, Qt::AscendingOrder}, std::pair{1, Qt::DescendingOrder},
-                                         std::pair{2, Qt::AscendingOrder}}) {
+    for (const auto &[section, order] :
+         {std::pair{1, Qt::AscendingOrder}, std::pair{1, Qt::DescendingOrder}, std::pair{2, Qt::AscendingOrder}}) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
         EXPECT_EQ(header->sortIndicatorSection(), section);

@@ -6,8 +6,8 @@
 #include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
-#include "platform/registry.h"
 #include "patchmgr/core/patch_library.h"
+#include "platform/registry.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "platform/sound.h"
 #include "support/recording_shell.h"
 #include "support/scoped_env.h"
-#include "support/stub_program.h"
 #include "support/scripted_prompter.h"
+#include "support/stub_program.h"
 
 #include <QMenu>
 #include <QMimeData>
@@ -26,10 +26,7 @@ using jk::tavrin::TForm1;
 
 class WindowCommandsTest : public ::testing::Test {
 protected:
-    WindowCommandsTest()
-    {
-        jk::setApplicationTitle(QStringLiteral("Tavrin"));
-    }
+    WindowCommandsTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
 
     std::unique_ptr<TForm1> open(jk::Shell *useShell = nullptr)
     {
@@ -146,7 +143,8 @@ TEST_F(WindowCommandsTest, AddPatchOverAnActivePatchAsksAndAlwaysRescans)
 TEST_F(WindowCommandsTest, DroppedFilesImportInOrderWithOneRescan)
 {
     for (const char *file : {"c.gob", "a.gob", "b.gob"})
-        world.patch(1, QString::fromLatin1(file), "Old " + QByteArray(file).left(1), "Level", {QByteArray(file) + ".x"});
+        world.patch(1, QString::fromLatin1(file), "Old " + QByteArray(file).left(1), "Level",
+                    {QByteArray(file) + ".x"});
     auto form = open();
     const QStringList paths{download("c.gob", "Charlie"), download("a.gob", "Alpha"), download("b.gob", "Bravo"),
                             world.tree.write(QStringLiteral("downloads/notes.txt"), "read me")};

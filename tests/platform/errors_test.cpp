@@ -8,7 +8,9 @@ namespace {
 
 TEST(ErrorText, PeriodAppendedOnlyAfterCharactersAboveDot)
 {
-    struct Case { QString message, shown; };
+    struct Case {
+        QString message, shown;
+    };
     const Case cases[] = {
         {"Cannot open file x", "Cannot open file x."},
         {"Already ends.", "Already ends."},
@@ -59,7 +61,7 @@ TEST(CodePages, DecodeWindows1252AndCp850)
     ASSERT_EQ(decoded.size(), 256);
     EXPECT_EQ(decoded[0x41], u'A');
     EXPECT_EQ(decoded[0x81].unicode(), 0x81);
-    EXPECT_EQ(decoded[0x8a].unicode(), 0x160);   // S caron
+    EXPECT_EQ(decoded[0x8a].unicode(), 0x160); // S caron
     EXPECT_EQ(jk::windows1252Unit(0x8a), 0x160);
 }
 

@@ -29,12 +29,16 @@ RegValue binary(const QString &name, const QByteArray &bytes)
 TEST(RegText, AwkwardNamesAndDataReadBackEqual)
 {
     RegHive hive;
-    hive.ensureKey({});   // values on the hive root itself
+    hive.ensureKey({}); // values on the hive root itself
     hive.ensureKey({" spaced ", "br]ack[et", "semi;colon"});
     RegValue text = typed(QString::fromUtf8("na\"me\\ with = and \xe2\x82\xac"), RegDataType::String);
-    text.text = QString::fromUtf8("\xef\xbb\xbf" "starts with a BOM,\nhas\ttabs\r\n", -1) + QChar(0);
+    text.text = QString::fromUtf8(
+                    "\xef\xbb\xbf"
+                    "starts with a BOM,\nhas\ttabs\r\n",
+                    -1)
+                + QChar(0);
     hive.ensureKey({" spaced ", "br]ack[et", "semi;colon"}).setValue(text);
-    RegValue number = typed("@", RegDataType::Integer);   // a value really named "@"
+    RegValue number = typed("@", RegDataType::Integer); // a value really named "@"
     number.number = 0xdeadbeef;
     hive.ensureKey({}).setValue(number);
     RegValue foreign = typed("multi", RegDataType::Unknown);
@@ -54,11 +58,12 @@ TEST(RegText, AwkwardNamesAndDataReadBackEqual)
 
 TEST(RegText, RepeatedKeysMergeAndLaterValuesWin)
 {
-    const RegHive hive = jk::parseRegText("Windows Registry Editor Version 5.00\n\n"
-                                          "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:1\n\"y\"=\"keep\"\n"
-                                          "[hkey_current_user\\a\\B]\n"
-                                          "[HKEY_CURRENT_USER\\a]\n\"X\"=hex:02\n",
-                                          kRoot, "test.reg");
+    const RegHive hive = jk::parseRegText(
+        "Windows Registry Editor Version 5.00\n\n"
+        "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:1\n\"y\"=\"keep\"\n"
+        "[hkey_current_user\\a\\B]\n"
+        "[HKEY_CURRENT_USER\\a]\n\"X\"=hex:02\n",
+        kRoot, "test.reg");
     ASSERT_EQ(hive.keys().size(), 2);
     const jk::RegKey &a = hive.keys()[0];
     EXPECT_EQ(a.path(), "A");
@@ -70,12 +75,13 @@ TEST(RegText, RepeatedKeysMergeAndLaterValuesWin)
 
 TEST(RegText, HexListsContinueOverLines)
 {
-    const RegHive hive = jk::parseRegText("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n"
-                                          "\"b\"=hex:01, 02 ,\\\n"
-                                          "    \\\n"
-                                          "  0A,f\n"
-                                          "\"after\"=\"x\"\n",
-                                          kRoot, "test.reg");
+    const RegHive hive = jk::parseRegText(
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n"
+        "\"b\"=hex:01, 02 ,\\\n"
+        "    \\\n"
+        "  0A,f\n"
+        "\"after\"=\"x\"\n",
+        kRoot, "test.reg");
     const std::optional<jk::RegValue> b = hive.keys()[0].value("B");
     ASSERT_TRUE(b);
     EXPECT_EQ(b->bytes, QByteArray("\x01\x02\x0a\x0f", 4));
@@ -85,9 +91,10 @@ TEST(RegText, HexListsContinueOverLines)
 TEST(RegText, DamageLineCountsFromTheStartOfAContinuedValue)
 {
     try {
-        jk::parseRegText("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n"
-                         "\"b\"=hex:01,\\\n  02,\\\n  xx\n",
-                         kRoot, "f.reg");
+        jk::parseRegText(
+            "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n"
+            "\"b\"=hex:01,\\\n  02,\\\n  xx\n",
+            kRoot, "f.reg");
         FAIL() << "no error raised";
     } catch (const jk::Error &e) {
         EXPECT_EQ(e.message(), "Damaged registry file f.reg, line 3: bad hex data");

@@ -22,7 +22,10 @@ using jk::test::RegistryTest;
 
 const QString kRoot = QStringLiteral("HKEY_CURRENT_USER");
 
-QStringList split(const QString &path) { return *jk::splitKeyPath(path); }
+QStringList split(const QString &path)
+{
+    return *jk::splitKeyPath(path);
+}
 
 // Keys in groups of ten, so every group is implied by its keys only.
 QByteArray groupedHive(int keys)
@@ -48,14 +51,18 @@ TEST(RegHiveIndex, EveryKeyAndImpliedAncestorIsFoundAmongThousands)
         ASSERT_EQ(key->value("n")->number, quint32(i));
         ASSERT_TRUE(hive.hasKey(split(QStringLiteral("software\\GROUP%1").arg(i / 10)))) << i;
     }
-    struct Case { const char *path; bool exists; bool written; };
+    struct Case {
+        const char *path;
+        bool exists;
+        bool written;
+    };
     const Case cases[] = {
         {"Software", true, false},
         {"Software\\Group499", true, false},
         {"Software\\Group500", false, false},
         {"Software\\Group1\\Key19", true, true},
-        {"Software\\Group1\\Key20", false, false},   // in Group2
-        {"Software\\Group1\\Key1", false, false},    // a prefix of Key10..Key19
+        {"Software\\Group1\\Key20", false, false}, // in Group2
+        {"Software\\Group1\\Key1", false, false},  // a prefix of Key10..Key19
         {"Software\\Grou", false, false},
         {"Software\\Group1\\Key10\\Deeper", false, false},
         {"Other", false, false},
@@ -86,17 +93,18 @@ TEST(RegHiveIndex, NewKeysTakeTheSpellingOfTheDeepestKnownAncestor)
 
 TEST(RegText, UntouchedKeysAreWrittenBackAsReadAndChangedKeysAnew)
 {
-    const QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n"
-                            "[HKEY_CURRENT_USER\\Kept]\r\n"
-                            "; a note someone left\r\n"
-                            "\"A\"=\"1\"\r\n\r\n"
-                            "[HKEY_CURRENT_USER\\Changed]\n"
-                            "\"B\"=\"2\"\n"
-                            "[HKEY_CURRENT_USER\\Twice]\n"
-                            "\"C\"=\"3\"\n"
-                            "[hkey_current_user\\Last]\n"
-                            "\"D\"=hex:01,\\\n"
-                            "  02";
+    const QByteArray text =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Kept]\r\n"
+        "; a note someone left\r\n"
+        "\"A\"=\"1\"\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Changed]\n"
+        "\"B\"=\"2\"\n"
+        "[HKEY_CURRENT_USER\\Twice]\n"
+        "\"C\"=\"3\"\n"
+        "[hkey_current_user\\Last]\n"
+        "\"D\"=hex:01,\\\n"
+        "  02";
     RegHive hive = jk::parseRegText(text + "\n[HKEY_CURRENT_USER\\twice]\n\"C\"=\"4\"\n", kRoot, "t.reg");
     jk::RegValue number;
     number.name = "N";
@@ -193,7 +201,7 @@ TEST(RegHiveIndex, AHiveReadInThePlaceOfAnotherIsWholeAndTheOtherKeptWhatIsHeld)
     for (int round = 0; round < 3; ++round) {
         QByteArray text = groupedHive(kKeys + round);
         text.replace("Software", "Other");
-        QByteArray spare = RegHive::takeSpareText();   // one round with the text's room taken away
+        QByteArray spare = RegHive::takeSpareText(); // one round with the text's room taken away
         if (round == 1)
             spare.clear();
         const RegHive hive = jk::parseRegText(text, kRoot, "next.reg");

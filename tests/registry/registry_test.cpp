@@ -82,15 +82,16 @@ TEST_F(RegistryTest, FileIsRegExportText)
     registry.writeBinaryData("None", nullptr, 0);
     registry.writeString("Jedi_path", "D:\\"); // replaced in place, not appended
 
-    EXPECT_EQ(hiveText(), "Windows Registry Editor Version 5.00\n"
-                          "\n"
-                          "[HKEY_CURRENT_USER\\Software\\Nimbrel\\Velmora\\1.0]\n"
-                          "\"Jedi_path\"=\"D:\\\\\"\n"
-                          "@=\"default \\\"quoted\\\"\"\n"
-                          "\"cd_change\"=dword:0000000a\n"
-                          "\"CommandLine\"=hex:01,00,00,01,00\n"
-                          "\"None\"=hex:\n"
-                          "\n");
+    EXPECT_EQ(hiveText(),
+              "Windows Registry Editor Version 5.00\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Nimbrel\\Velmora\\1.0]\n"
+              "\"Jedi_path\"=\"D:\\\\\"\n"
+              "@=\"default \\\"quoted\\\"\"\n"
+              "\"cd_change\"=dword:0000000a\n"
+              "\"CommandLine\"=hex:01,00,00,01,00\n"
+              "\"None\"=hex:\n"
+              "\n");
 }
 
 TEST_F(RegistryTest, MissingKeyOpensOnlyWhenCreated)
@@ -141,13 +142,18 @@ TEST_F(RegistryTest, ReadingAnotherTypeIsRefused)
     registry.writeBinaryData("Six", six, 6);
     char buffer[8] = {};
 
-    struct Case { const char *what; std::function<void()> read; QString message; };
+    struct Case {
+        const char *what;
+        std::function<void()> read;
+        QString message;
+    };
     const Case cases[] = {
         {"text as integer", [&] { registry.readInteger("Text"); }, "Invalid data type for 'Text'"},
         {"integer as text", [&] { registry.readString("Number"); }, "Invalid data type for 'Number'"},
         {"binary as text", [&] { registry.readString("Six"); }, "Invalid data type for 'Six'"},
         {"text as binary", [&] { (void)registry.readBinaryData("Text", buffer, 8); }, "Invalid data type for 'Text'"},
-        {"integer as binary", [&] { (void)registry.readBinaryData("Number", buffer, 8); }, "Invalid data type for 'Number'"},
+        {"integer as binary", [&] { (void)registry.readBinaryData("Number", buffer, 8); },
+         "Invalid data type for 'Number'"},
         {"binary too long", [&] { (void)registry.readBinaryData("Six", buffer, 5); }, "Invalid data type for 'Six'"},
     };
     for (const Case &c : cases)
@@ -248,17 +254,19 @@ TEST_F(RegistryTest, EveryCallSeesTheFileAsItIsNow)
     EXPECT_EQ(first.readString("Value"), "two");
 
     // Another program rewrites the file by hand.
-    writeHive("Windows Registry Editor Version 5.00\r\n\r\n"
-              "[HKEY_CURRENT_USER\\SOFTWARE\\Orbisk\\Tavrin]\r\n\"Value\"=\"three\"\r\n");
+    writeHive(
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Orbisk\\Tavrin]\r\n\"Value\"=\"three\"\r\n");
     EXPECT_EQ(first.readString("Value"), "three");
 }
 
 TEST_F(RegistryTest, ForeignValueTypesAreWrittenBackUnchanged)
 {
-    writeHive("Windows Registry Editor Version 5.00\n\n"
-              "[HKEY_CURRENT_USER\\Env]\n"
-              "\"Path\"=hex(2):25,00,50,00,\\\n"
-              "  00,00\n");
+    writeHive(
+        "Windows Registry Editor Version 5.00\n\n"
+        "[HKEY_CURRENT_USER\\Env]\n"
+        "\"Path\"=hex(2):25,00,50,00,\\\n"
+        "  00,00\n");
     Registry registry;
     ASSERT_TRUE(registry.openKey("Env", false));
     EXPECT_EQ(registry.dataType("Path"), RegDataType::Unknown);
@@ -271,7 +279,11 @@ TEST_F(RegistryTest, ForeignValueTypesAreWrittenBackUnchanged)
 TEST_F(RegistryTest, DamagedFileNamesFileAndLineAndIsNeverReplaced)
 {
     const QByteArray good = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\X]\n";
-    struct Case { QByteArray text; int line; QString what; };
+    struct Case {
+        QByteArray text;
+        int line;
+        QString what;
+    };
     const Case cases[] = {
         {good + "\"Name\"=\"unterminated\n", 4, "unterminated quote"},
         {good + "\"Name=\"x\"\n", 4, "'=' is missing"},
@@ -310,17 +322,19 @@ TEST_F(RegistryTest, DamagedFileNamesFileAndLineAndIsNeverReplaced)
 TEST_F(RegistryTest, ReadsTheSystemsOwnExportForms)
 {
     // UTF-16 with a byte-order mark, CRLF line ends, comments and the old header.
-    const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
-                                        "; exported\r\n"
-                                        "[HKEY_CURRENT_USER\\Software\\Wide]\r\n"
-                                        "@=\"d\u00e9faut\"\r\n"
-                                        "\"N\" = dword:FFFFFFFF\r\n");
+    const QString text = QStringLiteral(
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "; exported\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Wide]\r\n"
+        "@=\"d\u00e9faut\"\r\n"
+        "\"N\" = dword:FFFFFFFF\r\n");
     QByteArray utf16("\xff\xfe");
     utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     writeHive(utf16);
     Registry registry;
     ASSERT_TRUE(registry.openKey("Software\\Wide", false));
-    EXPECT_EQ(registry.readString(""), QString::fromUtf8("d\xc3\xa9""faut"));
+    EXPECT_EQ(registry.readString(""), QString::fromUtf8("d\xc3\xa9"
+                                                         "faut"));
     EXPECT_EQ(registry.readInteger("N"), -1);
 
     writeHive("\xef\xbb\xbfREGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Old]\n\"A\"=\"b\"\n");
@@ -333,7 +347,10 @@ TEST_F(RegistryTest, ReadsTheSystemsOwnExportForms)
 
 TEST(RegistryFolder, FollowsTheEnvironment)
 {
-    struct Case { QByteArray own, xdg, home; QString folder; };
+    struct Case {
+        QByteArray own, xdg, home;
+        QString folder;
+    };
     const Case cases[] = {
         {"/srv/reg", "/cfg", "/home/u", "/srv/reg"},
         {"", "/cfg", "/home/u", "/cfg/jk-addons/registry"},

@@ -95,8 +95,8 @@ TEST(QtPrompter, ShowsTheBoxAsGivenAndAnswersTheClickedButton)
             buttonWithText(box, c.click)->click();
         });
         QtPrompter prompter;
-        const BoxButton answer = prompter.ask(
-            {BoxIcon::Question, "Confirm", "Delete x.gob?", {BoxButton::Yes, BoxButton::No}});
+        const BoxButton answer =
+            prompter.ask({BoxIcon::Question, "Confirm", "Delete x.gob?", {BoxButton::Yes, BoxButton::No}});
         EXPECT_EQ(answer, c.expected) << c.click.toStdString();
         EXPECT_EQ(caption, "Confirm");
         EXPECT_EQ(text, "Delete x.gob?");
@@ -111,8 +111,7 @@ TEST(QtPrompter, ABoxClosedWithoutAButtonAnswersNone)
 {
     whenShown<QMessageBox>([](QMessageBox *box) { box->reject(); });
     QtPrompter prompter;
-    EXPECT_EQ(prompter.ask({BoxIcon::Question, "Confirm", "Go on?", {BoxButton::Yes, BoxButton::No}}),
-              BoxButton::None);
+    EXPECT_EQ(prompter.ask({BoxIcon::Question, "Confirm", "Go on?", {BoxButton::Yes, BoxButton::No}}), BoxButton::None);
 }
 
 TEST(QtPrompter, ErrorBoxHasOneOkButton)
@@ -205,12 +204,13 @@ TEST(QtPrompter, FileDialogAnswersTheTypedNames)
             },
             [&](QFileDialog *dialog) {
                 const QStringList listed = listedNames(dialog);
-                return std::all_of(shown.begin(), shown.end(), [&](const QString &name) { return listed.contains(name); });
+                return std::all_of(shown.begin(), shown.end(),
+                                   [&](const QString &name) { return listed.contains(name); });
             });
         const Watchdog watchdog(10000);
         QtPrompter prompter;
-        const auto chosen = prompter.chooseFiles({"Import", "GOB Files (*.gob)|*.gob", store, c.multiple,
-                                                  c.mustExist, c.chooseFolder});
+        const auto chosen =
+            prompter.chooseFiles({"Import", "GOB Files (*.gob)|*.gob", store, c.multiple, c.mustExist, c.chooseFolder});
         ASSERT_FALSE(watchdog.fired) << "the dialog was still open after 10 s, answered: " << answered;
         EXPECT_EQ(chosen, std::optional<QStringList>(c.expected));
     }

@@ -21,7 +21,10 @@ using jk::test::TempTree;
 
 TEST(SplitWindowsCommandLine, FollowsTheWindowsRules)
 {
-    struct Case { QString text; QStringList arguments; };
+    struct Case {
+        QString text;
+        QStringList arguments;
+    };
     const Case cases[] = {
         {"", {}},
         {" \t  ", {}},
@@ -50,10 +53,7 @@ TEST(SplitWindowsCommandLine, FollowsTheWindowsRules)
 
 class SystemShellTest : public ::testing::Test {
 protected:
-    QString canonical(const QString &folder) const
-    {
-        return QFileInfo(folder).canonicalFilePath();
-    }
+    QString canonical(const QString &folder) const { return QFileInfo(folder).canonicalFilePath(); }
 
     TempTree tree;
     SystemShell shell;
@@ -80,12 +80,11 @@ TEST_F(SystemShellTest, WindowsProgramStartsThroughWineInTheGameFolder)
     const QString game = tree.mkdir("game") + "/";
     tree.write("game/jk.exe", "MZ");
 
-    const jk::ShellResult result = shell.execute(game + "jk.exe", " -path Tavrin\\active\\ -devmode",
-                                                 game, ShowCommand::Show);
+    const jk::ShellResult result =
+        shell.execute(game + "jk.exe", " -path Tavrin\\active\\ -devmode", game, ShowCommand::Show);
 
     ASSERT_TRUE(result.started) << result.error.toStdString();
-    const QStringList expected = {canonical(game), tree.path("game/jk.exe"), "-path",
-                                  "Tavrin\\active\\", "-devmode"};
+    const QStringList expected = {canonical(game), tree.path("game/jk.exe"), "-path", "Tavrin\\active\\", "-devmode"};
     EXPECT_EQ(fakeWine.waitForRun(), expected);
 }
 
@@ -103,8 +102,7 @@ TEST_F(SystemShellTest, RelativeWindowsProgramResolvesAgainstTheCurrentFolder)
     }
 
     ASSERT_TRUE(result.started) << result.error.toStdString();
-    const QStringList expected = {canonical(game), canonical(game) + "/JK.EXE", "-path",
-                                  "Tavrin\\active\\"};
+    const QStringList expected = {canonical(game), canonical(game) + "/JK.EXE", "-path", "Tavrin\\active\\"};
     EXPECT_EQ(fakeWine.waitForRun(), expected);
 }
 
@@ -115,14 +113,16 @@ TEST_F(SystemShellTest, FailuresAreReportedWithAReason)
     const QString plainFile = tree.write("plain.sh", "#!/bin/sh\n");
     tree.write("work/jk.exe", "MZ");
 
-    struct Case { QString program, folder, mentions; };
+    struct Case {
+        QString program, folder, mentions;
+    };
     const Case cases[] = {
         {tree.path("missing-program"), folder, "missing-program"},
-        {plainFile, folder, "plain.sh"},                          // not executable
+        {plainFile, folder, "plain.sh"}, // not executable
         {"jk-no-such-program-on-path", folder, "jk-no-such-program-on-path"},
         {"/bin/true", tree.path("no such folder"), "no such folder"},
         {tree.path("work/missing.exe"), folder, "missing.exe"},
-        {tree.path("work/jk.exe"), folder, "Wine"},               // $WINE points nowhere
+        {tree.path("work/jk.exe"), folder, "Wine"}, // $WINE points nowhere
     };
     for (const Case &c : cases) {
         const jk::ShellResult result = shell.execute(c.program, "-x", c.folder, ShowCommand::ShowNormal);

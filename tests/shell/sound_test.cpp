@@ -16,10 +16,12 @@ using jk::QtSoundPlayer;
 // sound that was found ends up Ready; a wrong source ends in Error.
 QSoundEffect::Status settledStatus(const QSoundEffect *effect)
 {
-    const bool settled = QTest::qWaitFor([effect] {
-        const auto status = effect->status();
-        return status != QSoundEffect::Null && status != QSoundEffect::Loading;
-    }, 5000);
+    const bool settled = QTest::qWaitFor(
+        [effect] {
+            const auto status = effect->status();
+            return status != QSoundEffect::Null && status != QSoundEffect::Loading;
+        },
+        5000);
     return settled ? effect->status() : QSoundEffect::Loading;
 }
 
@@ -37,8 +39,8 @@ TEST(QtSoundPlayer, SaysOnceThatThereIsNoAudioDevice)
 {
     static QStringList seen;
     seen.clear();
-    const QtMessageHandler before = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &message) { seen << message; });
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) { seen << message; });
     {
         QtSoundPlayer player(":/test-sounds/");
         // What the multimedia backend says, on each query and each sound,

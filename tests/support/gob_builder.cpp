@@ -85,7 +85,10 @@ QByteArray GobBuilder::fullName(const QByteArray &name128)
     return builder.build();
 }
 
-QByteArray GobBuilder::tooShort() { return QByteArray("GOB \x14\0\0", 7); }
+QByteArray GobBuilder::tooShort()
+{
+    return QByteArray("GOB \x14\0\0", 7);
+}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {

@@ -10,7 +10,7 @@
 namespace jk::test {
 
 struct GobEntry {
-    QByteArray name;  // raw name bytes as stored (Windows-1252)
+    QByteArray name; // raw name bytes as stored (Windows-1252)
     QByteArray data;
 };
 

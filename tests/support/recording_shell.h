@@ -10,7 +10,10 @@ namespace jk::test {
 
 class RecordingShell : public Shell {
 public:
-    struct Call { QString program, parameters, workingFolder; ShowCommand show; };
+    struct Call {
+        QString program, parameters, workingFolder;
+        ShowCommand show;
+    };
     QList<Call> executed;
     QStringList opened;
     ShellResult answer{true, {}, {}};

@@ -29,7 +29,10 @@ public:
     int pending() const { return int(boxes_.size() + files_.size()); }
 
 private:
-    struct Expected { QString text; BoxButton answer; };
+    struct Expected {
+        QString text;
+        BoxButton answer;
+    };
     std::deque<Expected> boxes_;
     std::deque<std::optional<QStringList>> files_;
     QList<MessageBox> shown_;

@@ -24,9 +24,10 @@ StubProgram::StubProgram(TempTree &tree, const QString &relative, const Behaviou
 {
     const QByteArray record = quoted(record_);
     const QByteArray part = quoted(record_ + QStringLiteral(".part"));
-    QByteArray script = "#!/bin/sh\n"
-                        "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > " + part + " && mv " + part
-                        + " " + record + "\n";
+    QByteArray script =
+        "#!/bin/sh\n"
+        "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > "
+        + part + " && mv " + part + " " + record + "\n";
     if (!behaviour.errorText.isEmpty())
         script += "printf '%s' " + quoted(QString::fromUtf8(behaviour.errorText)) + " >&2\n";
     script += "exit " + QByteArray::number(behaviour.exitCode) + "\n";
@@ -35,7 +36,10 @@ StubProgram::StubProgram(TempTree &tree, const QString &relative, const Behaviou
         throw std::runtime_error(("cannot make " + program_ + " executable").toStdString());
 }
 
-bool StubProgram::ran() const { return QFileInfo::exists(record_); }
+bool StubProgram::ran() const
+{
+    return QFileInfo::exists(record_);
+}
 
 QStringList StubProgram::waitForRun(int timeoutMs) const
 {

@@ -13,9 +13,15 @@ TempTree::TempTree()
         throw std::runtime_error("cannot create a temporary folder");
 }
 
-QString TempTree::root() const { return dir_.path() + u'/'; }
+QString TempTree::root() const
+{
+    return dir_.path() + u'/';
+}
 
-QString TempTree::path(const QString &relative) const { return root() + relative; }
+QString TempTree::path(const QString &relative) const
+{
+    return root() + relative;
+}
 
 QString TempTree::write(const QString &relative, const QByteArray &content)
 {
@@ -42,7 +48,10 @@ QByteArray TempTree::read(const QString &relative) const
     return file.readAll();
 }
 
-bool TempTree::exists(const QString &relative) const { return QFileInfo::exists(path(relative)); }
+bool TempTree::exists(const QString &relative) const
+{
+    return QFileInfo::exists(path(relative));
+}
 
 QStringList TempTree::list(const QString &relative) const
 {

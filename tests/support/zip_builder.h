@@ -12,9 +12,9 @@ namespace jk::test {
 struct ZipEntry {
     QByteArray name; // stored bytes, as a DOS tool wrote them unless utf8
     QByteArray data;
-    bool utf8 = false;    // the UTF-8 name flag (bit 11)
+    bool utf8 = false; // the UTF-8 name flag (bit 11)
     bool deflate = false;
-    quint32 unixMode = 0; // 0: a DOS entry; else made on Unix with this st_mode
+    quint32 unixMode = 0;       // 0: a DOS entry; else made on Unix with this st_mode
     std::optional<quint32> crc; // stored CRC when it should lie
     // 2001-02-03 04:05:06 unless set
     int year = 2001, month = 2, day = 3, hour = 4, minute = 5, second = 6;

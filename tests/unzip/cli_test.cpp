@@ -28,8 +28,8 @@ CliRun runCli(const QStringList &args, const QString &folder)
 
 TEST_F(UnzipTest, CliUnzipExtractsWhatItMayAndPrintsEachRefusal)
 {
-    const QString archive = writeArchive({ZipEntry::file("\x84.txt", "dos"), ZipEntry::file("../up.txt", "x"),
-                                          ZipEntry::file("maps/a.jkl", "a")});
+    const QString archive = writeArchive(
+        {ZipEntry::file("\x84.txt", "dos"), ZipEntry::file("../up.txt", "x"), ZipEntry::file("maps/a.jkl", "a")});
     const CliRun run = runCli({"unzip", archive, tree.path("game/new")}, tree.root());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Error Msg from DLL: ../up.txt: refused, path leaves the folder (\"..\")\n");
@@ -40,7 +40,8 @@ TEST_F(UnzipTest, CliUnzipExtractsWhatItMayAndPrintsEachRefusal)
     // Again: everything there is kept, which is no failure.
     const CliRun again = runCli({"unzip", archive, tree.path("game/new")}, tree.root());
     EXPECT_EQ(again.exitCode, 1); // the refusal stays
-    EXPECT_TRUE(again.err.contains("Error Msg from DLL: 2 files already exist and were kept: ")) << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains("Error Msg from DLL: 2 files already exist and were kept: "))
+        << again.err.toStdString();
 
     const QString clean = writeArchive({ZipEntry::file("b.txt", "b")}, "cd/clean.zip");
     EXPECT_EQ(runCli({"unzip", clean, tree.path("game/new")}, tree.root()).exitCode, 0);
@@ -50,7 +51,9 @@ TEST_F(UnzipTest, CliUnzipExtractsWhatItMayAndPrintsEachRefusal)
 TEST_F(UnzipTest, CliEntriesPrintsTheCountThenTheNames)
 {
     const QString archive = writeArchive({ZipEntry::folder("maps"), ZipEntry::file("maps/a.jkl", "a"),
-                                          ZipEntry::file("\x9a" "ber.txt", "u")});
+                                          ZipEntry::file("\x9a"
+                                                         "ber.txt",
+                                                         "u")});
     const CliRun run = runCli({"entries", archive}, tree.root());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, QString::fromUtf8("3\nmaps/\nmaps/a.jkl\nÜber.txt\n"));

@@ -69,8 +69,8 @@ TEST_F(UnzipTest, WithoutAnyEngineEachCallTriesAgainAndSaysWhy)
     // Once for the directory read, once for the extraction.
     const QStringList texts = messageTexts(ZipMsgEngine);
     ASSERT_EQ(texts.size(), 2);
-    EXPECT_TRUE(texts[0].contains(tree.path("cd/UNZDLL.DLL") + ": not found") ||
-                texts[0].contains(QDir(tree.root()).absoluteFilePath("UNZDLL.DLL") + ": not found"))
+    EXPECT_TRUE(texts[0].contains(tree.path("cd/UNZDLL.DLL") + ": not found")
+                || texts[0].contains(QDir(tree.root()).absoluteFilePath("UNZDLL.DLL") + ": not found"))
         << texts[0].toStdString();
 
     // Installed afterwards: the next extraction finds it.

@@ -51,15 +51,9 @@ TEST(EntryPath, FileSpecificationsMatchWholeNamesOrTheLastStep)
         bool match;
     };
     const Case cases[] = {
-        {"*.*", "noextension", true},
-        {"*.*", "deep/in/folders/x", true},
-        {"*.TXT", "maps/readme.txt", true},
-        {"*.txt", "readme.text", false},
-        {"maps/*", "maps/level.jkl", true},
-        {"maps/*", "other/level.jkl", false},
-        {"lev?l.jkl", "LEVEL.JKL", true},
-        {"lev?l.jkl", "levl.jkl", false},
-        {"*a*b*", "xxaxxbxx", true},
+        {"*.*", "noextension", true},     {"*.*", "deep/in/folders/x", true}, {"*.TXT", "maps/readme.txt", true},
+        {"*.txt", "readme.text", false},  {"maps/*", "maps/level.jkl", true}, {"maps/*", "other/level.jkl", false},
+        {"lev?l.jkl", "LEVEL.JKL", true}, {"lev?l.jkl", "levl.jkl", false},   {"*a*b*", "xxaxxbxx", true},
         {"*a*b", "xxaxxbxxc", false},
     };
     for (const Case &c : cases) {

@@ -82,7 +82,8 @@ TEST_F(UnzipTest, UnreadableArchivesCountZeroAndSayWhy)
         zip.setZipFileName(path);
         EXPECT_EQ(zip.Count(), 0);
         ASSERT_EQ(messageTexts(ZipMsgArchive).size(), 1);
-        EXPECT_TRUE(messageTexts(ZipMsgArchive).first().startsWith(path + ": ")) << messageTexts(ZipMsgArchive).first().toStdString();
+        EXPECT_TRUE(messageTexts(ZipMsgArchive).first().startsWith(path + ": "))
+            << messageTexts(ZipMsgArchive).first().toStdString();
     }
     // Neither a FIFO nor a folder is read (a FIFO would block for ever).
     ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("cd/fifo.zip")).constData(), 0644), 0);
@@ -91,7 +92,8 @@ TEST_F(UnzipTest, UnreadableArchivesCountZeroAndSayWhy)
         zip.setZipFileName(path);
         EXPECT_EQ(zip.Count(), 0);
         ASSERT_EQ(messageTexts(ZipMsgArchive).size(), 1);
-        EXPECT_TRUE(messageTexts(ZipMsgArchive).first().startsWith(path + ": ")) << messageTexts(ZipMsgArchive).first().toStdString();
+        EXPECT_TRUE(messageTexts(ZipMsgArchive).first().startsWith(path + ": "))
+            << messageTexts(ZipMsgArchive).first().toStdString();
     }
     // The component's view of a missing archive names it too.
     messages.clear();
@@ -103,8 +105,8 @@ TEST_F(UnzipTest, UnreadableArchivesCountZeroAndSayWhy)
 
 TEST_F(UnzipTest, ACutArchiveExtractsWhatPrecedesTheCut)
 {
-    const QByteArray whole = buildZip({ZipEntry::file("a.txt", "aaaa"), ZipEntry::file("b.bin", noiseBytes(80000)),
-                                       ZipEntry::file("c.txt", "cccc")});
+    const QByteArray whole = buildZip(
+        {ZipEntry::file("a.txt", "aaaa"), ZipEntry::file("b.bin", noiseBytes(80000)), ZipEntry::file("c.txt", "cccc")});
     const QString archive = tree.write(QStringLiteral("cd/cut.zip"), whole.left(whole.indexOf("b.bin") + 40000));
     zip.setZipFileName(archive);
     EXPECT_EQ(zip.Count(), 2); // the entries read before the damage
@@ -150,7 +152,7 @@ TEST_F(UnzipTest, HostileEntriesAreRefusedOneByOneWhileTheRestExtract)
     link.unixMode = 0120777;
     ZipEntry device = ZipEntry::file("dev", "");
     device.unixMode = 0020644;
-    const QList<QByteArray> hostile = {"../up.txt", "/abs.txt", "C:evil.txt", "c:\\evil2.txt",
+    const QList<QByteArray> hostile = {"../up.txt", "/abs.txt",         "C:evil.txt",     "c:\\evil2.txt",
                                        "..\\x.txt", "a\\..\\..\\y.txt", "sub/../../z.txt"};
     QList<ZipEntry> entries = {ZipEntry::file("first.txt", "1")};
     for (const QByteArray &name : hostile)
@@ -172,7 +174,9 @@ TEST_F(UnzipTest, HostileEntriesAreRefusedOneByOneWhileTheRestExtract)
     EXPECT_TRUE(refused[hostile.size() + 1].startsWith("dev: refused, "));
 
     QStringList expected = before;
-    expected << "game/dest/first.txt" << "game/dest/sub" << "game/dest/sub/last.txt";
+    expected << "game/dest/first.txt"
+             << "game/dest/sub"
+             << "game/dest/sub/last.txt";
     expected.sort();
     EXPECT_EQ(allPaths(), expected);
     EXPECT_FALSE(QFileInfo::exists("/abs.txt"));
@@ -185,8 +189,9 @@ TEST_F(UnzipTest, ALinkPlantedInTheDestinationIsNotFollowed)
 {
     const QString outside = tree.mkdir("elsewhere");
     tree.mkdir("game/dest");
-    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
-                        QFile::encodeName(tree.path("game/dest/maps")).constData()), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(tree.path("game/dest/maps")).constData()),
+        0);
     extract(writeArchive({ZipEntry::file("maps/x.txt", "x"), ZipEntry::file("ok.txt", "ok")}));
     EXPECT_TRUE(tree.list("elsewhere").isEmpty());
     EXPECT_TRUE(tree.exists("game/dest/ok.txt"));
@@ -225,11 +230,14 @@ TEST_F(UnzipTest, ExistingNamesMatchWithoutRegardToCase)
     tree.write("game/dest/Maps/Readme.txt", "old");
     tree.write(QString::fromUtf8("game/dest/Über.txt"), "old");
     extract(writeArchive({ZipEntry::file("MAPS/README.TXT", "new"), ZipEntry::file("maps/new.txt", "new"),
-                          ZipEntry::file("\x81" "ber.txt", "new")}));
+                          ZipEntry::file("\x81"
+                                         "ber.txt",
+                                         "new")}));
     EXPECT_EQ(tree.list("game/dest"), (QStringList{"Maps", QString::fromUtf8("Über.txt")}));
     EXPECT_EQ(tree.list("game/dest/Maps"), (QStringList{"Readme.txt", "new.txt"}));
     EXPECT_EQ(tree.read("game/dest/Maps/Readme.txt"), "old");
-    EXPECT_EQ(messageTexts(ZipMsgKept), QStringList{QString::fromUtf8("2 files already exist and were kept: MAPS/README.TXT, über.txt")});
+    EXPECT_EQ(messageTexts(ZipMsgKept),
+              QStringList{QString::fromUtf8("2 files already exist and were kept: MAPS/README.TXT, über.txt")});
 }
 
 // A real full disk: a small tmpfs (tests run as root in CI).
@@ -267,10 +275,19 @@ TEST_F(UnzipTest, AFullDiskLeavesNoPartialFile)
 // libarchive hands DOS names over with their backslashes turned into slashes.
 TEST_F(UnzipTest, DosNamesAreCodePage850AndFlaggedNamesUtf8)
 {
-    ZipEntry dos = ZipEntry::file("\x84rger \x9a" "ber \xe1.txt", "dos");
-    ZipEntry flagged = ZipEntry::file("Gr\xc3\xbc\xc3\x9f" "e/\xe2\x82\xac.txt", "utf8");
+    ZipEntry dos = ZipEntry::file(
+        "\x84rger \x9a"
+        "ber \xe1.txt",
+        "dos");
+    ZipEntry flagged = ZipEntry::file(
+        "Gr\xc3\xbc\xc3\x9f"
+        "e/\xe2\x82\xac.txt",
+        "utf8");
     flagged.utf8 = true;
-    ZipEntry dosFolder = ZipEntry::file("\x8e" "RA\\\x94L.TXT", "folder");
+    ZipEntry dosFolder = ZipEntry::file(
+        "\x8e"
+        "RA\\\x94L.TXT",
+        "folder");
     const QString archive = writeArchive({dos, flagged, dosFolder});
     zip.setZipFileName(archive);
     EXPECT_EQ(zip.EntryNames(), (QStringList{QString::fromUtf8("ärger Über ß.txt"), QString::fromUtf8("Grüße/€.txt"),
@@ -290,10 +307,14 @@ TEST_F(UnzipTest, ProgressEventsComeInOrderWithAStepPer32768Bytes)
                           ZipEntry::file("exact.bin", QByteArray(65536, 'e'))}));
     using K = ZipProgressKind;
     const QList<ProgressEvent> expected = {
-        {K::NewEntry, "big.bin", 100000},         {K::ProgressStep, "big.bin", 100000},
-        {K::ProgressStep, "big.bin", 100000},     {K::ProgressStep, "big.bin", 100000},
-        {K::NewEntry, "docs/small.txt", 20000},   {K::NewEntry, "exact.bin", 65536},
-        {K::ProgressStep, "exact.bin", 65536},    {K::ProgressStep, "exact.bin", 65536},
+        {K::NewEntry, "big.bin", 100000},
+        {K::ProgressStep, "big.bin", 100000},
+        {K::ProgressStep, "big.bin", 100000},
+        {K::ProgressStep, "big.bin", 100000},
+        {K::NewEntry, "docs/small.txt", 20000},
+        {K::NewEntry, "exact.bin", 65536},
+        {K::ProgressStep, "exact.bin", 65536},
+        {K::ProgressStep, "exact.bin", 65536},
         {K::EndOfBatch, "", 0},
     };
     EXPECT_EQ(progress, expected);

@@ -10,7 +10,6 @@
 #include <QDirIterator>
 #include <gtest/gtest.h>
 
-
 namespace jk::test {
 
 struct ProgressEvent {

@@ -8,8 +8,8 @@
 #include "support/temp_tree.h"
 
 #include <QFile>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,7 +54,8 @@ TEST(SystemReg, ParsesWineEscapesTypesAndContinuations)
     const jk::RegKey *key = hive.findKey({"software", "LUCASARTS ENTERTAINMENT COMPANY", "JediKnight", "v1.0"});
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->value("Install Path")->text, "C:\\Games\\Jedi Knight\\");
-    EXPECT_EQ(key->value("Quote")->text, QString::fromUtf8("say \"hi\"\ttab\xc3\xa9" "A"));
+    EXPECT_EQ(key->value("Quote")->text, QString::fromUtf8("say \"hi\"\ttab\xc3\xa9"
+                                                           "A"));
     EXPECT_EQ(key->value("Level")->type, RegDataType::Integer);
     EXPECT_EQ(key->value("Level")->number, 10u);
     EXPECT_EQ(key->value("Blob")->bytes, QByteArray("\x01\x02\xff", 3));
@@ -67,14 +68,15 @@ TEST(SystemReg, ParsesWineEscapesTypesAndContinuations)
 
 TEST(SystemReg, PassesOverWhatItDoesNotUnderstand)
 {
-    const jk::RegHive hive = jk::wine::parseSystemReg("\"orphan\"=\"before any key\"\n"
-                                                      "[Software\\\\A] 1\n"
-                                                      "\"bad\"=dword:zz\n"
-                                                      "\"open\"=\"never closed\n"
-                                                      "\"good\"=\"kept\"\n"
-                                                      "garbage line\n"
-                                                      "[Software\\\\Unclosed\n"
-                                                      "\"lost\"=\"no key\"\n");
+    const jk::RegHive hive = jk::wine::parseSystemReg(
+        "\"orphan\"=\"before any key\"\n"
+        "[Software\\\\A] 1\n"
+        "\"bad\"=dword:zz\n"
+        "\"open\"=\"never closed\n"
+        "\"good\"=\"kept\"\n"
+        "garbage line\n"
+        "[Software\\\\Unclosed\n"
+        "\"lost\"=\"no key\"\n");
     EXPECT_FALSE(hive.hasKey({"Software", "Unclosed"}));
     const jk::RegKey *key = hive.findKey({"Software", "A"});
     ASSERT_NE(key, nullptr);
@@ -88,7 +90,7 @@ TEST(SystemReg, KeyPathsReadInPlaceOrUnescapedAgree)
     // first; both must end as the same paths.
     const struct {
         QByteArray line;
-        QString path;   // empty: no key
+        QString path; // empty: no key
     } cases[] = {
         {R"([Software\\Plain\\Key] 1)", "Software\\Plain\\Key"},
         {R"([\\Software\\Edges\\] 1)", "Software\\Edges"},
@@ -146,9 +148,10 @@ TEST_F(WinePrefixTest, OurOwnKeyWinsOverThePrefix)
 
 TEST_F(WinePrefixTest, ThirtyTwoBitEntriesOfASixtyFourBitPrefixAreFound)
 {
-    tree.write("prefix/system.reg", "WINE REGISTRY Version 2\n#arch=win64\n\n"
-                                    "[Software\\\\Wow6432Node\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 5\n"
-                                    "\"Install Path\"=\"D:\\\\JK\"\n");
+    tree.write("prefix/system.reg",
+               "WINE REGISTRY Version 2\n#arch=win64\n\n"
+               "[Software\\\\Wow6432Node\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 5\n"
+               "\"Install Path\"=\"D:\\\\JK\"\n");
     Registry reg(RootKey::LocalMachine);
     ASSERT_TRUE(reg.openKeyReadOnly(GameKey));
     EXPECT_EQ(reg.readString("Install Path"), "D:\\JK");
@@ -160,8 +163,9 @@ TEST_F(WinePrefixTest, TheGameKeyIsFoundInAPrefixOfRealSize)
     // Wine writes them; with the values of a key decoded only when asked for.
     QByteArray text = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n";
     for (int i = 0; i < 30000; ++i)
-        text += QStringLiteral("[Software\\\\Classes\\\\CLSID\\\\{%1}\\\\InprocServer32] 1602012345\n"
-                               "#time=1d6a0b1c2d3e4f5\n@=\"ole%1.dll\"\n\"ThreadingModel\"=\"Both\"\n\n")
+        text += QStringLiteral(
+                    "[Software\\\\Classes\\\\CLSID\\\\{%1}\\\\InprocServer32] 1602012345\n"
+                    "#time=1d6a0b1c2d3e4f5\n@=\"ole%1.dll\"\n\"ThreadingModel\"=\"Both\"\n\n")
                     .arg(i)
                     .toUtf8();
     text += SystemReg.sliced(SystemReg.indexOf("[Software"));
@@ -190,7 +194,7 @@ TEST_F(WinePrefixTest, ASystemRegThatIsNotARegularFileIsAnErrorNotAHang)
     }
     // A key of our own is found without asking the prefix.
     tree.write("registry/HKEY_LOCAL_MACHINE.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\"
-                                                  + GameKey.toUtf8() + "]\n\"Install Path\"=\"/jk/\"\n");
+                                                      + GameKey.toUtf8() + "]\n\"Install Path\"=\"/jk/\"\n");
     ASSERT_TRUE(reg.openKeyReadOnly(GameKey));
     EXPECT_EQ(reg.readString("Install Path"), "/jk/");
 }
@@ -215,12 +219,12 @@ TEST_F(WinePrefixTest, DriveLinksMapWindowsPathsToNativeFolders)
         QString native;
     } cases[] = {
         {"C:\\Games\\Jedi Knight\\", game + "/"},
-        {"c:\\GAMES\\jedi knight", game},               // names ignore case
+        {"c:\\GAMES\\jedi knight", game}, // names ignore case
         {"C:/Games/Jedi Knight/", game + "/"},
         {"C:\\Games\\Missing\\", tree.path("prefix/drive_c/Games/Missing/")},
         {"C:", tree.path("prefix/drive_c/")},
         {"Z:\\tmp\\", "/tmp/"},
-        {"D:\\JK\\", ""},                                 // drive not linked
+        {"D:\\JK\\", ""}, // drive not linked
         {"/already/native", ""},
         {"C", ""},
     };
