@@ -63,29 +63,6 @@ ssize_t readSome(int fd, char *buffer, qint64 alreadyRead)
     return retry([&] { return ::read(fd, buffer, size_t(wanted)); });
 }
 
-// Writes all of `size` bytes, going on after partial writes.
-bool writeAll(int fd, const char *data, qint64 size, qint64 &written)
-{
-    while (size > 0) {
-        qint64 chunk = size;
-        const qint64 limit = writeLimit_.load();
-        if (limit >= 0) {
-            if (written >= limit) {
-                errno = ENOSPC;
-                return false;
-            }
-            chunk = std::min(chunk, limit - written);
-        }
-        const ssize_t n = retry([&] { return ::write(fd, data, size_t(chunk)); });
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-        written += n;
-    }
-    return true;
-}
-
 // A hidden file beside the target, removed unless it was renamed into place.
 class TempFile {
 public:
@@ -196,7 +173,7 @@ qint64 copyWhole(const QString &source, const QString &target, bool replace)
         if (n == 0)
             break;
         read += n;
-        if (!writeAll(out.fd(), buffer.data(), n, written))
+        if (!sys::writeAll(out.fd(), buffer.data(), n, written))
             fail("Cannot write file %1", target);
         if (writeHook_)
             writeHook_(written);
@@ -255,3 +232,29 @@ qint64 readFaultLimit()
 } // namespace testing
 
 } // namespace jk::files
+
+namespace jk::files::sys {
+
+bool writeAll(int fd, const char *data, qint64 size, qint64 &written)
+{
+    while (size > 0) {
+        qint64 chunk = size;
+        const qint64 limit = testing::writeFaultLimit();
+        if (limit >= 0) {
+            if (written >= limit) {
+                errno = ENOSPC;
+                return false;
+            }
+            chunk = std::min(chunk, limit - written);
+        }
+        const ssize_t n = retry([&] { return ::write(fd, data, size_t(chunk)); });
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+        written += n;
+    }
+    return true;
+}
+
+} // namespace jk::files::sys

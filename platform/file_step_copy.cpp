@@ -46,28 +46,6 @@ ssize_t readTransfer(int fd, char *buffer, qint64 wanted, qint64 alreadyRead, bo
     return ssize_t(got);
 }
 
-bool writeAll(int fd, const char *data, qint64 size, qint64 &written)
-{
-    while (size > 0) {
-        qint64 chunk = size;
-        const qint64 limit = testing::writeFaultLimit();
-        if (limit >= 0) {
-            if (written >= limit) {
-                errno = ENOSPC;
-                return false;
-            }
-            chunk = std::min(chunk, limit - written);
-        }
-        const ssize_t n = retry([&] { return ::write(fd, data, size_t(chunk)); });
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-        written += n;
-    }
-    return true;
-}
-
 // Whether the error of a kernel transfer lies on the target's side.
 bool targetFault(int error)
 {
@@ -184,7 +162,7 @@ bool StepCopy::bufferStep()
     const ssize_t n = readTransfer(in_.get(), buffer_.data(), transfer_, written_, atEnd_);
     if (n < 0)
         return failWith(Fault::ReadSource);
-    if (n > 0 && !writeAll(out_.get(), buffer_.data(), n, written_))
+    if (n > 0 && !sys::writeAll(out_.get(), buffer_.data(), n, written_))
         return failWith(Fault::WriteTarget);
     return true;
 }
