@@ -57,6 +57,13 @@ QString fromCp850(QByteArrayView bytes)
     return decoder(bytes);
 }
 
+QString fromUtf8Piece(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
 QByteArray asciiUpper(QByteArrayView bytes)
 {
     QByteArray out(bytes.data(), bytes.size());

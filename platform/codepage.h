@@ -13,6 +13,9 @@ QString fromWindows1252(QByteArrayView bytes);
 char16_t windows1252Unit(unsigned char byte);
 QByteArray toWindows1252(const QString &text);
 QString fromCp850(QByteArrayView bytes);
+// UTF-8 as it stands, for a piece cut out of a longer text: a leading U+FEFF
+// is a character there, which QString::fromUtf8 would drop as a byte-order mark.
+QString fromUtf8Piece(QByteArrayView bytes);
 
 // Only the letters a..z / A..Z change; every other byte stays as it is.
 QByteArray asciiUpper(QByteArrayView bytes);

@@ -1,5 +1,6 @@
 #include "reg_file.h"
 
+#include "codepage.h"
 #include "errors.h"
 
 #include <QStringDecoder>
@@ -340,7 +341,7 @@ private:
             if (line[pos] == '"') {
                 ++pos;
                 if (out)
-                    *out = QString::fromUtf8(decoded);
+                    *out = fromUtf8Piece(decoded);
                 return;
             }
             if (++pos >= line.size())
@@ -353,7 +354,7 @@ private:
             case 'r': c = '\r'; break;
             case '0': c = '\0'; break;
             default: {
-                const QString rest = QString::fromUtf8(line.sliced(pos));
+                const QString rest = fromUtf8Piece(line.sliced(pos));
                 fail(QStringLiteral("unknown escape \\%1").arg(rest.left(rest.at(0).isHighSurrogate() ? 2 : 1)));
             }
             }

@@ -1,5 +1,7 @@
 #include "reg_hive.h"
 
+#include "codepage.h"
+
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -195,7 +197,7 @@ QString RegKey::path() const
 {
     switch (pathIn_) {
     case PathIn::Own: return extra_ ? extra_->path : QString();
-    case PathIn::SourcePlain: return QString::fromUtf8(QByteArrayView(source_).sliced(pathFrom_, pathTo_ - pathFrom_));
+    case PathIn::SourcePlain: return fromUtf8Piece(QByteArrayView(source_).sliced(pathFrom_, pathTo_ - pathFrom_));
     case PathIn::SourceDoubled: {
         QByteArray single;
         appendUndoubled(single, QByteArrayView(source_).sliced(pathFrom_, pathTo_ - pathFrom_));
@@ -648,7 +650,7 @@ RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsi
     if (high) {
         // Folding beyond ASCII needs the decoded text.
         folded_.truncate(start);
-        return ensureKeyPath(QString::fromUtf8(raw));
+        return ensureKeyPath(fromUtf8Piece(raw));
     }
     folded_.truncate(out - folded_.constData());
     const RegKey::PathIn in = step == 2 ? RegKey::PathIn::SourceDoubled : RegKey::PathIn::SourcePlain;

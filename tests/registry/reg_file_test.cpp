@@ -31,12 +31,10 @@ TEST(RegText, AwkwardNamesAndDataReadBackEqual)
     RegHive hive;
     hive.ensureKey({}); // values on the hive root itself
     hive.ensureKey({" spaced ", "br]ack[et", "semi;colon"});
+    hive.ensureKey({QString(QChar(0xFEFF)), QChar(0xFEFF) + QStringLiteral("Zero width")});
     RegValue text = typed(QString::fromUtf8("na\"me\\ with = and \xe2\x82\xac"), RegDataType::String);
-    text.text = QString::fromUtf8(
-                    "\xef\xbb\xbf"
-                    "starts with a BOM,\nhas\ttabs\r\n",
-                    -1)
-                + QChar(0);
+    // fromUtf8 would drop a leading U+FEFF as a byte-order mark; here it is text.
+    text.text = QChar(0xFEFF) + QStringLiteral("starts with a BOM,\nhas\ttabs\r\n") + QChar(0);
     hive.ensureKey({" spaced ", "br]ack[et", "semi;colon"}).setValue(text);
     RegValue number = typed("@", RegDataType::Integer); // a value really named "@"
     number.number = 0xdeadbeef;
