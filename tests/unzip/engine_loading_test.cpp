@@ -54,8 +54,9 @@ TEST_F(UnzipTest, AnEngineThatCannotBeUsedFallsBackToOursSilently)
         ASSERT_EQ(messageTexts(ZipMsgEngine).size(), 1);
         const QString text = messageTexts(ZipMsgEngine).first();
         EXPECT_TRUE(text.contains(tree.path("cd/UNZDLL.DLL") + ": ")) << text.toStdString();
-        if (c.bytes.isEmpty())
+        if (c.bytes.isEmpty()) {
             EXPECT_TRUE(text.contains("another interface version")) << text.toStdString();
+        }
     }
 }
 
