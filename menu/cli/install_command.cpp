@@ -4,14 +4,13 @@
 // order; an error ends the run with its text on standard error. A run in
 // which any row failed exits with status 1.
 
+#include "cd_folder.h"
 #include "commands.h"
 
 #include "menu/core/browser_text.h"
-#include "menu/core/folder_browser.h"
 #include "menu/core/installer.h"
 #include "menu/core/settings.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/prompt.h"
 
 #include <QDir>
@@ -20,20 +19,6 @@
 namespace jk::menu::cli {
 
 namespace {
-
-class RowCount : public BrowserView {
-public:
-    void clearMemo() override {}
-    void setMemoText(const QString &) override {}
-    void setItemCount(int count) override { count_ = count; }
-    int itemCount() const override { return count_; }
-    void deleteAllItems() override { count_ = 0; }
-    int focusedRow() const override { return -1; }
-    void setInstallEnabled(bool) override {}
-
-private:
-    int count_ = 0;
-};
 
 class PrintingPrompter : public Prompter {
 public:
@@ -80,20 +65,10 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
         settings.GamePath = game;
     }
 
-    const QString folder = files::expandFileName(args.first());
-    if (!files::directoryExists(folder) || !QDir::setCurrent(folder)) {
-        err << "Folder not found: " << folder << '\n';
+    CdFolder cd;
+    if (!cd.open(args.first(), err))
         return 1;
-    }
-    RowCount view;
-    FolderBrowser browser(view);
-    browser.LangExt = QStringLiteral(".GER");
-    try {
-        browser.DirsChange(QDir::currentPath());
-    } catch (const Error &e) {
-        err << e.message() << '\n';
-        return 1;
-    }
+    FolderBrowser &browser = cd.browser();
 
     QList<int> selected;
     const int count = browser.Listing.Count();
