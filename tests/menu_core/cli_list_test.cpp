@@ -1,26 +1,16 @@
+#include "support/program_run.h"
 #include "support/temp_tree.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliRun {
-    int status;
-    QString out;
-    QString err;
-};
-
-CliRun velmoraCli(const QStringList &args)
+jk::test::ProgramRun velmoraCli(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(VELMORA_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return jk::test::runProgram(QStringLiteral(VELMORA_CLI), args);
 }
 
 TEST(VelmoraCliList, PrintsMaskDescriptionAndRowsInNameOrder)
@@ -35,8 +25,8 @@ TEST(VelmoraCliList, PrintsMaskDescriptionAndRowsInNameOrder)
     ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(14, 3, 7)), QFileDevice::FileModificationTime));
     file.close();
 
-    const CliRun run = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd/LEVELS/MULTI"))});
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const jk::test::ProgramRun run = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd/LEVELS/MULTI"))});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("mask\t*.GOB"));
@@ -53,7 +43,7 @@ TEST(VelmoraCliList, FailuresGoToStandardError)
     // 1 for a failure, 2 for a wrong command line.
     const struct {
         QStringList args;
-        int status;
+        int exitCode;
         QString error;
     } cases[] = {
         {{QStringLiteral("list"), tree.path(QStringLiteral("missing"))},
@@ -65,26 +55,26 @@ TEST(VelmoraCliList, FailuresGoToStandardError)
         {{}, 2, QStringLiteral("usage: velmora-cli unzip")},
     };
     for (const auto &c : cases) {
-        const CliRun run = velmoraCli(c.args);
-        EXPECT_EQ(run.status, c.status) << c.args.join(u' ').toStdString();
+        const jk::test::ProgramRun run = velmoraCli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
         EXPECT_EQ(run.out, QString());
         EXPECT_TRUE(run.err.startsWith(c.error)) << run.err.toStdString();
     }
-    const CliRun empty = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd"))});
-    EXPECT_EQ(empty.status, 0);
+    const jk::test::ProgramRun empty = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd"))});
+    EXPECT_EQ(empty.exitCode, 0);
     EXPECT_EQ(empty.out, QStringLiteral("mask\t*.ZIP\ndescription\t\n"));
 }
 
 TEST(VelmoraCli, HelpAndVersion)
 {
-    const CliRun help = velmoraCli({QStringLiteral("--help")});
-    EXPECT_EQ(help.status, 0);
+    const jk::test::ProgramRun help = velmoraCli({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.err, QString());
     for (const char *word :
          {"unzip", "entries", "list", "install", "--game", "JK_ADDONS_REGISTRY", "WINEPREFIX", "WINE"})
         EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word;
-    const CliRun version = velmoraCli({QStringLiteral("--version")});
-    EXPECT_EQ(version.status, 0);
+    const jk::test::ProgramRun version = velmoraCli({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith(QStringLiteral("velmora-cli "))) << version.out.toStdString();
 }
 

@@ -3,33 +3,22 @@
 #include "installer_fixture.h"
 
 #include "menu/core/settings.h"
+#include "support/program_run.h"
 #include "support/scoped_env.h"
 #include "support/zip_builder.h"
-
-#include <QProcess>
 
 namespace jk::test {
 namespace {
 
-struct CliRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
+using CliRun = ProgramRun;
 
 class CliInstallTest : public InstallerTest {
 protected:
     CliRun run(const QStringList &args)
     {
-        QProcess p;
-        p.setWorkingDirectory(tree.root());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("JK_ADDONS_REGISTRY", tree.path("registry"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(VELMORA_CLI), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return runProgram(QStringLiteral(VELMORA_CLI), args, tree.root(), env);
     }
 };
 

@@ -2,12 +2,12 @@
 
 #include "platform/registry.h"
 #include "support/gob_builder.h"
+#include "support/program_run.h"
 #include "support/scoped_env.h"
 #include "support/stub_program.h"
 #include "support/temp_tree.h"
 #include "world.h"
 
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
@@ -15,28 +15,17 @@ using namespace jk::test;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using CliRun = ProgramRun;
 
 CliRun runCli(const TempTree &tree, const QStringList &args, const QString &wine = {})
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("JK_ADDONS_REGISTRY", tree.path("registry"));
     env.insert("WINEPREFIX", tree.path("wine"));
     env.insert("XDG_DATA_HOME", tree.path("data"));
     if (!wine.isEmpty())
         env.insert("WINE", wine);
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(tree.root());
-    process.start(TAVRIN_CLI, args);
-    if (!process.waitForFinished(30000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return runProgram(TAVRIN_CLI, args, tree.root(), env);
 }
 
 TEST(TavrinCli, ScanCreatesStoresSortsAndSwitchesOff)
@@ -45,7 +34,7 @@ TEST(TavrinCli, ScanCreatesStoresSortsAndSwitchesOff)
     tree.mkdir("game");
     // No stores yet: the scan creates them first and lists nothing.
     CliRun empty = runCli(tree, {"--game", tree.path("game"), "scan"});
-    EXPECT_EQ(empty.status, 0) << empty.err.toStdString();
+    EXPECT_EQ(empty.exitCode, 0) << empty.err.toStdString();
     EXPECT_EQ(empty.out, "");
     EXPECT_TRUE(tree.exists("game/Tavrin/active"));
 
@@ -55,7 +44,7 @@ TEST(TavrinCli, ScanCreatesStoresSortsAndSwitchesOff)
         writePatch(tree, sample, "game/");
 
     CliRun run = runCli(tree, {"--game", tree.path("game"), "scan"});
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     // ASCII upper-casing leaves the accented letter after Z.
     EXPECT_EQ(run.out, QString::fromUtf8("0\tMid\t\t\n"
                                          "1\tZed\tSkin\t\xc3\x89lan\n"
@@ -75,13 +64,13 @@ TEST(TavrinCli, ScanReportsDamagedArchivesAndListsTheRest)
         ASSERT_TRUE(reg.openKey(jk::patch::GameRegistryKey, true));
     }
     CliRun run = runCli(tree, {"scan"});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.exitCode, 1);
     // The damaged one is listed too, so it can be deleted.
     EXPECT_EQ(run.out, "1\tbad.gob\tDamaged\t\n0\tFine\tLevel\t\n");
     EXPECT_EQ(run.err, "Cannot read file Tavrin/active/bad.gob: the archive is damaged.\n");
     CliRun removed = runCli(tree, {"delete", "--yes", "bad.gob"});
     EXPECT_EQ(removed.out, "0\tFine\tLevel\t\n");
-    EXPECT_EQ(removed.status, 0) << removed.err.toStdString();
+    EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
 }
 
 TEST(TavrinCli, PackThenShowRoundTrips)
@@ -92,10 +81,10 @@ TEST(TavrinCli, PackThenShowRoundTrips)
     const QString cog = tree.write("in/door.cog", "");
     const QString gob = tree.path("out.gob");
     CliRun pack = runCli(tree, {"pack", gob, level, info, cog});
-    ASSERT_EQ(pack.status, 0) << pack.err.toStdString();
+    ASSERT_EQ(pack.exitCode, 0) << pack.err.toStdString();
 
     CliRun show = runCli(tree, {"show", gob});
-    EXPECT_EQ(show.status, 0);
+    EXPECT_EQ(show.exitCode, 0);
     EXPECT_EQ(show.out,
               "Name\tPacked\n"
               "Property\tauthor=me\n"
@@ -124,11 +113,11 @@ TEST(TavrinCli, ErrorsGoToStandardErrorWithExitOne)
     };
     for (const auto &c : cases) {
         CliRun run = runCli(tree, c.args);
-        EXPECT_EQ(run.status, 1) << c.args.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 1) << c.args.join(' ').toStdString();
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
     }
-    EXPECT_EQ(runCli(tree, {"frobnicate"}).status, 2);
+    EXPECT_EQ(runCli(tree, {"frobnicate"}).exitCode, 2);
     EXPECT_FALSE(tree.exists("Tavrin")) << "nothing is created where the command ran";
 }
 
@@ -136,20 +125,20 @@ TEST(TavrinCli, HelpVersionAndWrongCommandLines)
 {
     TempTree tree;
     const CliRun help = runCli(tree, {"--help"});
-    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.err, "");
     for (const char *word : {"scan", "toggle", "import", "delete", "launch", "show", "pack", "--game",
                              "JK_ADDONS_REGISTRY", "WINEPREFIX", "WINE", "2 inactive and clashing"})
         EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word;
 
     const CliRun version = runCli(tree, {"--version"});
-    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith("tavrin-cli ")) << version.out.toStdString();
 
     for (const QStringList &wrong : {QStringList{"frobnicate"}, QStringList{"--frob"}, QStringList{},
                                      QStringList{"scan", "extra"}, QStringList{"--help", "scan"}}) {
         const CliRun run = runCli(tree, wrong);
-        EXPECT_EQ(run.status, 2) << wrong.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 2) << wrong.join(' ').toStdString();
         EXPECT_TRUE(run.err.startsWith("usage: tavrin-cli")) << run.err.toStdString();
         EXPECT_EQ(run.out, "");
     }
@@ -163,7 +152,7 @@ TEST(TavrinCli, ToggleImportAndDeleteWorkOnTheStores)
         writePatch(tree, sample, "game/");
 
     CliRun toggle = runCli(tree, {"--game", game, "toggle", "Beta"});
-    EXPECT_EQ(toggle.status, 0) << toggle.err.toStdString();
+    EXPECT_EQ(toggle.exitCode, 0) << toggle.err.toStdString();
     EXPECT_EQ(toggle.out, "2\tAlpha\tLevel\tBeta\n1\tBeta\tLevel\tAlpha\n");
     EXPECT_TRUE(tree.exists("game/Tavrin/active/Beta.gob"));
     EXPECT_TRUE(tree.exists("game/Tavrin/Alpha.gob"));
@@ -173,30 +162,30 @@ TEST(TavrinCli, ToggleImportAndDeleteWorkOnTheStores)
     const QString download = replacement.writeTo(tree.path("dl/Beta.gob"));
     // Not a terminal and no flag: the overwrite question cannot be asked.
     CliRun keep = runCli(tree, {"--game", game, "import", download});
-    EXPECT_EQ(keep.status, 1);
+    EXPECT_EQ(keep.exitCode, 1);
     EXPECT_EQ(
         keep.err,
         "Cannot ask \"Patch Beta.gob already exists. Overwrite?\" without a terminal; answer with --yes or --no.\n");
     EXPECT_TRUE(tree.exists("game/Tavrin/active/Beta.gob"));
     CliRun no = runCli(tree, {"--game", game, "import", "--no", download});
-    EXPECT_EQ(no.status, 0) << no.err.toStdString();
+    EXPECT_EQ(no.exitCode, 0) << no.err.toStdString();
     EXPECT_TRUE(tree.exists("game/Tavrin/active/Beta.gob"));
     CliRun replace = runCli(tree, {"--game", game, "import", "--yes", download});
-    EXPECT_EQ(replace.status, 0) << replace.err.toStdString();
+    EXPECT_EQ(replace.exitCode, 0) << replace.err.toStdString();
     EXPECT_EQ(replace.out, "0\tAlpha\tLevel\t\n0\tBeta Two\tSkin\t\n");
     EXPECT_FALSE(tree.exists("game/Tavrin/active/Beta.gob"));
 
     CliRun refuse = runCli(tree, {"--game", game, "delete", "Alpha"});
     EXPECT_TRUE(tree.exists("game/Tavrin/Alpha.gob"));
-    EXPECT_EQ(refuse.status, 1);
+    EXPECT_EQ(refuse.exitCode, 1);
     EXPECT_EQ(refuse.err, "Cannot ask \"Delete Alpha?\" without a terminal; answer with --yes.\n");
     CliRun remove = runCli(tree, {"--game", game, "delete", "--yes", "Alpha"});
-    EXPECT_EQ(remove.status, 0) << remove.err.toStdString();
+    EXPECT_EQ(remove.exitCode, 0) << remove.err.toStdString();
     EXPECT_EQ(remove.out, "0\tBeta Two\tSkin\t\n");
     EXPECT_FALSE(tree.exists("game/Tavrin/Alpha.gob"));
 
     CliRun unknown = runCli(tree, {"--game", game, "toggle", "Nobody"});
-    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_EQ(unknown.err, "No patch named Nobody.\n");
 }
 
@@ -212,12 +201,12 @@ TEST(TavrinCli, LaunchStartsTheGameThroughWineWithTheStoredOptions)
         reg.writeBinaryData("CommandLine", "\x00\x01\x00\x01", 4);
     }
     CliRun run = runCli(tree, {"--game", tree.path("game"), "launch"}, wine.program());
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(wine.waitForRun(), (QStringList{tree.path("game"), tree.path("game/jk.exe"), "-path", "Tavrin\\active\\",
                                               "-displayconfig", "-devmode"}));
 
     CliRun missing = runCli(tree, {"--game", tree.path("nowhere"), "launch"}, wine.program());
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.startsWith("Cannot start " + tree.path("nowhere/jk.exe") + ": "))
         << missing.err.toStdString();
 }
@@ -232,11 +221,11 @@ TEST(TavrinCli, NamesAreCaptionsOrFileNamesAndNeverGuessed)
     writePatch(tree, {0, "fog2.gob", {"g.mat"}, "Name=DENSE FOG\r\n"}, "game/");
 
     const CliRun byFile = runCli(tree, {"--game", game, "toggle", "fog2.gob"});
-    EXPECT_EQ(byFile.status, 0) << byFile.err.toStdString();
+    EXPECT_EQ(byFile.exitCode, 0) << byFile.err.toStdString();
     EXPECT_TRUE(tree.exists("game/Tavrin/active/fog2.gob"));
 
     const CliRun ambiguous = runCli(tree, {"--game", game, "delete", "--yes", "dense fog"});
-    EXPECT_EQ(ambiguous.status, 1);
+    EXPECT_EQ(ambiguous.exitCode, 1);
     EXPECT_EQ(ambiguous.err, "dense fog names more than one patch: fog.gob, fog2.gob.\n");
     EXPECT_TRUE(tree.exists("game/Tavrin/fog.gob"));
     EXPECT_TRUE(tree.exists("game/Tavrin/active/fog2.gob"));

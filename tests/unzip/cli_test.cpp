@@ -2,28 +2,19 @@
 
 #include "unzip_fixture.h"
 
-#include <QProcess>
+#include "support/program_run.h"
 
 namespace jk::test {
 namespace {
 
-struct CliRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
+using CliRun = ProgramRun;
 
 CliRun runCli(const QStringList &args, const QString &folder)
 {
-    QProcess p;
-    p.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("LANG"); // the engine may not depend on the user's locale
     env.remove("LC_ALL");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VELMORA_CLI), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return runProgram(QStringLiteral(VELMORA_CLI), args, folder, env);
 }
 
 TEST_F(UnzipTest, CliUnzipExtractsWhatItMayAndPrintsEachRefusal)
