@@ -22,7 +22,7 @@ namespace {
 using jk::tavrin::TForm1;
 using jk::tavrin::TPropertyForm;
 
-class ConflictViewTest : public ::testing::Test {
+class ConflictViewTest : public jk::test::TavrinWindowTest {
 protected:
     ConflictViewTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
 
@@ -52,11 +52,6 @@ protected:
     }
 
     static QString tip(const QString &plain) { return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNoWrap); }
-
-    jk::test::TavrinWorld world;
-    jk::test::ScriptedPrompter prompter;
-    jk::RecordingSoundPlayer sound;
-    jk::test::RecordingShell shell;
 };
 
 TEST_F(ConflictViewTest, ConflictCellToolTipNamesTheSharedEntries)

@@ -18,7 +18,7 @@ namespace {
 
 using jk::tavrin::TForm1;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public jk::test::TavrinWindowTest {
 protected:
     void SetUp() override { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
 
@@ -65,11 +65,6 @@ protected:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
     }
-
-    jk::test::TavrinWorld world;
-    jk::test::ScriptedPrompter prompter;
-    jk::RecordingSoundPlayer sound;
-    jk::test::RecordingShell shell;
 };
 
 TEST_F(MainWindowTest, StartUpListsPatchesWithTypesStatesAndConflicts)

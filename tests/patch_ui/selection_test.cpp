@@ -25,7 +25,7 @@ namespace {
 using jk::BoxButton;
 using jk::tavrin::TForm1;
 
-class SelectionTest : public ::testing::Test {
+class SelectionTest : public jk::test::TavrinWindowTest {
 protected:
     SelectionTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
 
@@ -64,11 +64,6 @@ protected:
         gob.add(name.toLower() + ".jkl", "x");
         return gob.writeTo(world.tree.path("downloads/" + file));
     }
-
-    jk::test::TavrinWorld world;
-    jk::test::ScriptedPrompter prompter;
-    jk::RecordingSoundPlayer sound;
-    jk::test::RecordingShell shell;
 };
 
 TEST_F(SelectionTest, CommandsFollowTheListAfterAScan)

@@ -3,11 +3,14 @@
 // real windows.
 
 #include "support/gob_builder.h"
+#include "support/recording_shell.h"
 #include "support/scoped_env.h"
+#include "support/scripted_prompter.h"
 #include "support/temp_tree.h"
 
 #include "patchmgr/core/patch_library.h"
 #include "platform/registry.h"
+#include "platform/sound.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,16 @@ public:
     ScopedEnv winePrefix{"WINEPREFIX", tree.mkdir(QStringLiteral("wine"))};
     // Deleted patches go to a trash of the test's own.
     ScopedEnv dataHome{"XDG_DATA_HOME", tree.mkdir(QStringLiteral("data"))};
+};
+
+// A window test's outside world: the folders and hives, the answers to its
+// boxes, and the sounds and programs it starts.
+class TavrinWindowTest : public ::testing::Test {
+protected:
+    TavrinWorld world;
+    ScriptedPrompter prompter;
+    RecordingSoundPlayer sound;
+    RecordingShell shell;
 };
 
 } // namespace jk::test

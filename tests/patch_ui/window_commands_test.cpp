@@ -24,7 +24,7 @@ namespace {
 using jk::BoxButton;
 using jk::tavrin::TForm1;
 
-class WindowCommandsTest : public ::testing::Test {
+class WindowCommandsTest : public jk::test::TavrinWindowTest {
 protected:
     WindowCommandsTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
 
@@ -103,11 +103,6 @@ protected:
             marks.append(item->isChecked());
         return marks;
     }
-
-    jk::test::TavrinWorld world;
-    jk::test::ScriptedPrompter prompter;
-    jk::RecordingSoundPlayer sound;
-    jk::test::RecordingShell shell;
 };
 
 TEST_F(WindowCommandsTest, AddPatchOverAnActivePatchAsksAndAlwaysRescans)

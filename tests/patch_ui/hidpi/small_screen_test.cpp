@@ -59,13 +59,7 @@ TEST(SmallScreen, IsHalfTheDevicePixels)
     EXPECT_EQ(screen->devicePixelRatio(), 2.0);
 }
 
-class SmallScreenWindows : public ::testing::Test {
-protected:
-    jk::test::TavrinWorld world;
-    jk::test::ScriptedPrompter prompter;
-    jk::RecordingSoundPlayer sound;
-    jk::test::RecordingShell shell;
-};
+class SmallScreenWindows : public jk::test::TavrinWindowTest {};
 
 TEST_F(SmallScreenWindows, MainWindowFitsKeepingItsWidthAndShowsSharpPictures)
 {
