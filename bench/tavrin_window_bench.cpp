@@ -1,0 +1,155 @@
+// Tavrin's main window on the large world of the library's benchmark (1,000
+// patches of 1,000 entries each), offscreen:
+//   scan    the Refresh command with the list's first paint   goal: within 1.2x of the library's scan alone
+//   sort    a click on the "Type" header, then on "Patch", painted
+//   toggle  activating a patch and deactivating it again, painted
+// Times are the thread's CPU time; ratios are medians of the ratios within
+// one iteration.
+
+#include "patch_world.h"
+#include "patchmgr/core/patch_library.h"
+#include "patchmgr/ui/main_window.h"
+#include "platform/prompt.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/sound.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+using namespace bench_patch;
+
+// Every box is answered at once and counted: the world holds nothing to ask about.
+class CountingPrompter : public jk::Prompter {
+public:
+    int boxes = 0;
+    jk::BoxButton ask(const jk::MessageBox &) override
+    {
+        ++boxes;
+        return jk::BoxButton::No;
+    }
+    std::optional<QStringList> chooseFiles(const jk::OpenFileRequest &) override { return std::nullopt; }
+};
+
+class NoShell : public jk::Shell {
+public:
+    jk::ShellResult execute(const QString &, const QString &, const QString &, jk::ShowCommand) override { return {}; }
+    jk::ShellResult open(const QString &) override { return {}; }
+};
+
+struct Window {
+    QTemporaryDir dir;
+    QString gameDir = dir.path() + QStringLiteral("/game/");
+    CountingPrompter prompter;
+    jk::RecordingSoundPlayer sound;
+    NoShell shell;
+    std::unique_ptr<jk::tavrin::TForm1> form;
+
+    Window()
+    {
+        writePatchWorld(gameDir);
+        qputenv("JK_ADDONS_REGISTRY", QFile::encodeName(dir.path() + QStringLiteral("/registry")));
+        QDir().mkpath(dir.path() + QStringLiteral("/wine"));
+        qputenv("WINEPREFIX", QFile::encodeName(dir.path() + QStringLiteral("/wine")));
+        jk::Registry reg(jk::RootKey::LocalMachine);
+        if (!reg.openKey(jk::patch::GameRegistryKey, true))
+            throw std::runtime_error("cannot write the game's key");
+        reg.writeString(QStringLiteral("Install Path"), gameDir);
+        form = std::make_unique<jk::tavrin::TForm1>(prompter, sound, shell);
+        form->show();
+        QCoreApplication::processEvents();
+    }
+
+    void paint() { form->PatchList->viewport()->repaint(); }
+};
+
+Window &window()
+{
+    static Window instance;
+    return instance;
+}
+
+Timing libraryTiming, windowTiming, sortTiming, toggleTiming;
+
+void BM_WindowScan(benchmark::State &state)
+{
+    Window &w = window();
+    jk::RecordingSoundPlayer sound;
+    jk::patch::PatchLibrary bare(sound);
+    bare.GameDir = w.gameDir;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(bare.RefreshPatchList());
+        libraryTiming.add(Clock::now() - start);
+
+        start = Clock::now();
+        w.form->Refresh1Click();
+        w.paint();
+        windowTiming.add(Clock::now() - start);
+    }
+    if (w.prompter.boxes > 0)
+        state.SkipWithError("the window showed a box");
+}
+
+void BM_WindowSort(benchmark::State &state)
+{
+    Window &w = window();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        w.form->PatchListColumnClick(1);
+        w.paint();
+        w.form->PatchListColumnClick(0);
+        w.paint();
+        sortTiming.add(Clock::now() - start);
+    }
+}
+
+void BM_WindowToggle(benchmark::State &state)
+{
+    Window &w = window();
+    w.form->PatchList->setCurrentItem(w.form->PatchList->topLevelItem(500));
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        w.form->Activate1Click();
+        w.paint();
+        w.form->Activate1Click();
+        w.paint();
+        toggleTiming.add(Clock::now() - start);
+    }
+}
+
+BENCHMARK(BM_WindowScan)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_WindowSort)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WindowToggle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void printSummary()
+{
+    const double scanRatio = windowTiming.ratioTo(libraryTiming);
+    std::printf("\nworld: %d patches x %d entries; CPU time, medians of %zu runs\n", PatchCount, EntryCount,
+                windowTiming.samples.size());
+    std::printf("window scan %.1f ms vs library scan %.1f ms: %.2fx (goal <= 1.2x) %s\n", windowTiming.median() / 1e6,
+                libraryTiming.median() / 1e6, scanRatio, scanRatio <= 1.2 ? "met" : "MISSED");
+    std::printf("two header clicks, painted: %.2f ms\n", sortTiming.median() / 1e6);
+    std::printf("toggle on and off, painted: %.2f ms\n", toggleTiming.median() / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    window(); // built once, before any timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!windowTiming.empty() && !libraryTiming.empty())
+        printSummary();
+    window().form.reset();
+    return 0;
+}
