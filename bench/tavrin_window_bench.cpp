@@ -47,7 +47,7 @@ struct Window {
     CountingPrompter prompter;
     jk::RecordingSoundPlayer sound;
     NoShell shell;
-    std::unique_ptr<jk::tavrin::TForm1> form;
+    std::unique_ptr<jk::tavrin::MainWindow> form;
 
     Window()
     {
@@ -59,12 +59,12 @@ struct Window {
         if (!reg.openKey(jk::patch::GameRegistryKey, true))
             throw std::runtime_error("cannot write the game's key");
         reg.writeString(QStringLiteral("Install Path"), gameDir);
-        form = std::make_unique<jk::tavrin::TForm1>(prompter, sound, shell);
+        form = std::make_unique<jk::tavrin::MainWindow>(prompter, sound, shell);
         form->show();
         QCoreApplication::processEvents();
     }
 
-    void paint() { form->PatchList->viewport()->repaint(); }
+    void paint() { form->patchList->viewport()->repaint(); }
 };
 
 Window &window()
@@ -87,7 +87,7 @@ void BM_WindowScan(benchmark::State &state)
         libraryTiming.add(Clock::now() - start);
 
         start = Clock::now();
-        w.form->Refresh1Click();
+        w.form->refreshPatches();
         w.paint();
         windowTiming.add(Clock::now() - start);
     }
@@ -100,9 +100,9 @@ void BM_WindowSort(benchmark::State &state)
     Window &w = window();
     for (auto _ : state) {
         const auto start = Clock::now();
-        w.form->PatchListColumnClick(1);
+        w.form->sortByColumn(1);
         w.paint();
-        w.form->PatchListColumnClick(0);
+        w.form->sortByColumn(0);
         w.paint();
         sortTiming.add(Clock::now() - start);
     }
@@ -111,12 +111,12 @@ void BM_WindowSort(benchmark::State &state)
 void BM_WindowToggle(benchmark::State &state)
 {
     Window &w = window();
-    w.form->PatchList->setCurrentItem(w.form->PatchList->topLevelItem(500));
+    w.form->patchList->setCurrentItem(w.form->patchList->topLevelItem(500));
     for (auto _ : state) {
         const auto start = Clock::now();
-        w.form->Activate1Click();
+        w.form->toggleSelectedPatch();
         w.paint();
-        w.form->Activate1Click();
+        w.form->toggleSelectedPatch();
         w.paint();
         toggleTiming.add(Clock::now() - start);
     }

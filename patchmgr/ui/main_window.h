@@ -29,11 +29,11 @@ namespace jk::tavrin {
 class TAboutBox;
 class TPropertyForm;
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    TForm1(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *parent = nullptr);
-    ~TForm1() override;
+    MainWindow(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     patch::PatchLibrary &library() { return library_; }
     void setAboutBox(TAboutBox *box);
@@ -41,60 +41,56 @@ public:
     // Index of the selected row, -1 when none.
     int selectedRow() const;
 
-    QToolBar *ToolBar1;
-    QToolButton *AddButton;
-    QToolButton *DeleteButton;
-    QToolButton *ActivateButton;
-    QToolButton *LaunchButton;
-    QToolButton *RefreshButton;
-    PatchListView *PatchList;
-    QLineEdit *FilterEdit = nullptr;
+    QToolBar *toolBar;
+    QToolButton *addButton;
+    QToolButton *deleteButton;
+    QToolButton *activateButton;
+    QToolButton *launchButton;
+    QToolButton *refreshButton;
+    PatchListView *patchList;
+    QLineEdit *filterEdit = nullptr;
 
-    QAction *AddPatch2;
-    QAction *RemovePatch1;
-    QAction *LaunchJediKnight1;
-    QAction *Properties1;
-    QAction *Exit1;
-    QAction *Activate1;
-    QAction *Refresh1;
-    QMenu *Options1;
-    QAction *ShowFramerateduringgameplay1;
-    QAction *Allowadvanceddisplayconfiguration1;
-    QAction *Displayplayerstatisticsduringgameplay1;
-    QAction *Enabledevelopermode1;
-    QAction *Showcutscenesinawindow1;
-    QAction *About1;
-    QAction *GameFolder1;
-    QMenu *PopupMenu1;
-    QAction *Activate2;
-    QAction *Delete1;
-    QAction *Properties2;
+    QAction *addPatchAction;
+    QAction *removePatchAction;
+    QAction *launchAction;
+    QAction *propertiesAction;
+    QAction *exitAction;
+    QAction *activateAction;
+    QAction *refreshAction;
+    QMenu *optionsMenu;
+    QAction *showFramerateOption;
+    QAction *advancedDisplayOption;
+    QAction *debugInformationOption;
+    QAction *developerModeOption;
+    QAction *windowedGameOption;
+    QAction *aboutAction;
+    QAction *gameFolderAction;
+    QMenu *contextMenu;
+    QAction *contextActivateAction;
+    QAction *contextDeleteAction;
+    QAction *contextPropertiesAction;
 
 public slots:
-    void FormCreate();
-    void FormDestroy();
-    void AddPatch2Click();
-    void RemovePatch1Click();
+    void addPatches();
+    void removeSelectedPatch();
     // Imports the names in order and rescans once; the first failing import
     // is reported and ends the drop without a rescan.
-    void WMDropFiles(const QStringList &names);
+    void importDropped(const QStringList &names);
     // Called after the item's check mark flipped: the option follows it.
-    void OptionClick(QAction *item);
-    void LaunchClick();
-    void Activate1Click();
-    void PatchListDblClick();
-    void Refresh1Click();
-    void PatchListColumnClick(int column);
-    void Exit1Click();
-    void About1Click();
+    void followOptionItem(QAction *item);
+    void launchGame();
+    void toggleSelectedPatch();
+    void refreshPatches();
+    void sortByColumn(int column);
+    void showAbout();
     // Asks for the game's folder, keeps it and lists its stores.
-    void GameFolder1Click();
-    void Properties2Click();
-    void UpdateActivateCommands(int row);
-    void PlayResourceSound(const QString &name);
+    void changeGameFolder();
+    void showSelectedProperties();
+    void updateActivateCommands(int row);
+    void playResourceSound(const QString &name);
 
 public:
-    patch::LaunchOptionSet LaunchOptions{};
+    patch::LaunchOptionSet launchOptions{};
     // The designed size in device-independent pixels.
     static constexpr QSize DesignedSize{363, 379};
 
@@ -104,13 +100,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Reads the settings, creates the stores and lists them; a failure ends
+    // it at that step, and the window stays.
+    void startUp();
+    // Withdraws the drop registration and stores the settings.
+    void shutDown();
     void createActions();
     void createMenus();
     void createToolBar();
     void createPatchList();
     void createOptionItems();
-    void ReadSettings();
-    void WriteSettings();
+    void readSettings();
+    void writeSettings();
     void refreshAndReport();
     void importAll(const QStringList &paths);
     void rebuildItems();

@@ -39,7 +39,7 @@ QStringList droppedNames(const QMimeData *mime)
 
 } // namespace
 
-void TForm1::Activate1Click()
+void MainWindow::toggleSelectedPatch()
 {
     const int row = selectedRow();
     if (row < 0)
@@ -61,24 +61,14 @@ void TForm1::Activate1Click()
     showCounts();
 }
 
-void TForm1::PatchListDblClick()
-{
-    Activate1Click();
-}
-
-void TForm1::Refresh1Click()
+void MainWindow::refreshPatches()
 {
     if (!needGame())
         return;
     runReported(prompter_, [this] { refreshAndReport(); });
 }
 
-void TForm1::Exit1Click()
-{
-    close();
-}
-
-void TForm1::Properties2Click()
+void MainWindow::showSelectedProperties()
 {
     const int row = selectedRow();
     if (row < 0 || !propertyForm_)
@@ -86,7 +76,7 @@ void TForm1::Properties2Click()
     propertyForm_->showPatch(*library_.rows()[size_t(row)].patch, patch::activeClashesByEntry(library_, row));
 }
 
-void TForm1::reportInfo(const QString &text)
+void MainWindow::reportInfo(const QString &text)
 {
     MessageBox box;
     box.icon = BoxIcon::Information;
@@ -96,7 +86,7 @@ void TForm1::reportInfo(const QString &text)
     prompter_.ask(box);
 }
 
-bool TForm1::chooseGameFolder()
+bool MainWindow::chooseGameFolder()
 {
     OpenFileRequest request;
     request.title = QStringLiteral("Choose the folder that holds jk.exe");
@@ -110,7 +100,7 @@ bool TForm1::chooseGameFolder()
     return true;
 }
 
-void TForm1::GameFolder1Click()
+void MainWindow::changeGameFolder()
 {
     runReported(prompter_, [this] {
         if (!chooseGameFolder())
@@ -122,7 +112,7 @@ void TForm1::GameFolder1Click()
 }
 
 // Commands that read or fill the stores need a game; without one they ask for it.
-bool TForm1::needGame()
+bool MainWindow::needGame()
 {
     if (haveGame_)
         return true;
@@ -136,13 +126,13 @@ bool TForm1::needGame()
     return chosen;
 }
 
-void TForm1::About1Click()
+void MainWindow::showAbout()
 {
     if (aboutBox_)
         aboutBox_->exec();
 }
 
-void TForm1::AddPatch2Click()
+void MainWindow::addPatches()
 {
     if (!needGame())
         return;
@@ -156,7 +146,7 @@ void TForm1::AddPatch2Click()
     });
 }
 
-void TForm1::RemovePatch1Click()
+void MainWindow::removeSelectedPatch()
 {
     const int row = selectedRow();
     if (row < 0)
@@ -175,13 +165,13 @@ void TForm1::RemovePatch1Click()
     });
 }
 
-void TForm1::WMDropFiles(const QStringList &names)
+void MainWindow::importDropped(const QStringList &names)
 {
     runReported(prompter_, [&] { importAll(names); });
 }
 
 // A failed import ends the run, but what did land is listed before the error shows.
-void TForm1::importAll(const QStringList &paths)
+void MainWindow::importAll(const QStringList &paths)
 {
     try {
         for (const QString &path : paths)
@@ -194,35 +184,35 @@ void TForm1::importAll(const QStringList &paths)
     refreshAndReport();
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent *event)
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!droppedNames(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent *event)
+void MainWindow::dropEvent(QDropEvent *event)
 {
     const QStringList names = droppedNames(event->mimeData());
     if (names.isEmpty())
         return;
     event->acceptProposedAction();
-    WMDropFiles(names);
+    importDropped(names);
 }
 
-void TForm1::OptionClick(QAction *item)
+void MainWindow::followOptionItem(QAction *item)
 {
-    LaunchOptions[size_t(item->data().toInt())] = item->isChecked();
+    launchOptions[size_t(item->data().toInt())] = item->isChecked();
     // Stored now: a session that ends by logout or kill keeps the choice.
-    runReported(prompter_, [this] { patch::WriteLaunchOptions(LaunchOptions); });
+    runReported(prompter_, [this] { patch::WriteLaunchOptions(launchOptions); });
 }
 
-void TForm1::LaunchClick()
+void MainWindow::launchGame()
 {
     if (!needGame())
         return;
-    PlayResourceSound(QStringLiteral("LAUNCH"));
+    playResourceSound(QStringLiteral("LAUNCH"));
     // A game that did not start leaves Tavrin open to say why.
-    if (runReported(prompter_, [this] { patch::StartGame(shell_, library_.GameDir, LaunchOptions); }))
+    if (runReported(prompter_, [this] { patch::StartGame(shell_, library_.GameDir, launchOptions); }))
         close();
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-using jk::tavrin::TForm1;
+using jk::tavrin::MainWindow;
 using jk::tavrin::TPropertyForm;
 
 class ConflictViewTest : public jk::test::TavrinWindowTest {
@@ -35,18 +35,18 @@ protected:
         world.patch(0, QStringLiteral("solo.gob"), "Solo", "Cheat", {"solo.cog"});
     }
 
-    std::unique_ptr<TForm1> open()
+    std::unique_ptr<MainWindow> open()
     {
-        auto form = std::make_unique<TForm1>(prompter, sound, shell);
+        auto form = std::make_unique<MainWindow>(prompter, sound, shell);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;
     }
 
-    static int rowOf(const TForm1 &form, const QString &caption)
+    static int rowOf(const MainWindow &form, const QString &caption)
     {
-        for (int i = 0; i < form.PatchList->topLevelItemCount(); ++i)
-            if (form.PatchList->topLevelItem(i)->text(0) == caption)
+        for (int i = 0; i < form.patchList->topLevelItemCount(); ++i)
+            if (form.patchList->topLevelItem(i)->text(0) == caption)
                 return i;
         return -1;
     }
@@ -67,7 +67,7 @@ TEST_F(ConflictViewTest, ConflictCellToolTipNamesTheSharedEntries)
         {"Off", tip("Hub: COG\\b.cog")},
         {"Solo", QVariant()},
     };
-    const QAbstractItemModel *model = form->PatchList->model();
+    const QAbstractItemModel *model = form->patchList->model();
     for (const auto &c : cases) {
         const int row = rowOf(*form, c.caption);
         ASSERT_GE(row, 0) << c.caption.toStdString();
@@ -76,9 +76,9 @@ TEST_F(ConflictViewTest, ConflictCellToolTipNamesTheSharedEntries)
     }
 
     // Hovering the cell shows it.
-    const QRect cell = form->PatchList->visualRect(model->index(rowOf(*form, "Hub"), 2));
-    QHelpEvent hover(QEvent::ToolTip, cell.center(), form->PatchList->viewport()->mapToGlobal(cell.center()));
-    QCoreApplication::sendEvent(form->PatchList->viewport(), &hover);
+    const QRect cell = form->patchList->visualRect(model->index(rowOf(*form, "Hub"), 2));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), form->patchList->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(form->patchList->viewport(), &hover);
     ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), tip("Off: cog\\B.COG\nOn: a.mat, d.mat"));
     QToolTip::hideText();
@@ -90,7 +90,7 @@ TEST_F(ConflictViewTest, PropertiesMarkOnlyEntriesAnActivePatchHolds)
     auto form = open();
     TPropertyForm dialog(form.get());
     form->setPropertyForm(&dialog);
-    const QRect listGeometry = dialog.FileListBox->geometry();
+    const QRect listGeometry = dialog.fileList->geometry();
 
     struct Shown {
         QStringList names, tips;
@@ -100,18 +100,18 @@ TEST_F(ConflictViewTest, PropertiesMarkOnlyEntriesAnActivePatchHolds)
     const auto showRow = [&](const QString &caption) {
         Shown shown;
         const int row = rowOf(*form, caption);
-        form->PatchList->setCurrentItem(form->PatchList->topLevelItem(row));
+        form->patchList->setCurrentItem(form->patchList->topLevelItem(row));
         QTimer::singleShot(0, &dialog, [&] {
-            for (int i = 0; i < dialog.FileListBox->count(); ++i) {
-                const QListWidgetItem *item = dialog.FileListBox->item(i);
+            for (int i = 0; i < dialog.fileList->count(); ++i) {
+                const QListWidgetItem *item = dialog.fileList->item(i);
                 shown.names.append(item->text());
                 shown.tips.append(item->toolTip());
                 shown.marked.append(item->foreground().color() == TPropertyForm::ClashColour);
             }
-            shown.geometry = dialog.FileListBox->geometry();
+            shown.geometry = dialog.fileList->geometry();
             dialog.accept();
         });
-        form->Properties2Click();
+        form->showSelectedProperties();
         return shown;
     };
 

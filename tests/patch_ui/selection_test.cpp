@@ -23,38 +23,38 @@
 namespace {
 
 using jk::BoxButton;
-using jk::tavrin::TForm1;
+using jk::tavrin::MainWindow;
 
 class SelectionTest : public jk::test::TavrinWindowTest {
 protected:
     SelectionTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
 
-    std::unique_ptr<TForm1> open()
+    std::unique_ptr<MainWindow> open()
     {
-        auto form = std::make_unique<TForm1>(prompter, sound, shell);
+        auto form = std::make_unique<MainWindow>(prompter, sound, shell);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;
     }
 
-    static void select(TForm1 &form, int row)
+    static void select(MainWindow &form, int row)
     {
-        QTreeWidgetItem *item = form.PatchList->topLevelItem(row);
-        form.PatchList->setCurrentItem(item);
+        QTreeWidgetItem *item = form.patchList->topLevelItem(row);
+        form.patchList->setCurrentItem(item);
         item->setSelected(true);
     }
 
-    static QString selectedCaption(const TForm1 &form)
+    static QString selectedCaption(const MainWindow &form)
     {
         const int row = form.selectedRow();
-        return row < 0 ? QString() : form.PatchList->topLevelItem(row)->text(0);
+        return row < 0 ? QString() : form.patchList->topLevelItem(row)->text(0);
     }
 
     // Captions of both menus and the button's state, as one line to compare.
-    static QString commands(const TForm1 &form)
+    static QString commands(const MainWindow &form)
     {
-        return form.Activate1->text() + u'|' + form.Activate2->text() + u'|'
-               + (form.ActivateButton->isChecked() ? u'v' : u'^');
+        return form.activateAction->text() + u'|' + form.contextActivateAction->text() + u'|'
+               + (form.activateButton->isChecked() ? u'v' : u'^');
     }
 
     QString download(const QString &file, const QByteArray &name)
@@ -74,8 +74,8 @@ TEST_F(SelectionTest, CommandsFollowTheListAfterAScan)
 
     select(*form, 0);
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
-    form->RemovePatch1->trigger();
-    ASSERT_EQ(form->PatchList->topLevelItemCount(), 0);
+    form->removePatchAction->trigger();
+    ASSERT_EQ(form->patchList->topLevelItemCount(), 0);
     EXPECT_EQ(commands(*form), "&Activate|&Activate|^") << "the deleted patch leaves nothing pressed";
     EXPECT_EQ(prompter.pending(), 0);
 }
@@ -91,23 +91,23 @@ TEST_F(SelectionTest, SelectionStaysOnItsPatchAcrossRefreshImportAndDelete)
 
     // A patch that appears before it on disk does not take its place.
     world.patch(0, QStringLiteral("aaron.gob"), "Aaron", "Level", {"aa.jkl"});
-    form->Refresh1->trigger();
+    form->refreshAction->trigger();
     EXPECT_EQ(selectedCaption(*form), "Beta");
     EXPECT_EQ(commands(*form), "De&activate|De&activate|v");
 
     const QString gamma = download(QStringLiteral("gamma.gob"), "Gamma");
     prompter.expectFiles(QStringList{gamma});
-    form->AddPatch2->trigger();
+    form->addPatchAction->trigger();
     EXPECT_EQ(selectedCaption(*form), "Gamma") << "an imported patch is selected";
     EXPECT_EQ(commands(*form), "&Activate|&Activate|^");
 
     prompter.expect(QStringLiteral("Delete Gamma?"), BoxButton::Yes);
-    form->RemovePatch1->trigger();
+    form->removePatchAction->trigger();
     EXPECT_EQ(selectedCaption(*form), "Delta") << "the last row's neighbour is above it";
 
     select(*form, 1);
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
-    form->RemovePatch1->trigger();
+    form->removePatchAction->trigger();
     EXPECT_EQ(selectedCaption(*form), "Beta") << "the row below takes the selection";
     EXPECT_EQ(commands(*form), "De&activate|De&activate|v");
     EXPECT_EQ(prompter.pending(), 0);
@@ -119,7 +119,7 @@ TEST_F(SelectionTest, ClickOnEmptySpaceClearsSelectionAndCommands)
     auto form = open();
     select(*form, 0);
     ASSERT_EQ(commands(*form), "De&activate|De&activate|v");
-    QWidget *viewport = form->PatchList->viewport();
+    QWidget *viewport = form->patchList->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() / 2, viewport->height() - 4));
     EXPECT_EQ(form->selectedRow(), -1);
     EXPECT_EQ(commands(*form), "&Activate|&Activate|^");
@@ -137,12 +137,12 @@ TEST_F(SelectionTest, StatusBarSaysWhatASwitchTurnedOffAndCounts)
     EXPECT_EQ(counts->text(), "4 patches, 2 active");
 
     select(*form, 2); // Other, no clash
-    form->Activate1->trigger();
+    form->activateAction->trigger();
     EXPECT_EQ(form->statusBar()->currentMessage(), "") << "nothing was switched off";
     EXPECT_EQ(counts->text(), "4 patches, 3 active");
 
     select(*form, 3); // Storm, clashes with both others
-    form->Activate1->trigger();
+    form->activateAction->trigger();
     EXPECT_EQ(form->statusBar()->currentMessage(), "Switched off: Clear Skies, Dense Fog");
     EXPECT_EQ(counts->text(), "4 patches, 2 active");
     EXPECT_TRUE(world.inStore(0, QStringLiteral("fog.gob")));
@@ -160,13 +160,13 @@ TEST_F(SelectionTest, FilterShowsMatchingRowsAndEscapeClearsIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     auto shownCaptions = [&] {
         QStringList shown;
-        for (int i = 0; i < form->PatchList->topLevelItemCount(); ++i)
-            if (!form->PatchList->topLevelItem(i)->isHidden())
-                shown << form->PatchList->topLevelItem(i)->text(0);
+        for (int i = 0; i < form->patchList->topLevelItemCount(); ++i)
+            if (!form->patchList->topLevelItem(i)->isHidden())
+                shown << form->patchList->topLevelItem(i)->text(0);
         return shown;
     };
-    QTest::keyClick(form->PatchList, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(form->FilterEdit->hasFocus());
+    QTest::keyClick(form->patchList, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(form->filterEdit->hasFocus());
 
     const struct {
         const char *typed;
@@ -178,14 +178,14 @@ TEST_F(SelectionTest, FilterShowsMatchingRowsAndEscapeClearsIt)
         {"nothing", {}},
     };
     for (const auto &c : cases) {
-        form->FilterEdit->clear();
-        QTest::keyClicks(form->FilterEdit, QString::fromUtf8(c.typed));
+        form->filterEdit->clear();
+        QTest::keyClicks(form->filterEdit, QString::fromUtf8(c.typed));
         EXPECT_EQ(shownCaptions(), c.shown) << c.typed;
     }
-    form->Refresh1->trigger();
+    form->refreshAction->trigger();
     EXPECT_EQ(shownCaptions(), QStringList()) << "a rescan keeps the filter";
-    QTest::keyClick(form->FilterEdit, Qt::Key_Escape);
-    EXPECT_EQ(form->FilterEdit->text(), "");
+    QTest::keyClick(form->filterEdit, Qt::Key_Escape);
+    EXPECT_EQ(form->filterEdit->text(), "");
     EXPECT_EQ(shownCaptions(), (QStringList{"Blue Saber", "Dense Fog", "Rain"}));
     EXPECT_TRUE(form->isVisible()) << "Escape in the filter does not close anything";
 }
@@ -199,7 +199,7 @@ TEST_F(SelectionTest, CutOffTextAndTwinCaptionsShowInTooltips)
     auto form = open();
     auto tip = [&](int row, int column) {
         return QTextDocumentFragment::fromHtml(
-                   form->PatchList->topLevelItem(row)->data(column, Qt::ToolTipRole).toString())
+                   form->patchList->topLevelItem(row)->data(column, Qt::ToolTipRole).toString())
             .toPlainText();
     };
     EXPECT_EQ(tip(2, 1), QString::fromLatin1(longType));
@@ -213,7 +213,7 @@ TEST_F(SelectionTest, CutOffTextAndTwinCaptionsShowInTooltips)
 TEST_F(SelectionTest, HeaderShowsTheSortAndTheLastColumnTakesTheWidth)
 {
     auto form = open();
-    QHeaderView *header = form->PatchList->header();
+    QHeaderView *header = form->patchList->header();
     EXPECT_TRUE(header->isSortIndicatorShown());
     EXPECT_EQ(header->sortIndicatorSection(), 0);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
@@ -233,20 +233,20 @@ TEST_F(SelectionTest, HeaderShowsTheSortAndTheLastColumnTakesTheWidth)
 TEST_F(SelectionTest, CtrlQExitsAsCtrlXDoes)
 {
     auto form = open();
-    EXPECT_EQ(form->Exit1->shortcuts(),
+    EXPECT_EQ(form->exitAction->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::keyClick(form->PatchList, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(form->patchList, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(SelectionTest, PropertiesShowsAltEnterAndHeadersStayInOrder)
 {
     auto form = open();
-    EXPECT_EQ(form->Properties1->shortcut().toString(QKeySequence::NativeText), "Alt+Enter");
-    EXPECT_TRUE(form->Properties1->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Return)));
-    EXPECT_FALSE(form->PatchList->header()->sectionsMovable());
+    EXPECT_EQ(form->propertiesAction->shortcut().toString(QKeySequence::NativeText), "Alt+Enter");
+    EXPECT_TRUE(form->propertiesAction->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Return)));
+    EXPECT_FALSE(form->patchList->header()->sectionsMovable());
 }
 
 } // namespace
@@ -264,14 +264,14 @@ TEST_F(SettingsTest, SizePositionAndSortOutliveTheWindow)
     {
         auto form = open();
         form->setGeometry(placed);
-        form->PatchListColumnClick(1);
-        form->PatchListColumnClick(1); // Type, descending
+        form->sortByColumn(1);
+        form->sortByColumn(1); // Type, descending
     }
     auto again = open();
     EXPECT_EQ(again->geometry(), placed);
-    EXPECT_EQ(again->PatchList->topLevelItem(0)->text(0), "Alpha") << "Weapon before Level, descending";
-    EXPECT_EQ(again->PatchList->header()->sortIndicatorSection(), 1);
-    EXPECT_EQ(again->PatchList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(again->patchList->topLevelItem(0)->text(0), "Alpha") << "Weapon before Level, descending";
+    EXPECT_EQ(again->patchList->header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(again->patchList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 TEST_F(SettingsTest, APositionOffEveryScreenFallsBackToTheCentre)
@@ -295,7 +295,7 @@ TEST_F(SettingsTest, APositionOffEveryScreenFallsBackToTheCentre)
 TEST_F(SettingsTest, ALaunchOptionIsStoredWhenTicked)
 {
     auto form = open();
-    form->Enabledevelopermode1->trigger();
+    form->developerModeOption->trigger();
     jk::Registry reg;
     ASSERT_TRUE(reg.openKeyReadOnly(jk::patch::TavrinRegistryKey));
     char bytes[8] = {};

@@ -22,37 +22,37 @@
 namespace {
 
 using jk::BoxButton;
-using jk::tavrin::TForm1;
+using jk::tavrin::MainWindow;
 
 class WindowCommandsTest : public jk::test::TavrinWindowTest {
 protected:
     WindowCommandsTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
 
-    std::unique_ptr<TForm1> open(jk::Shell *useShell = nullptr)
+    std::unique_ptr<MainWindow> open(jk::Shell *useShell = nullptr)
     {
-        auto form = std::make_unique<TForm1>(prompter, sound, useShell ? *useShell : shell);
+        auto form = std::make_unique<MainWindow>(prompter, sound, useShell ? *useShell : shell);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;
     }
 
-    static QStringList captions(const TForm1 &form)
+    static QStringList captions(const MainWindow &form)
     {
         QStringList texts;
-        for (int i = 0; i < form.PatchList->topLevelItemCount(); ++i)
-            texts << form.PatchList->topLevelItem(i)->text(0);
+        for (int i = 0; i < form.patchList->topLevelItemCount(); ++i)
+            texts << form.patchList->topLevelItem(i)->text(0);
         return texts;
     }
 
-    static void select(TForm1 &form, int row)
+    static void select(MainWindow &form, int row)
     {
-        QTreeWidgetItem *item = form.PatchList->topLevelItem(row);
-        form.PatchList->setCurrentItem(item);
+        QTreeWidgetItem *item = form.patchList->topLevelItem(row);
+        form.patchList->setCurrentItem(item);
         item->setSelected(true);
     }
 
     // A real drag and drop of local files onto the window.
-    static bool drop(TForm1 &form, const QStringList &paths)
+    static bool drop(MainWindow &form, const QStringList &paths)
     {
         QMimeData mime;
         QList<QUrl> urls;
@@ -96,10 +96,10 @@ protected:
         write(reg);
     }
 
-    static QList<bool> checks(const TForm1 &form)
+    static QList<bool> checks(const MainWindow &form)
     {
         QList<bool> marks;
-        for (const QAction *item : form.Options1->actions())
+        for (const QAction *item : form.optionsMenu->actions())
             marks.append(item->isChecked());
         return marks;
     }
@@ -114,7 +114,7 @@ TEST_F(WindowCommandsTest, AddPatchOverAnActivePatchAsksAndAlwaysRescans)
     prompter.expectFiles(QStringList{newer});
     prompter.expect(QStringLiteral("Patch alpha.gob already exists. Overwrite?"), BoxButton::No);
     world.patch(0, QStringLiteral("late.gob"), "Late", "Level", {"late.jkl"}); // shows that a rescan ran
-    QTest::mouseClick(form->AddButton, Qt::LeftButton);
+    QTest::mouseClick(form->addButton, Qt::LeftButton);
     EXPECT_EQ(captions(*form), (QStringList{"Alpha", "Late"}));
     EXPECT_TRUE(world.inStore(1, QStringLiteral("alpha.gob")));
     ASSERT_EQ(prompter.dialogs().size(), 1);
@@ -124,14 +124,14 @@ TEST_F(WindowCommandsTest, AddPatchOverAnActivePatchAsksAndAlwaysRescans)
 
     prompter.expectFiles(QStringList{newer});
     prompter.expect(QStringLiteral("Patch alpha.gob already exists. Overwrite?"), BoxButton::Yes);
-    form->AddPatch2->trigger();
+    form->addPatchAction->trigger();
     EXPECT_EQ(captions(*form), (QStringList{"Alpha Two", "Late"}));
     EXPECT_FALSE(world.inStore(1, QStringLiteral("alpha.gob")));
     EXPECT_EQ(form->library().rows()[0].stateImage, 0); // an import starts inactive
 
     prompter.expectFiles(std::nullopt);
     world.patch(0, QStringLiteral("later.gob"), "Later", "Level", {"later.jkl"});
-    form->AddPatch2->trigger();
+    form->addPatchAction->trigger();
     EXPECT_EQ(captions(*form), (QStringList{"Alpha Two", "Late", "Later"}));
 }
 
@@ -148,7 +148,7 @@ TEST_F(WindowCommandsTest, DroppedFilesImportInOrderWithOneRescan)
         prompter.expect(QStringLiteral("Patch %1 already exists. Overwrite?").arg(QLatin1String(file)), BoxButton::Yes);
     // A file that is no archive is refused with the reader's words.
     prompter.expect(QStringLiteral("Cannot read file %1: the archive is damaged.").arg(paths[3]));
-    QSignalSpy inserted(form->PatchList->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy inserted(form->patchList->model(), &QAbstractItemModel::rowsInserted);
     EXPECT_TRUE(drop(*form, paths));
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(captions(*form), (QStringList{"Alpha", "Bravo", "Charlie"}));
@@ -162,7 +162,7 @@ TEST_F(WindowCommandsTest, AFailingDropImportSkipsTheRestButListsWhatLanded)
     const QString missing = world.tree.path(QStringLiteral("downloads/missing.gob"));
     const QString last = download("last.gob", "Last");
     prompter.expect(QStringLiteral("Cannot open file %1.").arg(missing));
-    QSignalSpy inserted(form->PatchList->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy inserted(form->patchList->model(), &QAbstractItemModel::rowsInserted);
     EXPECT_TRUE(drop(*form, {first, missing, last}));
     EXPECT_TRUE(world.inStore(0, QStringLiteral("first.gob")));
     EXPECT_FALSE(world.inStore(0, QStringLiteral("last.gob")));
@@ -181,13 +181,13 @@ TEST_F(WindowCommandsTest, RemoveAsksWithTheCaptionThenRescans)
     world.patch(1, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
     world.patch(0, QStringLiteral("beta.gob"), "Beta", "Level", {"beta.jkl"});
     auto form = open();
-    form->RemovePatch1->trigger(); // nothing selected: no question
+    form->removePatchAction->trigger(); // nothing selected: no question
     select(*form, 0);
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::No);
-    QTest::mouseClick(form->DeleteButton, Qt::LeftButton);
+    QTest::mouseClick(form->deleteButton, Qt::LeftButton);
     EXPECT_TRUE(world.inStore(1, QStringLiteral("alpha.gob")));
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
-    form->Delete1->trigger();
+    form->contextDeleteAction->trigger();
     EXPECT_FALSE(world.inStore(1, QStringLiteral("alpha.gob")));
     EXPECT_EQ(captions(*form), QStringList{"Beta"});
 }
@@ -202,7 +202,7 @@ TEST_F(WindowCommandsTest, AFailedDeletionIsSaidAndTheListShowsTheDisk)
     select(*form, 0);
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
     prompter.expect(QStringLiteral("Cannot delete file %1: No such file or directory.").arg(gone));
-    form->Delete1->trigger();
+    form->contextDeleteAction->trigger();
     EXPECT_EQ(captions(*form), QStringList{"Beta"});
 }
 
@@ -210,7 +210,7 @@ TEST_F(WindowCommandsTest, OptionItemsFollowTheirTableAndSurviveARestart)
 {
     {
         auto form = open();
-        const QList<QAction *> items = form->Options1->actions();
+        const QList<QAction *> items = form->optionsMenu->actions();
         ASSERT_EQ(items.size(), 5);
         const QStringList expected{"Show &framerate during gameplay", "Allow advanced &display configuration",
                                    "Enable de&veloper mode", "Display debugging &information during gameplay",
@@ -220,19 +220,19 @@ TEST_F(WindowCommandsTest, OptionItemsFollowTheirTableAndSurviveARestart)
             EXPECT_EQ(items[i]->text(), expected[i]);
             EXPECT_EQ(items[i]->data().toInt(), tags[i]);
         }
-        EXPECT_EQ(items[2], form->Enabledevelopermode1);
+        EXPECT_EQ(items[2], form->developerModeOption);
         EXPECT_EQ(checks(*form), (QList<bool>{false, false, false, false, false}));
         // The key exists after the first start, before anything is written.
         EXPECT_TRUE(jk::Registry().keyExists(QStringLiteral("SOFTWARE\\Orbisk\\Tavrin")));
         items[2]->trigger();
-        form->Showcutscenesinawindow1->trigger();
-        form->Showcutscenesinawindow1->trigger();
-        EXPECT_EQ(form->LaunchOptions, (jk::patch::LaunchOptionSet{false, false, false, true, false}));
+        form->windowedGameOption->trigger();
+        form->windowedGameOption->trigger();
+        EXPECT_EQ(form->launchOptions, (jk::patch::LaunchOptionSet{false, false, false, true, false}));
     }
     EXPECT_EQ(storedOptions(), QByteArray("\x00\x00\x00\x01\x00", 5));
     auto again = open();
     EXPECT_EQ(checks(*again), (QList<bool>{false, false, true, false, false}));
-    EXPECT_TRUE(again->LaunchOptions[3]);
+    EXPECT_TRUE(again->launchOptions[3]);
 }
 
 TEST_F(WindowCommandsTest, StoredValuesOfOtherShapes)
@@ -241,7 +241,7 @@ TEST_F(WindowCommandsTest, StoredValuesOfOtherShapes)
     {
         storeOptions([](jk::Registry &reg) { reg.writeBinaryData("CommandLine", "\x01\x01\x01", 3); });
         auto form = open();
-        EXPECT_EQ(form->LaunchOptions, (jk::patch::LaunchOptionSet{true, true, true, false, false}));
+        EXPECT_EQ(form->launchOptions, (jk::patch::LaunchOptionSet{true, true, true, false, false}));
         EXPECT_EQ(checks(*form), (QList<bool>{true, true, false, true, false})); // menu order 0, 1, 3, 2, 4
     }
     // A wrong type is an error at start-up; the options stay off and shutdown
@@ -251,7 +251,7 @@ TEST_F(WindowCommandsTest, StoredValuesOfOtherShapes)
     {
         auto form = open();
         EXPECT_EQ(checks(*form), (QList<bool>{false, false, false, false, false}));
-        EXPECT_EQ(form->PatchList->topLevelItemCount(), 0);
+        EXPECT_EQ(form->patchList->topLevelItemCount(), 0);
     }
     EXPECT_EQ(storedOptions(), QByteArray(5, '\0'));
 }
@@ -272,7 +272,7 @@ TEST_F(WindowCommandsTest, StartUpThatFailedBeforeTheOptionsWritesNothing)
 TEST_F(WindowCommandsTest, LaunchPassesTheActiveStoreAndClosesTheWindow)
 {
     auto form = open();
-    form->LaunchJediKnight1->trigger();
+    form->launchAction->trigger();
     ASSERT_EQ(shell.executed.size(), 1);
     EXPECT_EQ(shell.executed[0].parameters, " -path Tavrin\\active\\");
     EXPECT_EQ(shell.executed[0].program, world.game() + "jk.exe");
@@ -289,9 +289,9 @@ TEST_F(WindowCommandsTest, LaunchStartsJkExeThroughWineWithAllOptions)
     {
         const jk::test::ScopedEnv useWine("WINE", wine.program());
         auto form = open(&system);
-        for (QAction *item : form->Options1->actions())
+        for (QAction *item : form->optionsMenu->actions())
             item->trigger();
-        QTest::mouseClick(form->LaunchButton, Qt::LeftButton);
+        QTest::mouseClick(form->launchButton, Qt::LeftButton);
         EXPECT_FALSE(form->isVisible());
     }
     const QString game = world.tree.path(QStringLiteral("game"));
@@ -306,7 +306,7 @@ TEST_F(WindowCommandsTest, AGameThatCannotStartLeavesTavrinOpen)
     jk::SystemShell system;
     auto form = open(&system);
     prompter.expect(QStringLiteral("Cannot start %1jk.exe: No such file or directory.").arg(world.game()));
-    form->LaunchJediKnight1->trigger();
+    form->launchAction->trigger();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(prompter.shown().last().icon, jk::BoxIcon::Error);
 }
