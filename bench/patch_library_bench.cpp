@@ -138,8 +138,8 @@ void BM_PairwiseReference(benchmark::State &state)
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j)
                 if (shareLinear(*rows[size_t(i)].patch, *rows[size_t(j)].patch)) {
-                    texts[size_t(i)] += rows[size_t(j)].caption;
-                    texts[size_t(j)] += rows[size_t(i)].caption;
+                    texts[size_t(i)] += rows[size_t(j)].patch->Name;
+                    texts[size_t(j)] += rows[size_t(i)].patch->Name;
                 }
         benchmark::DoNotOptimize(texts.data());
         pairTiming.add(Clock::now() - start);

@@ -47,7 +47,7 @@ struct Window {
     CountingPrompter prompter;
     jk::RecordingSoundPlayer sound;
     NoShell shell;
-    std::unique_ptr<jk::tavrin::MainWindow> form;
+    std::unique_ptr<jk::tavrin::MainWindow> window;
 
     Window()
     {
@@ -59,12 +59,12 @@ struct Window {
         if (!reg.openKey(jk::patch::GameRegistryKey, true))
             throw std::runtime_error("cannot write the game's key");
         reg.writeString(QStringLiteral("Install Path"), gameDir);
-        form = std::make_unique<jk::tavrin::MainWindow>(prompter, sound, shell);
-        form->show();
+        window = std::make_unique<jk::tavrin::MainWindow>(prompter, sound, shell);
+        window->show();
         QCoreApplication::processEvents();
     }
 
-    void paint() { form->patchList->viewport()->repaint(); }
+    void paint() { window->patchList->viewport()->repaint(); }
 };
 
 Window &window()
@@ -87,7 +87,7 @@ void BM_WindowScan(benchmark::State &state)
         libraryTiming.add(Clock::now() - start);
 
         start = Clock::now();
-        w.form->refreshPatches();
+        w.window->refreshPatches();
         w.paint();
         windowTiming.add(Clock::now() - start);
     }
@@ -100,9 +100,9 @@ void BM_WindowSort(benchmark::State &state)
     Window &w = window();
     for (auto _ : state) {
         const auto start = Clock::now();
-        w.form->sortByColumn(1);
+        w.window->sortByColumn(1);
         w.paint();
-        w.form->sortByColumn(0);
+        w.window->sortByColumn(0);
         w.paint();
         sortTiming.add(Clock::now() - start);
     }
@@ -111,12 +111,12 @@ void BM_WindowSort(benchmark::State &state)
 void BM_WindowToggle(benchmark::State &state)
 {
     Window &w = window();
-    w.form->patchList->setCurrentItem(w.form->patchList->topLevelItem(500));
+    w.window->patchList->setCurrentIndex(w.window->model().index(500, 0));
     for (auto _ : state) {
         const auto start = Clock::now();
-        w.form->toggleSelectedPatch();
+        w.window->toggleSelectedPatch();
         w.paint();
-        w.form->toggleSelectedPatch();
+        w.window->toggleSelectedPatch();
         w.paint();
         toggleTiming.add(Clock::now() - start);
     }
@@ -150,6 +150,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     if (!windowTiming.empty() && !libraryTiming.empty())
         printSummary();
-    window().form.reset();
+    window().window.reset();
     return 0;
 }

@@ -8,7 +8,6 @@
 //   tavrin-cli show FILE
 //   tavrin-cli pack OUT FILE...
 
-#include "patchmgr/core/conflict_report.h"
 #include "patchmgr/core/game_folder.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/gob_writer.h"
@@ -21,6 +20,7 @@
 #include "platform/prompt.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
+#include "row_lines.h"
 #include "usage.h"
 
 #include <QCoreApplication>
@@ -116,11 +116,11 @@ bool scanReported(PatchLibrary &library)
     return failures.isEmpty();
 }
 
-// One line per row: state image, caption, type, conflicts.
+// One line per row: state, caption, type, conflicts.
 void printCurrentRows(const PatchLibrary &library)
 {
-    for (const PatchRow &row : library.rows())
-        out(QStringLiteral("%1\t%2\t%3\t%4").arg(row.stateImage).arg(row.caption, row.type, row.conflicts));
+    for (int row = 0; row < int(library.rows().size()); ++row)
+        out(tavrin_cli::rowLine(library, row));
 }
 
 // Rescans and prints the rows; 1 when an archive could not be read.
@@ -218,7 +218,7 @@ int conflicts(const GameFolder &game, const QString &caption)
     // The scan's conflict pass may switch patches off: one process at a time.
     const auto lock = library.lockStores();
     const bool clean = scanReported(library);
-    for (const QString &line : sharedEntryLines(library, findPatchRow(library, caption)))
+    for (const QString &line : tavrin_cli::sharedEntryLines(library, findPatchRow(library, caption)))
         out(line);
     return clean ? 0 : 1;
 }

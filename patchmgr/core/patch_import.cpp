@@ -91,7 +91,7 @@ bool DeletePatch(const PatchLibrary &library, Prompter &prompter, int row)
         return false;
     const PatchRow &r = library.rows()[size_t(row)];
     // Enter alone must not delete: "&No" is the default.
-    MessageBox box = confirmationBox(QStringLiteral("Delete ") + r.caption + u'?');
+    MessageBox box = confirmationBox(QStringLiteral("Delete ") + r.patch->Name + u'?');
     box.defaultButton = BoxButton::No;
     if (prompter.ask(box) != BoxButton::Yes)
         return false;

@@ -25,7 +25,7 @@ class PatchLibrary;
 // stores' lock. Answers whether the store changed.
 bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString &path);
 
-// Asks "Delete <caption>?" and on "&Yes" deletes the row's file from its
+// Asks "Delete <Name>?" and on "&Yes" deletes the row's file from its
 // store; a file that cannot be deleted raises "Cannot delete file <path>:
 // <reason>" (the caller still rescans). Answers whether the user agreed;
 // nothing happens for a row that does not exist.

@@ -59,26 +59,22 @@ int compareBytes(const QByteArray &a, const QByteArray &b)
     return int(a.size() - b.size());
 }
 
-const QString &columnText(const PatchRow &row, int column)
-{
-    return column == 1 ? row.type : row.conflicts;
-}
-
 struct RowKey {
-    QByteArray text; // the sort column's text; empty for column 0
-    QByteArray caption;
+    QByteArray text; // the sort column's text; empty when sorting by name
+    QByteArray name;
 };
 
-RowKey rowKey(const PatchRow &row, int column)
+RowKey rowKey(const SortTexts &texts, SortKey column)
 {
-    return {column == 0 ? QByteArray() : sortKey(columnText(row, column)), sortKey(row.caption)};
+    const QString &text = column == SortKey::Type ? texts.type : texts.conflicts;
+    return {column == SortKey::Name ? QByteArray() : sortKey(text), sortKey(texts.name)};
 }
 
-int compareKeys(const RowKey &a, const RowKey &b, int column, bool descending)
+int compareKeys(const RowKey &a, const RowKey &b, SortKey column, bool descending)
 {
-    int result = column == 0 ? 0 : compareBytes(a.text, b.text);
+    int result = column == SortKey::Name ? 0 : compareBytes(a.text, b.text);
     if (result == 0)
-        result = compareBytes(a.caption, b.caption);
+        result = compareBytes(a.name, b.name);
     return descending ? -result : result;
 }
 
@@ -177,18 +173,16 @@ QStringList PatchLibrary::RefreshPatchList()
             }
             patch->Active = quint8(store);
             PatchRow row;
-            row.stateImage = store;
-            row.caption = patch->Name;
-            row.type = patch->value(QStringLiteral("Type"));
+            row.state = store ? PatchState::Active : PatchState::Inactive;
             row.patch = std::move(patch);
             rows_.push_back(std::move(row));
         }
     }
     clashes_.resize(rows_.size());
-    sortRows();
+    // Sorted before the conflict pass, which switches off the later of two
+    // active rows: a sort by conflicts here sorts by name.
+    Sort();
     failures += FindConflicts();
-    if (rowsReset)
-        rowsReset();
     return failures;
 }
 
@@ -206,21 +200,6 @@ QStringList PatchLibrary::FindConflicts()
     for (size_t i = 0; i < rows_.size(); ++i)
         clashes_[i] = index_.clashesOf(int(i));
 
-    const QLatin1StringView separator("; ");
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        qsizetype length = 0;
-        for (int j : clashes_[i])
-            length += rows_[size_t(j)].caption.size() + separator.size();
-        QString text;
-        text.reserve(length);
-        for (int j : clashes_[i]) {
-            if (!text.isEmpty())
-                text += separator;
-            text += rows_[size_t(j)].caption;
-        }
-        rows_[i].conflicts = std::move(text);
-    }
-
     // Pairs in list order: of two active rows that clash, the later one goes off.
     QStringList failures;
     for (size_t i = 0; i < rows_.size(); ++i) {
@@ -228,7 +207,7 @@ QStringList PatchLibrary::FindConflicts()
             if (size_t(j) <= i || !rows_[i].patch->Active || !rows_[size_t(j)].patch->Active)
                 continue;
             try {
-                toggleRow(j);
+                toggleRow(j, nullptr);
             } catch (const Error &error) {
                 // The file stayed in the active store; the row says so.
                 rows_[size_t(j)].patch->Active = 1;
@@ -237,8 +216,18 @@ QStringList PatchLibrary::FindConflicts()
         }
     }
     for (size_t i = 0; i < rows_.size(); ++i)
-        rows_[i].stateImage = stateImageFor(int(i));
+        rows_[i].state = stateOf(int(i));
     return failures;
+}
+
+std::vector<int> PatchLibrary::conflictRows(int row) const
+{
+    if (row < 0 || size_t(row) >= indexPatchOfRow_.size())
+        return {};
+    std::vector<int> rows;
+    for (int patch : index_.clashesOf(indexPatchOfRow_[size_t(row)]))
+        rows.push_back(rowOfIndexPatch_[size_t(patch)]);
+    return rows;
 }
 
 std::vector<ConflictIndex::Shared> PatchLibrary::sharedEntries(int row) const
@@ -262,35 +251,32 @@ bool PatchLibrary::PatchesShareEntry(const TPatch &a, const TPatch &b)
     return false;
 }
 
-void PatchLibrary::ColumnClick(int column)
-{
-    if (column == SortColumn) {
-        SortDescending = !SortDescending;
-    } else {
-        SortColumn = column;
-        SortDescending = false;
-    }
-    Sort();
-}
-
-void PatchLibrary::Sort()
-{
-    sortRows();
-    if (rowsReset)
-        rowsReset();
-}
-
-int PatchLibrary::PatchListCompare(const PatchRow &a, const PatchRow &b, int sortColumn, bool descending)
+int PatchLibrary::PatchListCompare(const SortTexts &a, const SortTexts &b, SortKey sortColumn, bool descending)
 {
     return compareKeys(rowKey(a, sortColumn), rowKey(b, sortColumn), sortColumn, descending);
 }
 
-void PatchLibrary::sortRows()
+SortTexts PatchLibrary::sortTextsOf(int row) const
+{
+    const TPatch &patch = *rows_[size_t(row)].patch;
+    SortTexts texts{patch.Name, {}, {}};
+    if (SortColumn == SortKey::Type) {
+        texts.type = patch.value(QStringLiteral("Type"));
+    } else if (SortColumn == SortKey::Conflicts) {
+        QStringList names;
+        for (int other : conflictRows(row))
+            names.append(rows_[size_t(other)].patch->Name);
+        texts.conflicts = names.join(QStringLiteral("; "));
+    }
+    return texts;
+}
+
+std::vector<int> PatchLibrary::Sort()
 {
     std::vector<RowKey> keys;
     keys.reserve(rows_.size());
-    for (const PatchRow &row : rows_)
-        keys.push_back(rowKey(row, SortColumn));
+    for (size_t i = 0; i < rows_.size(); ++i)
+        keys.push_back(rowKey(sortTextsOf(int(i)), SortColumn));
     std::vector<int> order(rows_.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -324,32 +310,35 @@ void PatchLibrary::sortRows()
         for (size_t k = 0; k < indexPatchOfRow_.size(); ++k)
             rowOfIndexPatch_[size_t(indexPatchOfRow_[k])] = int(k);
     }
+    return order;
 }
 
-void PatchLibrary::TogglePatch(int row)
+ToggleResult PatchLibrary::TogglePatch(int row)
 {
+    ToggleResult result;
     if (row < 0 || size_t(row) >= rows_.size())
-        return;
+        return result;
     const auto lock = lockStores();
-    try {
-        toggleRow(row);
-    } catch (const Error &error) {
-        // Part of the toggle may have happened: show the disk as it is now.
-        const QStringList failures = RefreshPatchList();
-        throw Error(failures.isEmpty() ? error.message() : error.message() + u'\n' + failures.join(u'\n'));
-    }
-    updateStateImages(row);
+    toggleRow(row, &result.switchedOff);
+    result.row = row;
+    result.activated = rows_[size_t(row)].patch->Active;
+    result.changed = updateStates();
+    return result;
 }
 
-void PatchLibrary::toggleRow(int row)
+// Switching a patch off never switches others, so the nesting is one level.
+void PatchLibrary::toggleRow(int row, std::vector<int> *switchedOff)
 {
     TPatch &patch = *rows_[size_t(row)].patch;
     const int oldStore = patch.Active;
     patch.Active = quint8(1 - oldStore);
     if (patch.Active) {
         for (int other : clashes_[size_t(row)])
-            if (rows_[size_t(other)].patch->Active)
-                toggleRow(other);
+            if (rows_[size_t(other)].patch->Active) {
+                toggleRow(other, nullptr);
+                if (switchedOff)
+                    switchedOff->push_back(other);
+            }
     }
     movePatch(patch, oldStore, patch.Active);
     sound_.play(Click);
@@ -361,32 +350,27 @@ void PatchLibrary::movePatch(TPatch &patch, int fromStore, int toStore)
     files::moveFile(storePath(fromStore) + name, storePath(toStore) + name);
 }
 
-int PatchLibrary::stateImageFor(int row) const
+PatchState PatchLibrary::stateOf(int row) const
 {
     if (rows_[size_t(row)].patch->Active)
-        return 1;
+        return PatchState::Active;
     for (int other : clashes_[size_t(row)])
         if (rows_[size_t(other)].patch->Active)
-            return 2;
-    return 0;
+            return PatchState::Clashing;
+    return PatchState::Inactive;
 }
 
-void PatchLibrary::updateStateImages(int lastRow)
+std::vector<int> PatchLibrary::updateStates()
 {
     std::vector<int> changed;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const int image = stateImageFor(int(i));
-        if (image != rows_[i].stateImage) {
-            rows_[i].stateImage = image;
-            if (int(i) != lastRow)
-                changed.push_back(int(i));
+        const PatchState state = stateOf(int(i));
+        if (state != rows_[i].state) {
+            rows_[i].state = state;
+            changed.push_back(int(i));
         }
     }
-    if (!rowChanged)
-        return;
-    for (int i : changed)
-        rowChanged(i);
-    rowChanged(lastRow);
+    return changed;
 }
 
 } // namespace jk::patch

@@ -22,9 +22,9 @@ int findPatchRow(const PatchLibrary &library, const QString &name)
 {
     const auto &rows = library.rows();
     const std::function<bool(const PatchRow &)> steps[] = {
-        [&](const PatchRow &row) { return row.caption == name; },
+        [&](const PatchRow &row) { return row.patch->Name == name; },
         [&](const PatchRow &row) { return fileNameOf(row).compare(name, Qt::CaseInsensitive) == 0; },
-        [&](const PatchRow &row) { return row.caption.compare(name, Qt::CaseInsensitive) == 0; },
+        [&](const PatchRow &row) { return row.patch->Name.compare(name, Qt::CaseInsensitive) == 0; },
     };
     for (const auto &matches : steps) {
         std::vector<int> found;

@@ -46,20 +46,12 @@ MainWindow::MainWindow(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWi
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addPermanentWidget(countLabel_);
 
-    library_.rowsReset = [this] { rebuildItems(); };
-    library_.rowChanged = [this](int row) {
-        updateItem(row);
-        updateActivateCommands(row);
-    };
-
     runReported(prompter_, [this] { startUp(); });
 }
 
 MainWindow::~MainWindow()
 {
     shutDown();
-    library_.rowsReset = nullptr;
-    library_.rowChanged = nullptr;
 }
 
 void MainWindow::setAboutBox(TAboutBox *box)
@@ -84,7 +76,7 @@ void MainWindow::shutDown()
 
 void MainWindow::startUp()
 {
-    library_.SortColumn = 0;
+    library_.SortColumn = patch::SortKey::Name;
     readSettings();
     // Without a game nothing may be created below whatever folder Tavrin
     // was started from: the user names the game first.
@@ -122,54 +114,46 @@ void MainWindow::writeSettings()
 // One scan; archives that could not be read are named together in one box.
 void MainWindow::refreshAndReport()
 {
-    const QStringList failures = library_.RefreshPatchList();
+    const QStringList failures = model_.refresh();
     if (!failures.isEmpty())
         reportError(prompter_, failures.join(u'\n'));
 }
 
 int MainWindow::selectedRow() const
 {
-    const QList<QTreeWidgetItem *> selected = patchList->selectedItems();
-    return selected.isEmpty() ? -1 : patchList->indexOfTopLevelItem(selected.first());
+    const QModelIndexList selected = patchList->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
-void MainWindow::rebuildItems()
+void MainWindow::rememberSelection()
 {
-    // The selection stays on its patch across sorts and scans; a patch just
-    // imported takes it, and one that is gone hands it to its neighbour.
-    const int oldRow = selectedRow();
+    rowBeforeScan_ = selectedRow();
+    keyBeforeScan_ =
+        rowBeforeScan_ < 0 ? QString() : model_.index(rowBeforeScan_, 0).data(PatchListModel::PatchKeyRole).toString();
+}
+
+void MainWindow::followScan()
+{
     QString wanted = std::exchange(selectAfterScan_, QString());
-    if (wanted.isEmpty() && oldRow >= 0)
-        wanted = itemKey(patchList->topLevelItem(oldRow));
-    const QSignalBlocker block(patchList);
-    patchList->clear();
-    const auto &rows = library_.rows();
-    QList<QTreeWidgetItem *> items;
-    items.reserve(qsizetype(rows.size()));
-    int found = -1;
-    for (const patch::PatchRow &row : rows) {
-        auto *item = new PatchListItem(library_);
-        const QString key = row.patch ? patchKey(*row.patch) : QString();
-        item->setData(0, PatchListItem::PatchKeyRole, key);
-        if (!wanted.isEmpty() && key == wanted)
-            found = int(items.size());
-        items.append(item);
-    }
-    patchList->addTopLevelItems(items);
-    for (int i = 0; i < int(rows.size()); ++i)
-        updateItem(i);
-    if (found < 0 && oldRow >= 0 && !items.isEmpty())
-        found = qMin(oldRow, int(items.size()) - 1);
-    if (found >= 0) {
-        patchList->setCurrentItem(items[found]);
-        items[found]->setSelected(true);
-        patchList->scrollToItem(items[found]);
-    }
-    // The commands follow the selected row, else the last row the scan added.
+    if (wanted.isEmpty())
+        wanted = keyBeforeScan_;
+    int found = wanted.isEmpty() ? -1 : model_.rowOfKey(wanted);
+    const int rows = model_.rowCount();
+    if (found < 0 && rowBeforeScan_ >= 0 && rows > 0)
+        found = qMin(rowBeforeScan_, rows - 1);
     if (found >= 0)
-        updateActivateCommands(found);
-    else if (!items.isEmpty())
-        updateActivateCommands(int(items.size()) - 1);
+        patchList->setCurrentIndex(model_.index(found, 0));
+    followRows(found);
+}
+
+void MainWindow::followRows(int selected)
+{
+    if (selected >= 0)
+        patchList->scrollTo(model_.index(selected, 0));
+    if (selected >= 0)
+        updateActivateCommands(selected);
+    else if (model_.rowCount() > 0)
+        updateActivateCommands(model_.rowCount() - 1);
     else
         clearActivateCommands();
     applyFilter();
@@ -179,21 +163,6 @@ void MainWindow::rebuildItems()
 void MainWindow::showCounts()
 {
     countLabel_->setText(patchCountText(library_));
-}
-
-void MainWindow::updateItem(int row)
-{
-    QTreeWidgetItem *item = patchList->topLevelItem(row);
-    if (!item || row >= int(library_.rows().size()))
-        return;
-    const patch::PatchRow &r = library_.rows()[size_t(row)];
-    item->setText(0, r.caption);
-    item->setIcon(0, imageListIcon(r.stateImage));
-    item->setText(1, r.type);
-    item->setText(2, r.conflicts);
-    // A toggle moves the patch to the other store.
-    if (r.patch)
-        item->setData(0, PatchListItem::PatchKeyRole, patchKey(*r.patch));
 }
 
 void MainWindow::updateActivateCommands(int row)
@@ -230,19 +199,18 @@ void MainWindow::playResourceSound(const QString &name)
 
 void MainWindow::sortByColumn(int column)
 {
-    library_.ColumnClick(column);
+    model_.clickColumn(column);
     showSortIndicator();
 }
 
 void MainWindow::showSortIndicator()
 {
-    patchList->header()->setSortIndicator(library_.SortColumn,
-                                          library_.SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    patchList->header()->setSortIndicator(model_.sortColumn(), model_.sortOrder());
 }
 
 void MainWindow::applyFilter()
 {
-    applyListFilter(*patchList, filterEdit ? filterEdit->text().trimmed() : QString());
+    patchList->applyFilter(model_, filterEdit ? filterEdit->text().trimmed() : QString());
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -1,7 +1,9 @@
 #pragma once
 // Tavrin's main window: the patch list with its toolbar and menus. The window
-// only wires controls to the patch library and shows what it reports.
+// only wires controls to the patch library and its list model, and shows
+// what they report.
 
+#include "patch_list_model.h"
 #include "patch_list_view.h"
 #include "patchmgr/core/launch_options.h"
 #include "patchmgr/core/patch_library.h"
@@ -36,6 +38,7 @@ public:
     ~MainWindow() override;
 
     patch::PatchLibrary &library() { return library_; }
+    PatchListModel &model() { return model_; }
     void setAboutBox(TAboutBox *box);
     void setPropertyForm(TPropertyForm *form);
     // Index of the selected row, -1 when none.
@@ -74,7 +77,7 @@ public slots:
     void addPatches();
     void removeSelectedPatch();
     // Imports the names in order and rescans once; the first failing import
-    // is reported and ends the drop without a rescan.
+    // ends the drop, and what landed before it is listed before it is reported.
     void importDropped(const QStringList &names);
     // Called after the item's check mark flipped: the option follows it.
     void followOptionItem(QAction *item);
@@ -114,8 +117,13 @@ private:
     void writeSettings();
     void refreshAndReport();
     void importAll(const QStringList &paths);
-    void rebuildItems();
-    void updateItem(int row);
+    // Around a scan: the selection stays on its patch, a patch just imported
+    // takes it, and one that is gone hands it to its neighbour.
+    void rememberSelection();
+    void followScan();
+    // After a scan or a sort: the commands follow the selected row, else the
+    // last row; the filter and the counts follow the rows.
+    void followRows(int selected);
     void restoreActivateButton();
     void clearActivateCommands();
     void reportInfo(const QString &text);
@@ -129,12 +137,17 @@ private:
     SoundPlayer &sound_;
     Shell &shell_;
     patch::PatchLibrary library_;
+    PatchListModel model_{library_};
     // Windows of their own that may close for good before this one.
     QPointer<TAboutBox> aboutBox_;
     QPointer<TPropertyForm> propertyForm_;
     bool activateDown_ = false;
-    // "store/file name" of the patch the next rebuild selects (an import).
+    // "store/file name" of the patch the next scan selects (an import, or the
+    // toggled patch when a failed toggle rescans).
     QString selectAfterScan_;
+    // The selection when the scan began: its row and its patch.
+    int rowBeforeScan_ = -1;
+    QString keyBeforeScan_;
     // Start-up got as far as the stored options; until then shutdown must not
     // overwrite them with the defaults.
     bool optionsReached_ = false;

@@ -4,8 +4,8 @@
 #include "main_window.h"
 
 #include "about_box.h"
-#include "patch_list_view.h"
-#include "patchmgr/core/conflict_report.h"
+#include "patch_list_model.h"
+#include "patchmgr/core/active_clashes.h"
 #include "patchmgr/core/game_folder.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/patch_import.h"
@@ -44,18 +44,16 @@ void MainWindow::toggleSelectedPatch()
     const int row = selectedRow();
     if (row < 0)
         return;
-    // The toggle moves files but keeps the rows where they are, so the rows
-    // active before it tell which ones it switched off.
-    std::vector<const patch::TPatch *> wereActive;
-    for (const patch::PatchRow &r : library_.rows())
-        wereActive.push_back(r.patch && r.patch->Active ? r.patch.get() : nullptr);
-    const bool done = runReported(prompter_, [&] { library_.TogglePatch(row); });
+    // A toggle that fails rescans; the selection stays on the patch.
+    selectAfterScan_ = model_.index(row, 0).data(PatchListModel::PatchKeyRole).toString();
+    patch::ToggleResult done;
+    runReported(prompter_, [&] { done = model_.toggle(row); });
+    selectAfterScan_.clear();
+    if (done.row >= 0)
+        updateActivateCommands(done.row);
     QStringList switchedOff;
-    if (done && wereActive.size() == library_.rows().size())
-        for (size_t i = 0; i < wereActive.size(); ++i)
-            if (int(i) != row && wereActive[i] && wereActive[i] == library_.rows()[i].patch.get()
-                && !wereActive[i]->Active)
-                switchedOff.append(library_.rows()[i].caption);
+    for (int other : done.switchedOff)
+        switchedOff.append(library_.rows()[size_t(other)].patch->Name);
     if (!switchedOff.isEmpty())
         statusBar()->showMessage(switchedOffText(switchedOff));
     showCounts();

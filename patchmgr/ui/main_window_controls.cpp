@@ -186,13 +186,16 @@ void MainWindow::createPatchList()
 {
     patchList = new PatchListView(this);
     patchList->setObjectName(QStringLiteral("PatchList"));
+    patchList->setModel(&model_);
     patchList->setRootIsDecorated(false);
+    patchList->setItemsExpandable(false);
+    patchList->setUniformRowHeights(true);
     patchList->setSelectionMode(QAbstractItemView::SingleSelection);
+    patchList->setSelectionBehavior(QAbstractItemView::SelectRows);
     patchList->setSortingEnabled(false);
-    patchList->setHeaderLabels({QStringLiteral("Patch"), QStringLiteral("Type"), QStringLiteral("Conflicts With")});
-    patchList->setColumnWidth(0, 105);
-    patchList->setColumnWidth(1, 65);
-    patchList->setColumnWidth(2, 180);
+    patchList->setColumnWidth(PatchListModel::PatchColumn, 105);
+    patchList->setColumnWidth(PatchListModel::TypeColumn, 65);
+    patchList->setColumnWidth(PatchListModel::ConflictsColumn, 180);
     patchList->setIconSize(QSize(16, 16));
     // "Conflicts With" takes whatever width the window gives.
     patchList->header()->setStretchLastSection(true);
@@ -203,14 +206,19 @@ void MainWindow::createPatchList()
     patchList->setContextMenuPolicy(Qt::CustomContextMenu);
     setCentralWidget(patchList);
 
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, &MainWindow::rememberSelection);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &MainWindow::followScan);
+    // A sort moves the selection with its row; the list scrolls after it.
+    connect(&model_, &QAbstractItemModel::layoutChanged, this, [this] { followRows(selectedRow()); });
     connect(patchList->header(), &QHeaderView::sectionClicked, this, &MainWindow::sortByColumn);
     connect(patchList, &PatchListView::listDoubleClicked, this, &MainWindow::toggleSelectedPatch);
-    connect(patchList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
-        if (current)
-            updateActivateCommands(patchList->indexOfTopLevelItem(current));
-    });
+    connect(patchList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    updateActivateCommands(current.row());
+            });
     // A click on empty space leaves no row selected: the commands say so.
-    connect(patchList, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connect(patchList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (selectedRow() < 0)
             clearActivateCommands();
     });

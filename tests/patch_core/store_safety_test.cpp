@@ -195,7 +195,7 @@ TEST_F(OddEntries, AMoveNeverReplacesAnotherPatchOfTheSameName)
     const QByteArray inactive = tree.read("Tavrin/Same.gob");
     library.RefreshPatchList();
     int row = 0;
-    while (library.rows()[size_t(row)].caption != "Other")
+    while (library.rows()[size_t(row)].patch->Name != "Other")
         ++row;
     try {
         library.TogglePatch(row);
@@ -232,7 +232,7 @@ TEST_F(OddEntries, ANameThatIsNotUtf8IsListedMovedAndDeleted)
     ::close(fd);
     EXPECT_TRUE(library.RefreshPatchList().isEmpty());
     ASSERT_EQ(library.rows().size(), 1u);
-    EXPECT_EQ(library.rows()[0].caption, QString("lat") + QChar::ReplacementCharacter);
+    EXPECT_EQ(library.rows()[0].patch->Name, QString("lat") + QChar::ReplacementCharacter);
     library.TogglePatch(0);
     struct stat st;
     EXPECT_EQ(::stat((QFile::encodeName(tree.path("Tavrin/active/")) + "lat\xe9.gob").constData(), &st), 0);

@@ -24,8 +24,6 @@ using jk::tavrin::TPropertyForm;
 
 class ConflictViewTest : public jk::test::TavrinWindowTest {
 protected:
-    ConflictViewTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
-
     // Hub clashes with On (active, on two entries) and Off (inactive, on one).
     void hubWorld()
     {
@@ -35,48 +33,15 @@ protected:
         world.patch(0, QStringLiteral("solo.gob"), "Solo", "Cheat", {"solo.cog"});
     }
 
-    std::unique_ptr<MainWindow> open()
-    {
-        auto form = std::make_unique<MainWindow>(prompter, sound, shell);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        return form;
-    }
-
-    static int rowOf(const MainWindow &form, const QString &caption)
-    {
-        for (int i = 0; i < form.patchList->topLevelItemCount(); ++i)
-            if (form.patchList->topLevelItem(i)->text(0) == caption)
-                return i;
-        return -1;
-    }
-
     static QString tip(const QString &plain) { return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNoWrap); }
 };
 
-TEST_F(ConflictViewTest, ConflictCellToolTipNamesTheSharedEntries)
+TEST_F(ConflictViewTest, HoveringTheConflictCellShowsTheSharedEntries)
 {
     hubWorld();
     auto form = open();
-    const struct {
-        QString caption;
-        QVariant tooltip; // invalid: no tooltip
-    } cases[] = {
-        {"Hub", tip("Off: cog\\B.COG\nOn: a.mat, d.mat")},
-        {"On", tip("Hub: A.MAT, D.MAT")},
-        {"Off", tip("Hub: COG\\b.cog")},
-        {"Solo", QVariant()},
-    };
-    const QAbstractItemModel *model = form->patchList->model();
-    for (const auto &c : cases) {
-        const int row = rowOf(*form, c.caption);
-        ASSERT_GE(row, 0) << c.caption.toStdString();
-        EXPECT_EQ(model->data(model->index(row, 2), Qt::ToolTipRole), c.tooltip) << c.caption.toStdString();
-        EXPECT_FALSE(model->data(model->index(row, 0), Qt::ToolTipRole).isValid());
-    }
-
-    // Hovering the cell shows it.
-    const QRect cell = form->patchList->visualRect(model->index(rowOf(*form, "Hub"), 2));
+    // The texts are the model's (its tests hold the cases); the hover shows them.
+    const QRect cell = form->patchList->visualRect(this->cell(*form, rowOf(*form, "Hub"), 2));
     QHelpEvent hover(QEvent::ToolTip, cell.center(), form->patchList->viewport()->mapToGlobal(cell.center()));
     QCoreApplication::sendEvent(form->patchList->viewport(), &hover);
     ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
@@ -99,8 +64,7 @@ TEST_F(ConflictViewTest, PropertiesMarkOnlyEntriesAnActivePatchHolds)
     };
     const auto showRow = [&](const QString &caption) {
         Shown shown;
-        const int row = rowOf(*form, caption);
-        form->patchList->setCurrentItem(form->patchList->topLevelItem(row));
+        select(*form, rowOf(*form, caption));
         QTimer::singleShot(0, &dialog, [&] {
             for (int i = 0; i < dialog.fileList->count(); ++i) {
                 const QListWidgetItem *item = dialog.fileList->item(i);

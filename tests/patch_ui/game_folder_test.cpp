@@ -68,8 +68,8 @@ TEST_F(GameFolderTest, NoGameAsksForTheFolderAndKeepsTheChoice)
     prompter.expectFiles(QStringList{game});
     {
         auto form = open();
-        ASSERT_EQ(form->patchList->topLevelItemCount(), 1);
-        EXPECT_EQ(form->patchList->topLevelItem(0)->text(0), "Azure");
+        ASSERT_EQ(form->model().rowCount(), 1);
+        EXPECT_EQ(form->model().index(0, 0).data().toString(), "Azure");
         ASSERT_EQ(prompter.dialogs().size(), 1);
         EXPECT_EQ(prompter.dialogs()[0].title, "Choose the folder that holds jk.exe");
         EXPECT_TRUE(prompter.dialogs()[0].chooseFolder);
@@ -79,7 +79,7 @@ TEST_F(GameFolderTest, NoGameAsksForTheFolderAndKeepsTheChoice)
 
     // The next start asks nothing: the choice is kept.
     auto again = open();
-    EXPECT_EQ(again->patchList->topLevelItemCount(), 1);
+    EXPECT_EQ(again->model().rowCount(), 1);
     EXPECT_EQ(prompter.pending(), 0);
     EXPECT_EQ(prompter.shown().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("started-here/Tavrin"))));
@@ -90,7 +90,7 @@ TEST_F(GameFolderTest, CancelledChoiceCreatesNothingAndTheMenuAsksAgain)
     prompter.expect(QStringLiteral("The game folder was not found."));
     prompter.expectFiles(std::nullopt);
     auto form = open();
-    EXPECT_EQ(form->patchList->topLevelItemCount(), 0);
+    EXPECT_EQ(form->model().rowCount(), 0);
     prompter.expectFiles(std::nullopt);
     form->refreshAction->trigger(); // asks again, cancelled again
     EXPECT_EQ(prompter.dialogs().size(), 2);

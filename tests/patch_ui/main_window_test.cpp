@@ -20,8 +20,6 @@ using jk::tavrin::MainWindow;
 
 class MainWindowTest : public jk::test::TavrinWindowTest {
 protected:
-    void SetUp() override { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
-
     // Three patches: Alpha (active, clashes with Beta), Beta, Gamma.
     void threePatches()
     {
@@ -30,78 +28,31 @@ protected:
         world.patch(0, QStringLiteral("gamma.gob"), "Gamma", "Cheat", {"gamma.cog"});
     }
 
-    std::unique_ptr<MainWindow> open()
+    static int stateImage(const MainWindow &form, int row)
     {
-        auto form = std::make_unique<MainWindow>(prompter, sound, shell);
-        form->show();
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        return form;
-    }
-
-    static QStringList column(const MainWindow &form, int col)
-    {
-        QStringList texts;
-        for (int i = 0; i < form.patchList->topLevelItemCount(); ++i)
-            texts << form.patchList->topLevelItem(i)->text(col);
-        return texts;
-    }
-
-    static void select(MainWindow &form, int row)
-    {
-        QTreeWidgetItem *item = form.patchList->topLevelItem(row);
-        form.patchList->setCurrentItem(item);
-        item->setSelected(true);
-    }
-
-    static QPoint rowCentre(MainWindow &form, int row)
-    {
-        return form.patchList->visualItemRect(form.patchList->topLevelItem(row)).center();
-    }
-
-    static void clickHeader(MainWindow &form, int section)
-    {
-        QHeaderView *header = form.patchList->header();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+        return cell(form, row).data(jk::tavrin::PatchListModel::StateImageRole).toInt();
     }
 };
 
-TEST_F(MainWindowTest, StartUpListsPatchesWithTypesStatesAndConflicts)
+TEST_F(MainWindowTest, StartUpListsThePatchesInItsModel)
 {
     threePatches();
     auto form = open();
     EXPECT_EQ(form->windowTitle(), "Tavrin");
+    // What the rows hold is the model's; the list shows that model, scanned.
+    EXPECT_EQ(form->patchList->model(), &form->model());
     EXPECT_EQ(column(*form, 0), (QStringList{"Alpha", "Beta", "Gamma"}));
-    EXPECT_EQ(column(*form, 1), (QStringList{"Weapon", "Level", "Cheat"}));
-    EXPECT_EQ(column(*form, 2), (QStringList{"Beta", "Alpha", ""}));
-    const auto &rows = form->library().rows();
-    EXPECT_EQ(rows[0].stateImage, 1);
-    EXPECT_EQ(rows[1].stateImage, 2);
-    EXPECT_EQ(rows[2].stateImage, 0);
     EXPECT_EQ(form->patchList->header()->sectionSize(0), 105);
+    EXPECT_EQ(form->patchList->header()->sectionSize(1), 65);
     // "Conflicts With" starts at 180 and takes the rest of the list's width.
     EXPECT_GE(form->patchList->header()->sectionSize(2), 180);
     EXPECT_EQ(form->patchList->header()->length(), form->patchList->viewport()->width());
     EXPECT_EQ(form->selectedRow(), -1);
     for (int image = 0; image < 7; ++image)
         EXPECT_EQ(jk::tavrin::imageListIcon(image).pixmap(16, 16).size(), QSize(16, 16)) << image;
-    EXPECT_FALSE(form->patchList->topLevelItem(0)->icon(0).isNull());
+    EXPECT_FALSE(cell(*form, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(form->patchList->iconSize(), QSize(16, 16));
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/sounds/CLICK.wav")));
-}
-
-TEST_F(MainWindowTest, HeaderClicksSortByTypeBothWaysThenByName)
-{
-    world.patch(0, QStringLiteral("b.gob"), "Bravo", "Level", {"b1"});
-    world.patch(0, QStringLiteral("a.gob"), "alpha", "Level", {"a1"});
-    world.patch(0, QStringLiteral("c.gob"), "Charlie", "Cheat", {"c1"});
-    auto form = open();
-    clickHeader(*form, 1);
-    EXPECT_EQ(column(*form, 0), (QStringList{"Charlie", "alpha", "Bravo"}));
-    clickHeader(*form, 1);
-    EXPECT_EQ(column(*form, 0), (QStringList{"Bravo", "alpha", "Charlie"}));
-    clickHeader(*form, 0);
-    EXPECT_EQ(column(*form, 0), (QStringList{"alpha", "Bravo", "Charlie"}));
 }
 
 TEST_F(MainWindowTest, SortKeepsTheSelectedPatchSelected)
@@ -110,8 +61,10 @@ TEST_F(MainWindowTest, SortKeepsTheSelectedPatchSelected)
     auto form = open();
     select(*form, 2);      // Gamma
     clickHeader(*form, 1); // Cheat, Level, Weapon
-    ASSERT_GE(form->selectedRow(), 0);
-    EXPECT_EQ(form->patchList->topLevelItem(form->selectedRow())->text(0), "Gamma");
+    EXPECT_EQ(column(*form, 0), (QStringList{"Gamma", "Beta", "Alpha"}));
+    EXPECT_EQ(selectedCaption(*form), "Gamma");
+    EXPECT_EQ(form->patchList->currentIndex().row(), 0);
+    EXPECT_EQ(form->activateAction->text(), "&Activate") << "the commands still follow Gamma";
 }
 
 TEST_F(MainWindowTest, SelectionSetsActivateCaptionsAndButton)
@@ -136,9 +89,8 @@ TEST_F(MainWindowTest, DoubleClickActivatesAndSwitchesOffTheClash)
     EXPECT_TRUE(world.inStore(1, QStringLiteral("beta.gob")));
     EXPECT_TRUE(world.inStore(0, QStringLiteral("alpha.gob")));
     EXPECT_EQ(sound.played, (QStringList{"CLICK", "CLICK"}));
-    const auto &rows = form->library().rows();
-    EXPECT_EQ(rows[0].stateImage, 2);
-    EXPECT_EQ(rows[1].stateImage, 1);
+    EXPECT_EQ(stateImage(*form, 0), 2);
+    EXPECT_EQ(stateImage(*form, 1), 1);
     EXPECT_EQ(form->activateAction->text(), "De&activate");
     EXPECT_TRUE(form->activateButton->isChecked());
 }
@@ -163,7 +115,7 @@ TEST_F(MainWindowTest, CommandsWithoutASelectedRowDoNothing)
     auto form = open();
     form->patchList->setFocus();
     QTest::keyClick(form->patchList, Qt::Key_F2);
-    const QRect last = form->patchList->visualItemRect(form->patchList->topLevelItem(2));
+    const QRect last = form->patchList->visualRect(cell(*form, 2));
     QTest::mouseDClick(form->patchList->viewport(), Qt::LeftButton, {}, QPoint(20, last.bottom() + 40));
     // The button shows the row that changed last; a click without a selection leaves it so.
     const bool down = form->activateButton->isChecked();
@@ -183,6 +135,7 @@ TEST_F(MainWindowTest, UnreadableArchivesAreNamedInOneBoxAndTheRestListed)
     // The damaged archive keeps a row under its file name, so it can be removed.
     EXPECT_EQ(column(*form, 0), (QStringList{"Alpha", "Beta", "broken.gob", "Gamma"}));
     EXPECT_EQ(column(*form, 1)[2], "Damaged");
+    EXPECT_EQ(prompter.pending(), 0);
 }
 
 TEST_F(MainWindowTest, StartUpFailureShowsTheErrorAndKeepsTheWindow)
@@ -197,7 +150,7 @@ TEST_F(MainWindowTest, StartUpFailureShowsTheErrorAndKeepsTheWindow)
     prompter.expect(QStringLiteral("Invalid data type for 'Install Path'"));
     auto form = open();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->patchList->topLevelItemCount(), 0);
+    EXPECT_EQ(form->model().rowCount(), 0);
     ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_EQ(prompter.shown()[0].caption, "Tavrin");
     EXPECT_EQ(prompter.shown()[0].icon, jk::BoxIcon::Error);
@@ -220,7 +173,7 @@ TEST_F(MainWindowTest, MenusCarryTheirShortcuts)
 TEST_F(MainWindowTest, RefreshPicksUpFilesAddedOnDisk)
 {
     auto form = open();
-    EXPECT_EQ(form->patchList->topLevelItemCount(), 0);
+    EXPECT_EQ(form->model().rowCount(), 0);
     world.patch(0, QStringLiteral("late.gob"), "Late", "Level", {"late.jkl"});
     QTest::mouseClick(form->refreshButton, Qt::LeftButton);
     EXPECT_EQ(column(*form, 0), QStringList{"Late"});

@@ -11,6 +11,7 @@
 #include "support/scripted_prompter.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,29 +29,6 @@ using jk::tavrin::MainWindow;
 
 class SelectionTest : public jk::test::TavrinWindowTest {
 protected:
-    SelectionTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
-
-    std::unique_ptr<MainWindow> open()
-    {
-        auto form = std::make_unique<MainWindow>(prompter, sound, shell);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        return form;
-    }
-
-    static void select(MainWindow &form, int row)
-    {
-        QTreeWidgetItem *item = form.patchList->topLevelItem(row);
-        form.patchList->setCurrentItem(item);
-        item->setSelected(true);
-    }
-
-    static QString selectedCaption(const MainWindow &form)
-    {
-        const int row = form.selectedRow();
-        return row < 0 ? QString() : form.patchList->topLevelItem(row)->text(0);
-    }
-
     // Captions of both menus and the button's state, as one line to compare.
     static QString commands(const MainWindow &form)
     {
@@ -75,7 +54,7 @@ TEST_F(SelectionTest, CommandsFollowTheListAfterAScan)
     select(*form, 0);
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
     form->removePatchAction->trigger();
-    ASSERT_EQ(form->patchList->topLevelItemCount(), 0);
+    ASSERT_EQ(form->model().rowCount(), 0);
     EXPECT_EQ(commands(*form), "&Activate|&Activate|^") << "the deleted patch leaves nothing pressed";
     EXPECT_EQ(prompter.pending(), 0);
 }
@@ -160,28 +139,27 @@ TEST_F(SelectionTest, FilterShowsMatchingRowsAndEscapeClearsIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     auto shownCaptions = [&] {
         QStringList shown;
-        for (int i = 0; i < form->patchList->topLevelItemCount(); ++i)
-            if (!form->patchList->topLevelItem(i)->isHidden())
-                shown << form->patchList->topLevelItem(i)->text(0);
+        for (int i = 0; i < form->model().rowCount(); ++i)
+            if (!form->patchList->isRowHidden(i, {}))
+                shown << cell(*form, i).data().toString();
         return shown;
     };
     QTest::keyClick(form->patchList, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(form->filterEdit->hasFocus());
 
-    const struct {
-        const char *typed;
-        QStringList shown;
-    } cases[] = {
-        {"WEATH", {"Dense Fog", "Rain"}}, // type, case ignored
-        {"saber", {"Blue Saber"}},        // caption
-        {"rain", {"Dense Fog", "Rain"}},  // conflict text names Rain
-        {"nothing", {}},
-    };
-    for (const auto &c : cases) {
-        form->filterEdit->clear();
-        QTest::keyClicks(form->filterEdit, QString::fromUtf8(c.typed));
-        EXPECT_EQ(shownCaptions(), c.shown) << c.typed;
-    }
+    // What matches is the model's (its tests hold the cases); typing filters,
+    // blanks around the text do not count, and a hidden row loses its selection.
+    select(*form, 1); // Dense Fog
+    QTest::keyClicks(form->filterEdit, QStringLiteral(" saber "));
+    EXPECT_EQ(shownCaptions(), QStringList{"Blue Saber"});
+    EXPECT_EQ(form->selectedRow(), -1);
+    form->filterEdit->clear();
+    QTest::keyClicks(form->filterEdit, QStringLiteral("rain"));
+    EXPECT_EQ(shownCaptions(), (QStringList{"Dense Fog", "Rain"}));
+    clickHeader(*form, 1);
+    EXPECT_EQ(column(*form), (QStringList{"Blue Saber", "Dense Fog", "Rain"})) << "Weapon before Weather";
+    EXPECT_EQ(shownCaptions(), (QStringList{"Dense Fog", "Rain"})) << "a sort keeps the filter";
+    QTest::keyClicks(form->filterEdit, QStringLiteral("xyz"));
     form->refreshAction->trigger();
     EXPECT_EQ(shownCaptions(), QStringList()) << "a rescan keeps the filter";
     QTest::keyClick(form->filterEdit, Qt::Key_Escape);
@@ -198,31 +176,51 @@ TEST_F(SelectionTest, CutOffTextAndTwinCaptionsShowInTooltips)
     world.patch(0, QStringLiteral("wide.gob"), "Wide", longType, {"c.mat"});
     auto form = open();
     auto tip = [&](int row, int column) {
-        return QTextDocumentFragment::fromHtml(
-                   form->patchList->topLevelItem(row)->data(column, Qt::ToolTipRole).toString())
-            .toPlainText();
+        return QTextDocumentFragment::fromHtml(form->patchList->toolTipFor(cell(*form, row, column))).toPlainText();
     };
     EXPECT_EQ(tip(2, 1), QString::fromLatin1(longType));
     EXPECT_EQ(tip(2, 0), "") << "a caption that fits needs no tip";
     EXPECT_EQ(tip(0, 1), "");
+    // The model's tips show as they are.
     QStringList twins{tip(0, 0), tip(1, 0)};
     twins.sort();
     EXPECT_EQ(twins, (QStringList{"Twin\ntwin1.gob", "Twin\ntwin2.gob"}));
+
+    // A hover shows it.
+    QWidget *viewport = form->patchList->viewport();
+    const QPoint at = form->patchList->visualRect(cell(*form, 2, 1)).center();
+    QHelpEvent hover(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QCoreApplication::sendEvent(viewport, &hover);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), QString::fromLatin1(longType));
+    QToolTip::hideText();
 }
 
-TEST_F(SelectionTest, HeaderShowsTheSortAndTheLastColumnTakesTheWidth)
+TEST_F(SelectionTest, HeaderClicksSortAndShowTheSortAndTheLastColumnTakesTheWidth)
 {
+    world.patch(0, QStringLiteral("b.gob"), "Bravo", "Level", {"b1"});
+    world.patch(0, QStringLiteral("a.gob"), "alpha", "Level", {"a1"});
+    world.patch(0, QStringLiteral("c.gob"), "Charlie", "Cheat", {"c1"});
     auto form = open();
     QHeaderView *header = form->patchList->header();
     EXPECT_TRUE(header->isSortIndicatorShown());
     EXPECT_EQ(header->sortIndicatorSection(), 0);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
-    for (const auto &[section, order] :
-         {std::pair{1, Qt::AscendingOrder}, std::pair{1, Qt::DescendingOrder}, std::pair{2, Qt::AscendingOrder}}) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
-        EXPECT_EQ(header->sortIndicatorSection(), section);
-        EXPECT_EQ(header->sortIndicatorOrder(), order);
+    const struct {
+        int section;
+        Qt::SortOrder order;
+        QStringList rows;
+    } clicks[] = {
+        {1, Qt::AscendingOrder, {"Charlie", "alpha", "Bravo"}},
+        {1, Qt::DescendingOrder, {"Bravo", "alpha", "Charlie"}},
+        {0, Qt::AscendingOrder, {"alpha", "Bravo", "Charlie"}},
+        {2, Qt::AscendingOrder, {"alpha", "Bravo", "Charlie"}},
+    };
+    for (const auto &click : clicks) {
+        clickHeader(*form, click.section);
+        EXPECT_EQ(header->sortIndicatorSection(), click.section);
+        EXPECT_EQ(header->sortIndicatorOrder(), click.order);
+        EXPECT_EQ(column(*form), click.rows) << click.section;
     }
     const int before = header->sectionSize(2);
     form->resize(form->width() + 200, form->height());
@@ -269,7 +267,7 @@ TEST_F(SettingsTest, SizePositionAndSortOutliveTheWindow)
     }
     auto again = open();
     EXPECT_EQ(again->geometry(), placed);
-    EXPECT_EQ(again->patchList->topLevelItem(0)->text(0), "Alpha") << "Weapon before Level, descending";
+    EXPECT_EQ(column(*again).value(0), "Alpha") << "Weapon before Level, descending";
     EXPECT_EQ(again->patchList->header()->sortIndicatorSection(), 1);
     EXPECT_EQ(again->patchList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
 }

@@ -26,31 +26,6 @@ using jk::tavrin::MainWindow;
 
 class WindowCommandsTest : public jk::test::TavrinWindowTest {
 protected:
-    WindowCommandsTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
-
-    std::unique_ptr<MainWindow> open(jk::Shell *useShell = nullptr)
-    {
-        auto form = std::make_unique<MainWindow>(prompter, sound, useShell ? *useShell : shell);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        return form;
-    }
-
-    static QStringList captions(const MainWindow &form)
-    {
-        QStringList texts;
-        for (int i = 0; i < form.patchList->topLevelItemCount(); ++i)
-            texts << form.patchList->topLevelItem(i)->text(0);
-        return texts;
-    }
-
-    static void select(MainWindow &form, int row)
-    {
-        QTreeWidgetItem *item = form.patchList->topLevelItem(row);
-        form.patchList->setCurrentItem(item);
-        item->setSelected(true);
-    }
-
     // A real drag and drop of local files onto the window.
     static bool drop(MainWindow &form, const QStringList &paths)
     {
@@ -115,7 +90,7 @@ TEST_F(WindowCommandsTest, AddPatchOverAnActivePatchAsksAndAlwaysRescans)
     prompter.expect(QStringLiteral("Patch alpha.gob already exists. Overwrite?"), BoxButton::No);
     world.patch(0, QStringLiteral("late.gob"), "Late", "Level", {"late.jkl"}); // shows that a rescan ran
     QTest::mouseClick(form->addButton, Qt::LeftButton);
-    EXPECT_EQ(captions(*form), (QStringList{"Alpha", "Late"}));
+    EXPECT_EQ(column(*form), (QStringList{"Alpha", "Late"}));
     EXPECT_TRUE(world.inStore(1, QStringLiteral("alpha.gob")));
     ASSERT_EQ(prompter.dialogs().size(), 1);
     EXPECT_EQ(prompter.dialogs()[0].filter, "GOB Files (*.gob)|*.gob");
@@ -125,14 +100,14 @@ TEST_F(WindowCommandsTest, AddPatchOverAnActivePatchAsksAndAlwaysRescans)
     prompter.expectFiles(QStringList{newer});
     prompter.expect(QStringLiteral("Patch alpha.gob already exists. Overwrite?"), BoxButton::Yes);
     form->addPatchAction->trigger();
-    EXPECT_EQ(captions(*form), (QStringList{"Alpha Two", "Late"}));
+    EXPECT_EQ(column(*form), (QStringList{"Alpha Two", "Late"}));
     EXPECT_FALSE(world.inStore(1, QStringLiteral("alpha.gob")));
-    EXPECT_EQ(form->library().rows()[0].stateImage, 0); // an import starts inactive
+    EXPECT_EQ(cell(*form, 0).data(jk::tavrin::PatchListModel::StateImageRole), 0); // an import starts inactive
 
     prompter.expectFiles(std::nullopt);
     world.patch(0, QStringLiteral("later.gob"), "Later", "Level", {"later.jkl"});
     form->addPatchAction->trigger();
-    EXPECT_EQ(captions(*form), (QStringList{"Alpha Two", "Late", "Later"}));
+    EXPECT_EQ(column(*form), (QStringList{"Alpha Two", "Late", "Later"}));
 }
 
 TEST_F(WindowCommandsTest, DroppedFilesImportInOrderWithOneRescan)
@@ -148,10 +123,10 @@ TEST_F(WindowCommandsTest, DroppedFilesImportInOrderWithOneRescan)
         prompter.expect(QStringLiteral("Patch %1 already exists. Overwrite?").arg(QLatin1String(file)), BoxButton::Yes);
     // A file that is no archive is refused with the reader's words.
     prompter.expect(QStringLiteral("Cannot read file %1: the archive is damaged.").arg(paths[3]));
-    QSignalSpy inserted(form->patchList->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy rescans(form->patchList->model(), &QAbstractItemModel::modelReset);
     EXPECT_TRUE(drop(*form, paths));
-    EXPECT_EQ(inserted.size(), 1);
-    EXPECT_EQ(captions(*form), (QStringList{"Alpha", "Bravo", "Charlie"}));
+    EXPECT_EQ(rescans.size(), 1);
+    EXPECT_EQ(column(*form), (QStringList{"Alpha", "Bravo", "Charlie"}));
     EXPECT_FALSE(world.inStore(0, QStringLiteral("notes.txt")));
 }
 
@@ -162,12 +137,12 @@ TEST_F(WindowCommandsTest, AFailingDropImportSkipsTheRestButListsWhatLanded)
     const QString missing = world.tree.path(QStringLiteral("downloads/missing.gob"));
     const QString last = download("last.gob", "Last");
     prompter.expect(QStringLiteral("Cannot open file %1.").arg(missing));
-    QSignalSpy inserted(form->patchList->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy rescans(form->patchList->model(), &QAbstractItemModel::modelReset);
     EXPECT_TRUE(drop(*form, {first, missing, last}));
     EXPECT_TRUE(world.inStore(0, QStringLiteral("first.gob")));
     EXPECT_FALSE(world.inStore(0, QStringLiteral("last.gob")));
-    EXPECT_EQ(inserted.size(), 1);
-    EXPECT_EQ(captions(*form), QStringList{"First"});
+    EXPECT_EQ(rescans.size(), 1);
+    EXPECT_EQ(column(*form), QStringList{"First"});
 
     QMimeData text;
     text.setText(QStringLiteral("not a file"));
@@ -189,7 +164,7 @@ TEST_F(WindowCommandsTest, RemoveAsksWithTheCaptionThenRescans)
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
     form->contextDeleteAction->trigger();
     EXPECT_FALSE(world.inStore(1, QStringLiteral("alpha.gob")));
-    EXPECT_EQ(captions(*form), QStringList{"Beta"});
+    EXPECT_EQ(column(*form), QStringList{"Beta"});
 }
 
 TEST_F(WindowCommandsTest, AFailedDeletionIsSaidAndTheListShowsTheDisk)
@@ -203,7 +178,7 @@ TEST_F(WindowCommandsTest, AFailedDeletionIsSaidAndTheListShowsTheDisk)
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
     prompter.expect(QStringLiteral("Cannot delete file %1: No such file or directory.").arg(gone));
     form->contextDeleteAction->trigger();
-    EXPECT_EQ(captions(*form), QStringList{"Beta"});
+    EXPECT_EQ(column(*form), QStringList{"Beta"});
 }
 
 TEST_F(WindowCommandsTest, OptionItemsFollowTheirTableAndSurviveARestart)
@@ -251,7 +226,7 @@ TEST_F(WindowCommandsTest, StoredValuesOfOtherShapes)
     {
         auto form = open();
         EXPECT_EQ(checks(*form), (QList<bool>{false, false, false, false, false}));
-        EXPECT_EQ(form->patchList->topLevelItemCount(), 0);
+        EXPECT_EQ(form->model().rowCount(), 0);
     }
     EXPECT_EQ(storedOptions(), QByteArray(5, '\0'));
 }

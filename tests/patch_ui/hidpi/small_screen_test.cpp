@@ -76,7 +76,8 @@ TEST_F(SmallScreenWindows, MainWindowFitsKeepingItsWidthAndShowsSharpPictures)
     const QImage sharp = QImage(QStringLiteral(":/images/image1_32.png")).convertToFormat(QImage::Format_ARGB32);
     const QPixmap shown = form.activateButton->icon().pixmap(form.toolBar->iconSize(), form.devicePixelRatioF());
     EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_ARGB32), sharp);
-    const QPixmap row = form.patchList->topLevelItem(0)->icon(0).pixmap(QSize(16, 16), 2.0);
+    const QIcon state = form.model().index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+    const QPixmap row = state.pixmap(QSize(16, 16), 2.0);
     EXPECT_EQ(row.toImage().convertToFormat(QImage::Format_ARGB32), sharp);
 }
 

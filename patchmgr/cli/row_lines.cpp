@@ -1,0 +1,46 @@
+#include "row_lines.h"
+
+#include "patchmgr/core/patch_library.h"
+
+namespace tavrin_cli {
+
+using namespace jk::patch;
+
+namespace {
+
+int stateNumber(PatchState state)
+{
+    switch (state) {
+    case PatchState::Inactive: return 0;
+    case PatchState::Active: return 1;
+    case PatchState::Clashing: return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString rowLine(const PatchLibrary &library, int row)
+{
+    const PatchRow &r = library.rows()[size_t(row)];
+    QStringList conflicts;
+    for (int other : library.conflictRows(row))
+        conflicts.append(library.rows()[size_t(other)].patch->Name);
+    return QStringLiteral("%1\t%2\t%3\t%4")
+        .arg(stateNumber(r.state))
+        .arg(r.patch->Name, r.patch->value(QStringLiteral("Type")), conflicts.join(QStringLiteral("; ")));
+}
+
+QStringList sharedEntryLines(const PatchLibrary &library, int row)
+{
+    QStringList lines;
+    const EntryNames &files = library.rows()[size_t(row)].patch->Files;
+    for (const ConflictIndex::Shared &shared : library.sharedEntries(row)) {
+        const QString &name = library.rows()[size_t(shared.other)].patch->Name;
+        for (int entry : shared.entries)
+            lines.append(name + u'\t' + files.at(entry));
+    }
+    return lines;
+}
+
+} // namespace tavrin_cli
