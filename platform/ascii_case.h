@@ -32,15 +32,33 @@ constexpr char16_t asciiUpperUnit(char16_t c)
     return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
 }
 
+namespace ascii_detail {
+
+constexpr quint64 Ones = 0x0101010101010101ull;
+
+// 0x20 in each byte of `w` that is a letter A..Z; every byte must lie below 0x80.
+constexpr quint64 upperLetterBits(quint64 w)
+{
+    const quint64 fromA = w + (0x80 - 'A') * Ones; // top bit set from 'A' on
+    const quint64 pastZ = w + (0x7f - 'Z') * Ones; // top bit set after 'Z'
+    return (fromA & ~pastZ & (0x80 * Ones)) >> 2;  // the top bit moved to 0x20
+}
+
+} // namespace ascii_detail
+
 // The ASCII letters of eight bytes lowered at once; bytes from 0x80 on stay.
 constexpr quint64 asciiLowerWord(quint64 w)
 {
-    constexpr quint64 Ones = 0x0101010101010101ull;
-    const quint64 low = w & (0x7f * Ones);           // no carry between bytes below
-    const quint64 fromA = low + (0x80 - 'A') * Ones; // top bit set from 'A' on
-    const quint64 pastZ = low + (0x7f - 'Z') * Ones; // top bit set after 'Z'
-    const quint64 letters = fromA & ~pastZ & ~w & (0x80 * Ones);
-    return w | (letters >> 2); // the top bit moved to 0x20
+    // Without the top bits no sum carries into the next byte; a byte that
+    // had its top bit set is no letter.
+    const quint64 low = w & (0x7f * ascii_detail::Ones);
+    return w | (ascii_detail::upperLetterBits(low) & ~(w >> 2));
+}
+
+// The same for eight bytes all below 0x80, in two steps fewer.
+constexpr quint64 asciiLowerAsciiWord(quint64 w)
+{
+    return w | ascii_detail::upperLetterBits(w);
 }
 
 // Lowers the ASCII letters of `n` bytes into `out` (which may be `in`), eight

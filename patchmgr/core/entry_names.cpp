@@ -50,7 +50,7 @@ const std::array<unsigned char, 256> &canonicalBytes()
 quint64 foldWord(quint64 w, const std::array<unsigned char, 256> &canonical)
 {
     if (!(w & HighBits))
-        return asciiLowerWord(w);
+        return asciiLowerAsciiWord(w);
     quint64 folded = 0;
     for (int shift = 0; shift < 64; shift += 8)
         folded |= quint64(canonical[(w >> shift) & 0xff]) << shift;

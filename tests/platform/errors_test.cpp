@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,7 +75,8 @@ TEST(CodePages, AsciiCasingLeavesOtherBytesAlone)
 }
 
 // The eight-at-once lowering must agree with the byte rule for every byte in
-// every place of a word and of the tail, and leave bytes beyond ASCII as they are.
+// every place of a word and of the tail, and leave bytes beyond ASCII as they
+// are; so must the lowering of words known to be ASCII, for ASCII bytes.
 TEST(CodePages, AsciiLoweringByWordsMatchesTheByteRule)
 {
     for (int length : {8, 13}) {
@@ -88,6 +90,12 @@ TEST(CodePages, AsciiLoweringByWordsMatchesTheByteRule)
                 expected[place] = b >= 'A' && b <= 'Z' ? char(b + 32) : char(b);
                 ASSERT_EQ(out, expected) << "byte " << b << " at " << place << " of " << length;
                 ASSERT_EQ(beyond, b >= 0x80) << "byte " << b << " at " << place << " of " << length;
+                if (length == 8 && b < 0x80) {
+                    quint64 word, lowered;
+                    std::memcpy(&word, in.constData(), 8);
+                    std::memcpy(&lowered, expected.constData(), 8);
+                    ASSERT_EQ(jk::asciiLowerAsciiWord(word), lowered) << "byte " << b << " at " << place;
+                }
             }
         }
     }
