@@ -32,22 +32,21 @@ const char details[] =
 
 } // namespace
 
+const jk::ProgramHelp jk::programHelp{"velmora", PROJECT_VERSION, synopsis, details, "Velmora"};
+
 int main(int argc, char **argv)
 {
-    const jk::ProgramHelp help{"velmora", PROJECT_VERSION, synopsis, details};
-    if (const int answered = jk::answerHelpOrVersion(argc, argv, help); answered >= 0)
-        return answered;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
-    jk::QtPrompter prompter;
-    jk::TZipMaster ZipMaster1;
-    jk::menu::showZipMessages(ZipMaster1, prompter);
-    jk::menu::ZipMasterLoader engine(ZipMaster1);
-    jk::menu::MenuProgram program =
-        jk::menu::startMenu(prompter, engine, app.arguments().mid(1, 1), QApplication::applicationDirPath());
-    if (program.MainForm)
-        prompter.setParent(program.MainForm.get());
-    if (!program.serve)
-        return program.MainForm ? 0 : 1;
-    return app.exec();
+    return jk::startProgram<QApplication>(argc, argv, [](QApplication &app) {
+        jk::QtPrompter prompter;
+        jk::TZipMaster ZipMaster1;
+        jk::menu::showZipMessages(ZipMaster1, prompter);
+        jk::menu::ZipMasterLoader engine(ZipMaster1);
+        jk::menu::MenuProgram program =
+            jk::menu::startMenu(prompter, engine, app.arguments().mid(1, 1), QApplication::applicationDirPath());
+        if (program.MainForm)
+            prompter.setParent(program.MainForm.get());
+        if (!program.serve)
+            return program.MainForm ? 0 : 1;
+        return app.exec();
+    });
 }
