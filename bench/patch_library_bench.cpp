@@ -102,8 +102,8 @@ void BM_ScanConflictsShared(benchmark::State &state)
 
         start = Clock::now();
         size_t shared = 0;
-        for (int row = 0; row < int(library.rows().size()); ++row)
-            shared += library.sharedEntries(row).size();
+        for (int row = 0; row < int(library.Rows().size()); ++row)
+            shared += library.SharedEntries(row).size();
         benchmark::DoNotOptimize(shared);
         sharedTiming.add(Clock::now() - start);
 
@@ -130,7 +130,7 @@ bool shareLinear(const TPatch &a, const TPatch &b)
 
 void BM_PairwiseReference(benchmark::State &state)
 {
-    const auto &rows = world().library->rows();
+    const auto &rows = world().library->Rows();
     const int n = PairwiseSubset;
     for (auto _ : state) {
         const auto start = Clock::now();

@@ -126,7 +126,7 @@ struct GameCommand {
     // archive could be read.
     bool lockAndScan()
     {
-        lock = library.lockStores();
+        lock = library.LockStores();
         return scanReported(library);
     }
 
@@ -138,7 +138,7 @@ struct GameCommand {
 // One line per row: state, caption, type, conflicts.
 void printCurrentRows(const PatchLibrary &library)
 {
-    for (int row = 0; row < int(library.rows().size()); ++row)
+    for (int row = 0; row < int(library.Rows().size()); ++row)
         out(tavrin_cli::rowLine(library, row));
 }
 

@@ -22,21 +22,21 @@ int stateNumber(PatchState state)
 
 QString rowLine(const PatchLibrary &library, int row)
 {
-    const PatchRow &r = library.rows()[size_t(row)];
+    const PatchRow &r = library.Rows()[size_t(row)];
     QStringList conflicts;
-    for (int other : library.conflictRows(row))
-        conflicts.append(library.rows()[size_t(other)].patch->Name);
+    for (int other : library.ConflictRows(row))
+        conflicts.append(library.Rows()[size_t(other)].patch->Name);
     return QStringLiteral("%1\t%2\t%3\t%4")
         .arg(stateNumber(r.state))
-        .arg(r.patch->Name, r.patch->value(QStringLiteral("Type")), conflicts.join(QStringLiteral("; ")));
+        .arg(r.patch->Name, r.patch->Value(QStringLiteral("Type")), conflicts.join(QStringLiteral("; ")));
 }
 
 QStringList sharedEntryLines(const PatchLibrary &library, int row)
 {
     QStringList lines;
-    const EntryNames &files = library.rows()[size_t(row)].patch->Files;
-    for (const ConflictIndex::Shared &shared : library.sharedEntries(row)) {
-        const QString &name = library.rows()[size_t(shared.other)].patch->Name;
+    const EntryNames &files = library.Rows()[size_t(row)].patch->Files;
+    for (const ConflictIndex::Shared &shared : library.SharedEntries(row)) {
+        const QString &name = library.Rows()[size_t(shared.other)].patch->Name;
         for (int entry : shared.entries)
             lines.append(name + u'\t' + files.at(entry));
     }

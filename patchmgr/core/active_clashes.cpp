@@ -6,11 +6,11 @@ namespace jk::patch {
 
 std::vector<QStringList> activeClashesByEntry(const PatchLibrary &library, int row)
 {
-    if (row < 0 || size_t(row) >= library.rows().size())
+    if (row < 0 || size_t(row) >= library.Rows().size())
         return {};
-    std::vector<QStringList> marks(size_t(library.rows()[size_t(row)].patch->Files.size()));
-    for (const ConflictIndex::Shared &shared : library.sharedEntries(row)) {
-        const TPatch &other = *library.rows()[size_t(shared.other)].patch;
+    std::vector<QStringList> marks(size_t(library.Rows()[size_t(row)].patch->Files.size()));
+    for (const ConflictIndex::Shared &shared : library.SharedEntries(row)) {
+        const TPatch &other = *library.Rows()[size_t(shared.other)].patch;
         if (!other.Active)
             continue;
         for (int entry : shared.entries)

@@ -38,8 +38,8 @@ std::unique_ptr<TPatch> damagedPatch(const QString &fileName)
 {
     auto patch = std::make_unique<TPatch>();
     patch->Name = files::displayName(fileName);
-    patch->setValue(QStringLiteral("File Name"), fileName);
-    patch->setValue(QStringLiteral("Type"), QStringLiteral("Damaged"));
+    patch->SetValue(QStringLiteral("File Name"), fileName);
+    patch->SetValue(QStringLiteral("Type"), QStringLiteral("Damaged"));
     return patch;
 }
 
@@ -103,7 +103,7 @@ void PatchLibrary::ReadGameDir()
         GameDir += u'/';
 }
 
-QString PatchLibrary::storePath(int store) const
+QString PatchLibrary::StorePath(int store) const
 {
     QString path = files::resolvePathNoCase(GameDir + (store == 0 ? InactiveDir : ActiveDir));
     if (!path.endsWith(u'/'))
@@ -111,15 +111,15 @@ QString PatchLibrary::storePath(int store) const
     return path;
 }
 
-QString PatchLibrary::patchPath(const TPatch &patch) const
+QString PatchLibrary::PatchPath(const TPatch &patch) const
 {
-    return storePath(patch.Active) + patch.value(QStringLiteral("File Name"));
+    return StorePath(patch.Active) + patch.Value(QStringLiteral("File Name"));
 }
 
-std::unique_ptr<files::FolderLock> PatchLibrary::lockStores() const
+std::unique_ptr<files::FolderLock> PatchLibrary::LockStores() const
 {
     // The active store lies inside the inactive one: one lock covers both.
-    return std::make_unique<files::FolderLock>(storePath(0), LockName);
+    return std::make_unique<files::FolderLock>(StorePath(0), LockName);
 }
 
 void PatchLibrary::CreateStores()
@@ -128,9 +128,9 @@ void PatchLibrary::CreateStores()
     if (!GameDir.isEmpty() && !files::directoryExists(GameDir))
         throw Error(
             QStringLiteral("Cannot create folder %1: the game folder %2 does not exist (%3)")
-                .arg(storePath(0), GameDir, GameDirOrigin.isEmpty() ? QStringLiteral("as configured") : GameDirOrigin));
+                .arg(StorePath(0), GameDir, GameDirOrigin.isEmpty() ? QStringLiteral("as configured") : GameDirOrigin));
     for (int store = 0; store < 2; ++store) {
-        const QString path = storePath(store);
+        const QString path = StorePath(store);
         if (!files::directoryExists(path))
             files::createFolder(path);
     }
@@ -138,7 +138,7 @@ void PatchLibrary::CreateStores()
 
 QStringList PatchLibrary::RefreshPatchList()
 {
-    const auto lock = lockStores();
+    const auto lock = LockStores();
     rows_.clear();
     clashes_.clear();
     index_ = ConflictIndex();
@@ -146,7 +146,7 @@ QStringList PatchLibrary::RefreshPatchList()
     rowOfIndexPatch_.clear();
     QStringList failures;
     for (int store = 0; store < 2; ++store) {
-        const QString folder = storePath(store);
+        const QString folder = StorePath(store);
         QString unreadable;
         QStringList dangling;
         const QList<files::SearchRec> found =
@@ -208,7 +208,7 @@ QStringList PatchLibrary::FindConflicts()
             if (size_t(j) <= i || !rows_[i].patch->Active || !rows_[size_t(j)].patch->Active)
                 continue;
             try {
-                toggleRow(j, nullptr);
+                ToggleRow(j, nullptr);
             } catch (const Error &error) {
                 // The file stayed in the active store; the row says so.
                 rows_[size_t(j)].patch->Active = 1;
@@ -217,11 +217,11 @@ QStringList PatchLibrary::FindConflicts()
         }
     }
     for (size_t i = 0; i < rows_.size(); ++i)
-        rows_[i].state = stateOf(int(i));
+        rows_[i].state = StateOf(int(i));
     return failures;
 }
 
-std::vector<int> PatchLibrary::conflictRows(int row) const
+std::vector<int> PatchLibrary::ConflictRows(int row) const
 {
     if (row < 0 || size_t(row) >= indexPatchOfRow_.size())
         return {};
@@ -231,7 +231,7 @@ std::vector<int> PatchLibrary::conflictRows(int row) const
     return rows;
 }
 
-std::vector<ConflictIndex::Shared> PatchLibrary::sharedEntries(int row) const
+std::vector<ConflictIndex::Shared> PatchLibrary::SharedEntries(int row) const
 {
     if (row < 0 || size_t(row) >= indexPatchOfRow_.size())
         return {};
@@ -257,15 +257,15 @@ int PatchLibrary::PatchListCompare(const SortTexts &a, const SortTexts &b, SortK
     return compareKeys(rowKey(a, sortColumn), rowKey(b, sortColumn), sortColumn, descending);
 }
 
-SortTexts PatchLibrary::sortTextsOf(int row) const
+SortTexts PatchLibrary::SortTextsOf(int row) const
 {
     const TPatch &patch = *rows_[size_t(row)].patch;
     SortTexts texts{patch.Name, {}, {}};
     if (SortColumn == SortKey::Type) {
-        texts.type = patch.value(QStringLiteral("Type"));
+        texts.type = patch.Value(QStringLiteral("Type"));
     } else if (SortColumn == SortKey::Conflicts) {
         QStringList names;
-        for (int other : conflictRows(row))
+        for (int other : ConflictRows(row))
             names.append(rows_[size_t(other)].patch->Name);
         texts.conflicts = names.join(QStringLiteral("; "));
     }
@@ -277,7 +277,7 @@ std::vector<int> PatchLibrary::Sort()
     std::vector<RowKey> keys;
     keys.reserve(rows_.size());
     for (size_t i = 0; i < rows_.size(); ++i)
-        keys.push_back(rowKey(sortTextsOf(int(i)), SortColumn));
+        keys.push_back(rowKey(SortTextsOf(int(i)), SortColumn));
     std::vector<int> order(rows_.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -319,16 +319,16 @@ ToggleResult PatchLibrary::TogglePatch(int row)
     ToggleResult result;
     if (row < 0 || size_t(row) >= rows_.size())
         return result;
-    const auto lock = lockStores();
-    toggleRow(row, &result.switchedOff);
+    const auto lock = LockStores();
+    ToggleRow(row, &result.switchedOff);
     result.row = row;
     result.activated = rows_[size_t(row)].patch->Active;
-    result.changed = updateStates();
+    result.changed = UpdateStates();
     return result;
 }
 
 // Switching a patch off never switches others, so the nesting is one level.
-void PatchLibrary::toggleRow(int row, std::vector<int> *switchedOff)
+void PatchLibrary::ToggleRow(int row, std::vector<int> *switchedOff)
 {
     TPatch &patch = *rows_[size_t(row)].patch;
     const int oldStore = patch.Active;
@@ -336,22 +336,22 @@ void PatchLibrary::toggleRow(int row, std::vector<int> *switchedOff)
     if (patch.Active) {
         for (int other : clashes_[size_t(row)])
             if (rows_[size_t(other)].patch->Active) {
-                toggleRow(other, nullptr);
+                ToggleRow(other, nullptr);
                 if (switchedOff)
                     switchedOff->push_back(other);
             }
     }
-    movePatch(patch, oldStore, patch.Active);
+    MovePatch(patch, oldStore, patch.Active);
     sound_.play(Click);
 }
 
-void PatchLibrary::movePatch(TPatch &patch, int fromStore, int toStore)
+void PatchLibrary::MovePatch(TPatch &patch, int fromStore, int toStore)
 {
-    const QString name = patch.value(QStringLiteral("File Name"));
-    files::moveFile(storePath(fromStore) + name, storePath(toStore) + name);
+    const QString name = patch.Value(QStringLiteral("File Name"));
+    files::moveFile(StorePath(fromStore) + name, StorePath(toStore) + name);
 }
 
-PatchState PatchLibrary::stateOf(int row) const
+PatchState PatchLibrary::StateOf(int row) const
 {
     if (rows_[size_t(row)].patch->Active)
         return PatchState::Active;
@@ -361,11 +361,11 @@ PatchState PatchLibrary::stateOf(int row) const
     return PatchState::Inactive;
 }
 
-std::vector<int> PatchLibrary::updateStates()
+std::vector<int> PatchLibrary::UpdateStates()
 {
     std::vector<int> changed;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const PatchState state = stateOf(int(i));
+        const PatchState state = StateOf(int(i));
         if (state != rows_[i].state) {
             rows_[i].state = state;
             changed.push_back(int(i));

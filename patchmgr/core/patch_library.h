@@ -38,11 +38,13 @@ struct PatchRow {
     PatchState state = PatchState::Inactive;
 };
 
-// The texts a row is sorted by.
+// The texts a row is sorted by: its patch's Name, its "Type", and the Names
+// of the patches it clashes with, as the last conflict pass found them,
+// joined by "; ".
 struct SortTexts {
-    QString name;      // the patch's Name
-    QString type;      // its "Type"
-    QString conflicts; // the Names of the patches it clashes with, as the last conflict pass found them, joined by "; "
+    QString name;
+    QString type;
+    QString conflicts;
 };
 
 // What a toggle did, by row.
@@ -70,8 +72,9 @@ public:
     // InactiveDir, then ActiveDir, one level each. Raises "Cannot create
     // folder <store>: <reason>"; a missing game folder is named with its origin.
     void CreateStores();
-    // Rebuilds all rows from both stores, sorts, runs the conflict pass.
-    // Archives that could not be read are left out; the answer holds one
+    // Rebuilds all rows from both stores, sorts, runs the conflict pass. An
+    // archive that cannot be read keeps a row of the type "Damaged", so that
+    // it can be deleted (a FIFO or a folder gets none); the answer holds one
     // message per failure (path and reason), for one error box.
     QStringList RefreshPatchList();
     // Which rows clash, and the states from them; switches the later of two
@@ -93,29 +96,29 @@ public:
     // happened, so the rows no longer match the stores until a rescan.
     ToggleResult TogglePatch(int row);
 
-    const std::vector<PatchRow> &rows() const { return rows_; }
+    const std::vector<PatchRow> &Rows() const { return rows_; }
     // Rows that clash with `row`, ascending.
-    const std::vector<int> &clashesOf(int row) const { return clashes_[size_t(row)]; }
+    const std::vector<int> &ClashesOf(int row) const { return clashes_[size_t(row)]; }
     // The same rows in the order the last conflict pass found them, which a
     // sort since then does not change; none before the first pass.
-    std::vector<int> conflictRows(int row) const;
+    std::vector<int> ConflictRows(int row) const;
     // For each row clashing with `row`, in list order, the entries of `row`'s
     // patch (positions in its Files, archive order) that the other holds too.
     // As the last conflict pass found them; empty for a row out of range.
-    std::vector<ConflictIndex::Shared> sharedEntries(int row) const;
-    QString storePath(int store) const;           // GameDir + InactiveDir / ActiveDir, case-resolved
-    QString patchPath(const TPatch &patch) const; // store folder + "File Name"
+    std::vector<ConflictIndex::Shared> SharedEntries(int row) const;
+    QString StorePath(int store) const;           // GameDir + InactiveDir / ActiveDir, case-resolved
+    QString PatchPath(const TPatch &patch) const; // store folder + "File Name"
     // Every change of the stores holds this for its duration; it waits for
     // another process's change to end. Nested holds in one process are fine.
-    std::unique_ptr<files::FolderLock> lockStores() const;
+    std::unique_ptr<files::FolderLock> LockStores() const;
 
 private:
     // The row's name and the text of the current sort column; the other stays empty.
-    SortTexts sortTextsOf(int row) const;
-    void toggleRow(int row, std::vector<int> *switchedOff);
-    void movePatch(TPatch &patch, int fromStore, int toStore);
-    std::vector<int> updateStates();
-    PatchState stateOf(int row) const;
+    SortTexts SortTextsOf(int row) const;
+    void ToggleRow(int row, std::vector<int> *switchedOff);
+    void MovePatch(TPatch &patch, int fromStore, int toStore);
+    std::vector<int> UpdateStates();
+    PatchState StateOf(int row) const;
 
     SoundPlayer &sound_;
     std::vector<PatchRow> rows_;

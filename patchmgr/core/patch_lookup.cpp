@@ -13,14 +13,14 @@ namespace {
 
 QString fileNameOf(const PatchRow &row)
 {
-    return row.patch ? row.patch->value(QStringLiteral("File Name")) : QString();
+    return row.patch ? row.patch->Value(QStringLiteral("File Name")) : QString();
 }
 
 } // namespace
 
 int findPatchRow(const PatchLibrary &library, const QString &name)
 {
-    const auto &rows = library.rows();
+    const auto &rows = library.Rows();
     const std::function<bool(const PatchRow &)> steps[] = {
         [&](const PatchRow &row) { return row.patch->Name == name; },
         [&](const PatchRow &row) { return fileNameOf(row).compare(name, Qt::CaseInsensitive) == 0; },

@@ -167,9 +167,9 @@ void MainWindow::showCounts()
 
 void MainWindow::updateActivateCommands(int row)
 {
-    if (row < 0 || row >= int(library_.rows().size()) || !library_.rows()[size_t(row)].patch)
+    if (row < 0 || row >= int(library_.Rows().size()) || !library_.Rows()[size_t(row)].patch)
         return;
-    const bool active = library_.rows()[size_t(row)].patch->Active == 1;
+    const bool active = library_.Rows()[size_t(row)].patch->Active == 1;
     const QString caption = active ? QStringLiteral("De&activate") : QStringLiteral("&Activate");
     activateAction->setText(caption);
     contextActivateAction->setText(caption);

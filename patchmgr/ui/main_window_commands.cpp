@@ -53,7 +53,7 @@ void MainWindow::toggleSelectedPatch()
         updateActivateCommands(done.row);
     QStringList switchedOff;
     for (int other : done.switchedOff)
-        switchedOff.append(library_.rows()[size_t(other)].patch->Name);
+        switchedOff.append(library_.Rows()[size_t(other)].patch->Name);
     if (!switchedOff.isEmpty())
         statusBar()->showMessage(switchedOffText(switchedOff));
     showCounts();
@@ -71,7 +71,7 @@ void MainWindow::showSelectedProperties()
     const int row = selectedRow();
     if (row < 0 || !propertyForm_)
         return;
-    propertyForm_->showPatch(*library_.rows()[size_t(row)].patch, patch::activeClashesByEntry(library_, row));
+    propertyForm_->showPatch(*library_.Rows()[size_t(row)].patch, patch::activeClashesByEntry(library_, row));
 }
 
 void MainWindow::reportInfo(const QString &text)

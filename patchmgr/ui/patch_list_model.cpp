@@ -38,7 +38,7 @@ int stateImage(PatchState state)
 
 QString fileNameOf(const patch::TPatch &patch)
 {
-    return patch.value(QStringLiteral("File Name"));
+    return patch.Value(QStringLiteral("File Name"));
 }
 
 } // namespace
@@ -63,7 +63,7 @@ PatchListModel::PatchListModel(patch::PatchLibrary &library, QObject *parent)
 
 int PatchListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(library_.rows().size());
+    return parent.isValid() ? 0 : int(library_.Rows().size());
 }
 
 int PatchListModel::columnCount(const QModelIndex &parent) const
@@ -76,7 +76,7 @@ QVariant PatchListModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const int row = index.row();
-    const patch::PatchRow &r = library_.rows()[size_t(row)];
+    const patch::PatchRow &r = library_.Rows()[size_t(row)];
     switch (role) {
     case Qt::DisplayRole: return text(row, index.column());
     case Qt::DecorationRole:
@@ -110,15 +110,15 @@ Qt::ItemFlags PatchListModel::flags(const QModelIndex &index) const
 
 QString PatchListModel::text(int row, int column) const
 {
-    const patch::TPatch &patch = *library_.rows()[size_t(row)].patch;
+    const patch::TPatch &patch = *library_.Rows()[size_t(row)].patch;
     switch (column) {
     case PatchColumn: return patch.Name;
-    case TypeColumn: return patch.value(QStringLiteral("Type"));
+    case TypeColumn: return patch.Value(QStringLiteral("Type"));
     case ConflictsColumn: {
         // As the last scan found them: a toggle or a sort changes no text.
         QStringList names;
-        for (int other : library_.conflictRows(row))
-            names.append(library_.rows()[size_t(other)].patch->Name);
+        for (int other : library_.ConflictRows(row))
+            names.append(library_.Rows()[size_t(other)].patch->Name);
         return names.join(QStringLiteral("; "));
     }
     default: return {};
@@ -137,15 +137,15 @@ QString PatchListModel::toolTip(int row, int column) const
 // Put together only when asked: most rows are never hovered.
 QString PatchListModel::conflictToolTip(int row) const
 {
-    const patch::EntryNames &files = library_.rows()[size_t(row)].patch->Files;
+    const patch::EntryNames &files = library_.Rows()[size_t(row)].patch->Files;
     QStringList lines;
-    for (const patch::ConflictIndex::Shared &shared : library_.sharedEntries(row)) {
+    for (const patch::ConflictIndex::Shared &shared : library_.SharedEntries(row)) {
         QStringList names;
         const size_t shown = std::min(shared.entries.size(), size_t(ToolTipEntries));
         for (size_t k = 0; k < shown; ++k)
             names.append(files.at(shared.entries[k]));
         QString line =
-            library_.rows()[size_t(shared.other)].patch->Name + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+            library_.Rows()[size_t(shared.other)].patch->Name + QStringLiteral(": ") + names.join(QStringLiteral(", "));
         if (shared.entries.size() > shown)
             line += QStringLiteral(" and %1 more").arg(shared.entries.size() - shown);
         lines.append(line);
@@ -156,7 +156,7 @@ QString PatchListModel::conflictToolTip(int row) const
 // Another row shows the same caption: only the file name tells them apart.
 QString PatchListModel::captionToolTip(int row) const
 {
-    const auto &rows = library_.rows();
+    const auto &rows = library_.Rows();
     const patch::TPatch &patch = *rows[size_t(row)].patch;
     for (size_t i = 0; i < rows.size(); ++i)
         if (int(i) != row && rows[i].patch->Name == patch.Name)
@@ -250,7 +250,7 @@ bool PatchListModel::rowMatches(int row, const QString &text) const
 
 int PatchListModel::rowOfKey(const QString &key) const
 {
-    const auto &rows = library_.rows();
+    const auto &rows = library_.Rows();
     for (size_t i = 0; i < rows.size(); ++i)
         if (patchKey(*rows[i].patch) == key)
             return int(i);

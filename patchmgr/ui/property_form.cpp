@@ -224,7 +224,7 @@ void TPropertyForm::fillControls()
     if (!record)
         return;
     fillGrid();
-    descriptionMemo->setPlainText(record->value(QStringLiteral("Description")));
+    descriptionMemo->setPlainText(record->Value(QStringLiteral("Description")));
     nameLabel->setText(record->Name);
     fileList->clear();
     fileList->addItems(record->Files.toStringList());
@@ -264,7 +264,7 @@ void TPropertyForm::fillGrid()
             continue;
         }
         propertyGrid->SetCells(0, i + offset, key);
-        propertyGrid->SetCells(1, i + offset, record->value(key));
+        propertyGrid->SetCells(1, i + offset, record->Value(key));
     }
     if (lines.size() + offset == 0) {
         propertyGrid->SetCells(0, 0, {});

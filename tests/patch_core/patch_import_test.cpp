@@ -149,7 +149,7 @@ TEST_F(ImportTest, DeleteAsksWithTheCaptionAndRemovesTheFile)
     writePatch(tree, named(1, "Doomed", {"a.mat"}));
     writePatch(tree, named(0, "Kept", {"b.mat"}));
     library.RefreshPatchList();
-    ASSERT_EQ(library.rows()[0].patch->Name, "Doomed");
+    ASSERT_EQ(library.Rows()[0].patch->Name, "Doomed");
 
     prompter.expect("Delete Doomed?", BoxButton::No);
     EXPECT_FALSE(DeletePatch(library, prompter, 0));
@@ -167,7 +167,7 @@ TEST_F(ImportTest, DeletionGoesToTheTrashWhereThereIsOneAndNoIsTheDefault)
     writePatch(tree, named(0, "Undo Me", {"a.mat"}));
     writePatch(tree, named(0, "Gone", {"b.mat"}));
     library.RefreshPatchList();
-    ASSERT_EQ(library.rows()[1].patch->Name, "Undo Me");
+    ASSERT_EQ(library.Rows()[1].patch->Name, "Undo Me");
     prompter.expect("Delete Undo Me?", BoxButton::Yes);
     EXPECT_TRUE(DeletePatch(library, prompter, 1));
     EXPECT_FALSE(tree.exists("Tavrin/Undo Me.gob"));
@@ -187,7 +187,7 @@ TEST_F(ImportTest, FailedDeletionsAreReportedWithPathAndReason)
 {
     writePatch(tree, named(0, "Kept", {"b.mat"}));
     library.RefreshPatchList();
-    const QString path = library.storePath(0) + "Kept.gob";
+    const QString path = library.StorePath(0) + "Kept.gob";
     // Read-only: Windows will not delete it, and neither do we.
     ::chmod(QFile::encodeName(path).constData(), 0444);
     prompter.expect("Delete Kept?", BoxButton::Yes);

@@ -119,8 +119,8 @@ TEST_F(LibraryTest, ScansWorlds)
         EXPECT_EQ(describeRows(lib), c.rows);
         EXPECT_EQ(storeContents(world), c.disk);
         EXPECT_EQ(clicks.played, QStringList(c.clicks, "CLICK"));
-        for (const jk::patch::PatchRow &row : lib.rows())
-            EXPECT_EQ(lib.patchPath(*row.patch), lib.storePath(row.patch->Active) + row.patch->value("File Name"));
+        for (const jk::patch::PatchRow &row : lib.Rows())
+            EXPECT_EQ(lib.PatchPath(*row.patch), lib.StorePath(row.patch->Active) + row.patch->Value("File Name"));
     }
 }
 
@@ -140,14 +140,14 @@ TEST_F(LibraryTest, ConflictIndexAgreesWithPairwiseComparison)
     }
     build(world);
     library.RefreshPatchList();
-    const auto &rows = library.rows();
+    const auto &rows = library.Rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         std::vector<int> expected;
         for (size_t j = 0; j < rows.size(); ++j)
             if (j != i && PatchLibrary::PatchesShareEntry(*rows[i].patch, *rows[j].patch))
                 expected.push_back(int(j));
-        EXPECT_EQ(library.conflictRows(int(i)), expected) << rows[i].patch->Name.toStdString();
-        EXPECT_EQ(library.clashesOf(int(i)), expected) << rows[i].patch->Name.toStdString();
+        EXPECT_EQ(library.ConflictRows(int(i)), expected) << rows[i].patch->Name.toStdString();
+        EXPECT_EQ(library.ClashesOf(int(i)), expected) << rows[i].patch->Name.toStdString();
     }
 }
 
@@ -156,12 +156,12 @@ TEST_F(LibraryTest, UnreadableArchivesAreReportedAndTheRestListed)
     build({named(0, "Good", {"a.mat"}), named(1, "Other", {"a.mat"})});
     const QString damaged = tree.write("Tavrin/bad.gob", GobBuilder::tooShort());
     const QString folder = tree.mkdir("Tavrin/active/folder.gob");
-    const QString dangling = library.storePath(0) + "gone.gob";
+    const QString dangling = library.StorePath(0) + "gone.gob";
     ASSERT_EQ(::symlink("moved-away.gob", QFile::encodeName(dangling).constData()), 0);
     const QStringList failures = library.RefreshPatchList();
     EXPECT_EQ(failures.size(), 3) << failures.join('\n').toStdString();
     EXPECT_TRUE(failures.contains("Cannot read file " + damaged + ": the archive is damaged"));
-    EXPECT_TRUE(failures.contains("Cannot open file " + library.storePath(1) + "folder.gob: not a regular file"));
+    EXPECT_TRUE(failures.contains("Cannot open file " + library.StorePath(1) + "folder.gob: not a regular file"));
     EXPECT_TRUE(failures.contains("Cannot open file " + dangling + ": No such file or directory"));
     // The damaged archive gets a row so it can be deleted; the folder does not.
     EXPECT_EQ(describeRows(library), (QStringList{"0|bad.gob|Damaged|", "2|Good|Level|Other", "1|Other|Level|Good"}));
@@ -170,7 +170,7 @@ TEST_F(LibraryTest, UnreadableArchivesAreReportedAndTheRestListed)
 TEST_F(LibraryTest, MissingStoresGiveAnEmptyList)
 {
     EXPECT_EQ(library.RefreshPatchList(), QStringList());
-    EXPECT_TRUE(library.rows().empty());
+    EXPECT_TRUE(library.Rows().empty());
 }
 
 TEST_F(LibraryTest, ActivatingSwitchesOffEveryActiveClash)
@@ -217,7 +217,7 @@ TEST_F(LibraryTest, TogglingTwiceReturnsTheFile)
     library.RefreshPatchList();
     const ToggleResult on = library.TogglePatch(0);
     EXPECT_EQ(storeContents(tree), (QStringList{"0/Other.gob", "1/Lone.gob"}));
-    EXPECT_EQ(library.rows()[0].state, jk::patch::PatchState::Active);
+    EXPECT_EQ(library.Rows()[0].state, jk::patch::PatchState::Active);
     const ToggleResult off = library.TogglePatch(0);
     EXPECT_EQ(storeContents(tree), (QStringList{"0/Lone.gob", "0/Other.gob"}));
     EXPECT_EQ(describeRows(library), (QStringList{"0|Lone|Level|", "0|Other|Level|"}));
@@ -237,7 +237,7 @@ TEST_F(LibraryTest, AFailedMoveRaisesAfterWhatItDid)
 {
     build({named(0, "Gone", {"x.mat"}), named(1, "Stays", {"x.mat"})});
     library.RefreshPatchList();
-    const QString gone = library.storePath(0) + "Gone.gob";
+    const QString gone = library.StorePath(0) + "Gone.gob";
     QFile::remove(gone);
     try {
         library.TogglePatch(rowOf("Gone"));
@@ -271,7 +271,7 @@ TEST_F(LibraryTest, SortAnswersWhereEachRowStood)
     library.RefreshPatchList();
     const auto names = [this] {
         QStringList out;
-        for (const jk::patch::PatchRow &row : library.rows())
+        for (const jk::patch::PatchRow &row : library.Rows())
             out.append(row.patch->Name);
         return out.join(",");
     };
@@ -375,7 +375,7 @@ TEST_F(LibraryTest, StoreCreationFailsWithoutTheGameFolder)
         library.CreateStores();
         ADD_FAILURE() << "no error";
     } catch (const jk::Error &error) {
-        EXPECT_EQ(error.message(), "Cannot create folder " + library.storePath(0) + ": the game folder "
+        EXPECT_EQ(error.message(), "Cannot create folder " + library.StorePath(0) + ": the game folder "
                                        + tree.path("no/such/game/") + " does not exist (given by --game)");
     }
     // A file where the store should be: the folder and the system's reason.
@@ -385,7 +385,7 @@ TEST_F(LibraryTest, StoreCreationFailsWithoutTheGameFolder)
         library.CreateStores();
         ADD_FAILURE() << "no error";
     } catch (const jk::Error &error) {
-        EXPECT_EQ(error.message(), "Cannot create folder " + library.storePath(0) + ": File exists");
+        EXPECT_EQ(error.message(), "Cannot create folder " + library.StorePath(0) + ": File exists");
     }
 }
 

@@ -49,7 +49,7 @@ TEST(PatchLookup, CaptionThenFileNameThenCaptionInAnyCase)
         const QString name = QString::fromUtf8(c.name);
         try {
             const int row = jk::patch::findPatchRow(library, name);
-            EXPECT_EQ(library.rows()[size_t(row)].patch->Name, QString::fromUtf8(c.caption)) << c.name;
+            EXPECT_EQ(library.Rows()[size_t(row)].patch->Name, QString::fromUtf8(c.caption)) << c.name;
             EXPECT_STREQ(c.error, "") << c.name;
         } catch (const jk::Error &error) {
             EXPECT_EQ(error.message(), QString::fromUtf8(c.error)) << c.name;

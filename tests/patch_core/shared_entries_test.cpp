@@ -70,10 +70,10 @@ int rowOf(const PatchLibrary &library, const QString &name)
 QStringList sharedLines(const PatchLibrary &library, int row)
 {
     QStringList lines;
-    const EntryNames &files = library.rows()[size_t(row)].patch->Files;
-    for (const ConflictIndex::Shared &shared : library.sharedEntries(row))
+    const EntryNames &files = library.Rows()[size_t(row)].patch->Files;
+    for (const ConflictIndex::Shared &shared : library.SharedEntries(row))
         for (int entry : shared.entries)
-            lines.append(library.rows()[size_t(shared.other)].patch->Name + '\t' + files.at(entry));
+            lines.append(library.Rows()[size_t(shared.other)].patch->Name + '\t' + files.at(entry));
     return lines;
 }
 

@@ -46,18 +46,18 @@ inline SamplePatch named(int store, const QString &caption, QList<QByteArray> en
 // clashing; the names the row clashes with as the conflict pass found them.
 inline QString describe(const patch::PatchLibrary &library, int row)
 {
-    const patch::PatchRow &r = library.rows()[size_t(row)];
+    const patch::PatchRow &r = library.Rows()[size_t(row)];
     const int state = r.state == patch::PatchState::Active ? 1 : r.state == patch::PatchState::Clashing ? 2 : 0;
     QStringList conflicts;
-    for (int other : library.conflictRows(row))
-        conflicts.append(library.rows()[size_t(other)].patch->Name);
-    return QStringLiteral("%1|%2|%3|%4").arg(state).arg(r.patch->Name, r.patch->value("Type"), conflicts.join("; "));
+    for (int other : library.ConflictRows(row))
+        conflicts.append(library.Rows()[size_t(other)].patch->Name);
+    return QStringLiteral("%1|%2|%3|%4").arg(state).arg(r.patch->Name, r.patch->Value("Type"), conflicts.join("; "));
 }
 
 inline QStringList describeRows(const patch::PatchLibrary &library)
 {
     QStringList lines;
-    for (int row = 0; row < int(library.rows().size()); ++row)
+    for (int row = 0; row < int(library.Rows().size()); ++row)
         lines.append(describe(library, row));
     return lines;
 }
@@ -65,8 +65,8 @@ inline QStringList describeRows(const patch::PatchLibrary &library)
 // The row whose patch has that Name; -1 when none.
 inline int rowNamed(const patch::PatchLibrary &library, const QString &name)
 {
-    for (size_t i = 0; i < library.rows().size(); ++i)
-        if (library.rows()[i].patch->Name == name)
+    for (size_t i = 0; i < library.Rows().size(); ++i)
+        if (library.Rows()[i].patch->Name == name)
             return int(i);
     return -1;
 }
