@@ -217,9 +217,14 @@ void MainWindow::createPatchList()
                 if (current.isValid())
                     updateActivateCommands(current.row());
             });
-    // A click on empty space leaves no row selected: the commands say so.
+    // A row selected again without becoming current (after the filter hid
+    // it) shows its state too; a click on empty space leaves no row
+    // selected, and the commands say so.
     connect(patchList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (selectedRow() < 0)
+        const int row = selectedRow();
+        if (row >= 0)
+            updateActivateCommands(row);
+        else
             clearActivateCommands();
     });
     connect(patchList, &QWidget::customContextMenuRequested, this,

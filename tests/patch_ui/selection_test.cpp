@@ -168,6 +168,23 @@ TEST_F(SelectionTest, FilterShowsMatchingRowsAndEscapeClearsIt)
     EXPECT_TRUE(form->isVisible()) << "Escape in the filter does not close anything";
 }
 
+TEST_F(SelectionTest, ARowTheFilterHidSelectedAgainShowsItsStateInTheCommands)
+{
+    world.patch(0, QStringLiteral("fog.gob"), "Dense Fog", "Weather", {"sky.mat"});
+    world.patch(1, QStringLiteral("rain.gob"), "Rain", "Weather", {"rain.mat"});
+    auto form = open();
+    select(*form, 1); // Rain, active
+    ASSERT_EQ(commands(*form), "De&activate|De&activate|v");
+    form->filterEdit->setText(QStringLiteral("fog"));
+    EXPECT_EQ(form->selectedRow(), -1);
+    EXPECT_EQ(commands(*form), "&Activate|&Activate|^");
+    form->filterEdit->clear();
+    // Rain stayed the current row; a click selects it again.
+    QTest::mouseClick(form->patchList->viewport(), Qt::LeftButton, {}, rowCentre(*form, 1));
+    EXPECT_EQ(selectedCaption(*form), "Rain");
+    EXPECT_EQ(commands(*form), "De&activate|De&activate|v");
+}
+
 TEST_F(SelectionTest, CutOffTextAndTwinCaptionsShowInTooltips)
 {
     const QByteArray longType = "A Type Far Too Long For Its Narrow Column";
