@@ -9,10 +9,10 @@
 #include "patch_world.h"
 #include "patchmgr/core/patch_library.h"
 #include "patchmgr/ui/main_window.h"
-#include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
+#include "window_bench.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -23,18 +23,6 @@ namespace {
 
 using namespace bench_patch;
 
-// Every box is answered at once and counted: the world holds nothing to ask about.
-class CountingPrompter : public jk::Prompter {
-public:
-    int boxes = 0;
-    jk::BoxButton ask(const jk::MessageBox &) override
-    {
-        ++boxes;
-        return jk::BoxButton::No;
-    }
-    std::optional<QStringList> chooseFiles(const jk::OpenFileRequest &) override { return std::nullopt; }
-};
-
 class NoShell : public jk::Shell {
 public:
     jk::ShellResult execute(const QString &, const QString &, const QString &, jk::ShowCommand) override { return {}; }
@@ -44,7 +32,7 @@ public:
 struct Window {
     QTemporaryDir dir;
     QString gameDir = dir.path() + QStringLiteral("/game/");
-    CountingPrompter prompter;
+    bench_window::CountingPrompter prompter{jk::BoxButton::No};
     jk::RecordingSoundPlayer sound;
     NoShell shell;
     std::unique_ptr<jk::tavrin::MainWindow> window;
@@ -141,8 +129,7 @@ void printSummary()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench_window::renderOffscreenByDefault();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     window(); // built once, before any timing
