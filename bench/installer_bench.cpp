@@ -1,13 +1,13 @@
 // The installer with its live progress window (offscreen), in one run:
-//   a 200 MB GOB through CopyWithProgress against `cp` of the same file,
+//   a 200 MB GOB through copyWithProgress against `cp` of the same file,
 //   goal at least 0.8 times cp's speed;
-//   the 200 MB, 2,000-file ZIP through ExtractZip against `bsdtar -xf`,
+//   the 200 MB, 2,000-file ZIP through extractZip against `bsdtar -xf`,
 //   goal at least 0.9 times bsdtar's speed.
 // Ratios are printed at the end.
 
 #include "bench_zip_archive.h"
 #include "menu/core/installer.h"
-#include "menu/ui/msg_form.h"
+#include "menu/ui/progress_window.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
@@ -84,12 +84,12 @@ bool spawn(std::vector<QByteArray> args)
 // processed through the application.
 struct LiveInstaller {
     CountingPrompter prompter;
-    jk::menu::TMsgForm window;
+    jk::menu::ProgressWindow window;
     jk::TZipMaster zip;
     jk::menu::Installer installer{prompter, window, zip};
     LiveInstaller()
     {
-        installer.ProcessEvents = [] { QCoreApplication::processEvents(); };
+        installer.pumpEvents = [] { QCoreApplication::processEvents(); };
         window.showProgress();
     }
 };
@@ -103,7 +103,7 @@ void BM_CopyWithProgress(benchmark::State &state)
         state.PauseTiming();
         freshFolder(folder);
         state.ResumeTiming();
-        live.installer.CopyWithProgress(gob.path(), folder + u'/');
+        live.installer.copyWithProgress(gob.path(), folder + u'/');
     }
     if (QFileInfo(folder + QStringLiteral("/LEVEL.GOB")).size() != GobBytes)
         state.SkipWithError("copy incomplete");
@@ -130,16 +130,13 @@ void BM_ExtractZip(benchmark::State &state)
 {
     const BenchArchive &archive = benchArchive();
     const QString target = archive.target("installer");
-    const QString home = QDir::currentPath();
     LiveInstaller live;
     for (auto _ : state) {
         state.PauseTiming();
-        QDir::setCurrent(home);
         freshFolder(target);
         state.ResumeTiming();
-        live.installer.ExtractZip(archive.path(), target);
+        live.installer.extractZip(archive.path(), target);
     }
-    QDir::setCurrent(home);
     if (live.prompter.boxes || live.zip.LastSummary().Extracted != FileCount)
         state.SkipWithError("extraction incomplete");
     state.SetBytesProcessed(state.iterations() * TotalBytes);

@@ -7,6 +7,7 @@
 #include "platform/qt/qt_prompter.h"
 
 #include <QApplication>
+#include <QDir>
 
 namespace {
 
@@ -40,14 +41,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     jk::QtPrompter prompter;
-    jk::TZipMaster ZipMaster1;
-    jk::menu::showZipMessages(ZipMaster1, prompter);
-    jk::menu::ZipMasterLoader engine(ZipMaster1);
-    jk::menu::MenuProgram program =
-        jk::menu::startMenu(prompter, engine, app.arguments().mid(1, 1), QApplication::applicationDirPath());
-    if (program.MainForm)
-        prompter.setParent(program.MainForm.get());
+    // The engine installed with the program, never one in the current folder.
+    jk::TZipMaster zip;
+    jk::menu::showZipMessages(zip, prompter);
+    jk::menu::ZipMasterLoader engine(zip);
+    jk::menu::MenuProgram program = jk::menu::startMenu(prompter, engine, app.arguments().mid(1, 1),
+                                                        QApplication::applicationDirPath(), QDir::currentPath());
+    if (program.browser)
+        prompter.setParent(program.browser.get());
     if (!program.serve)
-        return program.MainForm ? 0 : 1;
+        return program.browser ? 0 : 1;
     return app.exec();
 }

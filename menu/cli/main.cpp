@@ -59,7 +59,6 @@ int unzip(const QString &archive, const QString &dir)
     TZipMaster zip;
     bool reported = false;
     printMessages(zip, reported);
-    // Resolved first: the extraction changes the current folder.
     const QString target = QFileInfo(dir).absoluteFilePath();
     if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) {
         err(target + QStringLiteral(": cannot create the folder"));
@@ -71,8 +70,7 @@ int unzip(const QString &archive, const QString &dir)
         // An empty archive is no failure; one that could not be read is.
         return reported ? 1 : 0;
     }
-    zip.ExtrBaseDir = target;
-    zip.Extract();
+    zip.Extract(target);
     return zip.LastResult() == 0 ? 0 : 1;
 }
 

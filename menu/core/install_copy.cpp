@@ -39,7 +39,7 @@ QString expandTarget(const QString &target)
 
 } // namespace
 
-void Installer::CopyWithProgress(const QString &source, const QString &target)
+void Installer::copyWithProgress(const QString &source, const QString &target)
 {
     using Fault = files::StepCopy::Fault;
     progress_.showProgress();

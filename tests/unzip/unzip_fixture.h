@@ -28,15 +28,11 @@ class UnzipTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedCwd_ = QDir::currentPath();
-        QDir::setCurrent(tree.root());
         zip.OnProgress = [this](ZipProgressKind kind, const QString &name, qint64 size) {
             progress.append({kind, name, size});
         };
         zip.OnMessage = [this](int code, const QString &text) { messages.append({code, text}); };
     }
-    void TearDown() override { QDir::setCurrent(savedCwd_); }
-
     QString writeArchive(const QList<ZipEntry> &entries, const QString &name = QStringLiteral("cd/add-on.zip"))
     {
         return tree.write(name, buildZip(entries));
@@ -45,8 +41,7 @@ protected:
     int extract(const QString &archive)
     {
         zip.setZipFileName(archive);
-        zip.ExtrBaseDir = tree.mkdir(QStringLiteral("game/dest"));
-        return zip.Extract();
+        return zip.Extract(tree.mkdir(QStringLiteral("game/dest")));
     }
     QStringList messageTexts(int code) const
     {
@@ -72,9 +67,6 @@ protected:
     TZipMaster zip;
     QList<ProgressEvent> progress;
     QList<QPair<int, QString>> messages;
-
-private:
-    QString savedCwd_;
 };
 
 } // namespace jk::test
