@@ -33,23 +33,22 @@ const char details[] =
 
 } // namespace
 
+const jk::ProgramHelp jk::programHelp{"velmora", PROJECT_VERSION, synopsis, details, "Velmora"};
+
 int main(int argc, char **argv)
 {
-    const jk::ProgramHelp help{"velmora", PROJECT_VERSION, synopsis, details};
-    if (const int answered = jk::answerHelpOrVersion(argc, argv, help); answered >= 0)
-        return answered;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
-    jk::QtPrompter prompter;
-    // The engine installed with the program, never one in the current folder.
-    jk::TZipMaster zip;
-    jk::menu::showZipMessages(zip, prompter);
-    jk::menu::ZipMasterLoader engine(zip);
-    jk::menu::MenuProgram program = jk::menu::startMenu(prompter, engine, app.arguments().mid(1, 1),
-                                                        QApplication::applicationDirPath(), QDir::currentPath());
-    if (program.browser)
-        prompter.setParent(program.browser.get());
-    if (!program.serve)
-        return program.browser ? 0 : 1;
-    return app.exec();
+    return jk::startProgram<QApplication>(argc, argv, [](QApplication &app) {
+        jk::QtPrompter prompter;
+        // The engine installed with the program, never one in the current folder.
+        jk::TZipMaster zip;
+        jk::menu::showZipMessages(zip, prompter);
+        jk::menu::ZipMasterLoader engine(zip);
+        jk::menu::MenuProgram program = jk::menu::startMenu(prompter, engine, app.arguments().mid(1, 1),
+                                                            QApplication::applicationDirPath(), QDir::currentPath());
+        if (program.browser)
+            prompter.setParent(program.browser.get());
+        if (!program.serve)
+            return program.browser ? 0 : 1;
+        return app.exec();
+    });
 }

@@ -1,16 +1,21 @@
 #pragma once
-// What a program says about itself: --help, --version, and the usage it
-// prints when its command line is wrong. Answered before any application
-// object exists, so they work in a terminal without a display.
+// What a program says about itself (--help, --version, the usage it prints
+// when its command line is wrong) and the start all four programs share.
+// Help and version are answered before any application object exists, so
+// they work in a terminal without a display.
 
 namespace jk {
 
 struct ProgramHelp {
     const char *name; // the command, e.g. "tavrin-cli"
     const char *version;
-    const char *synopsis; // the usage lines
-    const char *details;  // the rest of --help; may be empty
+    const char *synopsis;        // the usage lines
+    const char *details;         // the rest of --help; may be empty
+    const char *title = nullptr; // the windows' and boxes' name ("Tavrin"); none for a terminal program
 };
+
+// What this program says about itself: each program defines its own.
+extern const ProgramHelp programHelp;
 
 // When the only argument is --help or --version: prints it on standard
 // output and answers 0. Otherwise answers -1 and prints nothing.
@@ -18,6 +23,23 @@ int answerHelpOrVersion(int argc, char **argv, const ProgramHelp &help);
 
 // The synopsis and a pointer to --help on standard error; answers 2, the
 // status of a wrong command line.
-int printUsage(const ProgramHelp &help);
+int printUsage(const ProgramHelp &help = programHelp);
+
+// Gives the application object (made already) the program's version and,
+// for a program with windows, its title for windows and message boxes.
+void nameApplication(const ProgramHelp &help);
+
+// A program's start: --help or --version answered, else the application
+// object App (QCoreApplication or QApplication) made and named, and `run`
+// called with it; its answer is the exit status.
+template <typename App, typename Run>
+int startProgram(int argc, char **argv, Run run)
+{
+    if (const int answered = answerHelpOrVersion(argc, argv, programHelp); answered >= 0)
+        return answered;
+    App app(argc, argv);
+    nameApplication(programHelp);
+    return run(app);
+}
 
 } // namespace jk

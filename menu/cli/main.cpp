@@ -7,7 +7,7 @@
 
 #include "commands.h"
 #include "menu/core/zip_master.h"
-#include "usage.h"
+#include "platform/program_help.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,20 +74,14 @@ int unzip(const QString &archive, const QString &dir)
     return zip.LastResult() == 0 ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(QStringList args)
 {
-    if (const int answered = jk::answerHelpOrVersion(argc, argv, velmora_cli::programHelp); answered >= 0)
-        return answered;
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
     QString gamePath; // null: from the settings
     if (args.size() >= 2 && args[0] == u"--game") {
         gamePath = args[1].isNull() ? QStringLiteral("") : args[1];
         args = args.mid(2);
         if (args.isEmpty() || args[0] != u"install")
-            return velmora_cli::usage();
+            return printUsage();
     }
     if (!args.isEmpty() && args[0] == u"install") {
         QTextStream out(stdout);
@@ -103,5 +97,13 @@ int main(int argc, char **argv)
         QTextStream err(stderr);
         return jk::menu::cli::listCommand(args.mid(1), out, err);
     }
-    return velmora_cli::usage();
+    return printUsage();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return jk::startProgram<QCoreApplication>(argc, argv,
+                                              [](QCoreApplication &app) { return run(app.arguments().mid(1)); });
 }
