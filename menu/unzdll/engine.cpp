@@ -1,5 +1,6 @@
 // The module's one export and the entry directory.
 
+#include "entry_path.h"
 #include "extract.h"
 #include "reader.h"
 #include "unzdll_api.h"
@@ -38,11 +39,16 @@ UnzArchive *readDirectory(const char *path)
             break;
         if (r == ARCHIVE_FATAL) {
             // What was read so far stays listed; extraction goes as far as it can.
+            const std::string reason = readerFailure(reader.get(), archive->path);
             archive->status = archive->names.empty() ? UNZ_E_OPEN : UNZ_E_DAMAGED;
-            archive->error = archive->path + ": " + errorOf(reader.get());
+            archive->error = archive->names.empty()
+                                 ? archive->path + ": " + reason
+                                 : archive->path + ": the entries after " + escapedName(archive->names.back())
+                                       + " cannot be read: " + reason;
             break;
         }
-        archive->names.push_back(entryName(entry));
+        bool unconvertible = false;
+        archive->names.push_back(headerName(reader.get(), entry, archive->path, unconvertible));
         archive->sizes.push_back(archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0);
     }
     return archive.release();
