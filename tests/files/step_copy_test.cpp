@@ -1,5 +1,5 @@
 // The copy a window moves forward transfer by transfer, and the whole-file
-// read: what the installer and the description pane stand on.
+// and bounded reads: what the installer and the description pane stand on.
 #include "file_test_util.h"
 #include "platform/file_faults.h"
 #include "platform/file_reader.h"
@@ -9,8 +9,14 @@
 #include "support/temp_tree.h"
 
 #include <QFileInfo>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +147,41 @@ TEST(ReadWholeFile, ReadsPlainFilesAndRefusesTheRest)
     };
     for (const auto &c : cases)
         EXPECT_EQ(errorOf([&] { jk::files::readWholeFile(c.path); }), c.message);
+}
+
+TEST(ReadFileHead, ReadsNoFurtherThanItsLimit)
+{
+    TempTree tree;
+    // 8 GB that take no disk: reading all of it would take half a minute.
+    const QString giant = tree.write("giant.ger");
+    ASSERT_TRUE(QFile::resize(giant, qint64(8) << 30));
+    const jk::files::FileHead head = jk::files::readFileHead(giant, 1 << 20);
+    EXPECT_EQ(head.bytes, QByteArray(1 << 20, '\0'));
+    EXPECT_EQ(head.size, qint64(8) << 30);
+    EXPECT_EQ(head.leftOut(), (qint64(8) << 30) - (1 << 20));
+
+    const QByteArray text = noise(200000); // past one read
+    const struct {
+        qint64 limit;
+        QByteArray bytes;
+        qint64 leftOut;
+    } cases[] = {
+        {1 << 20, text, 0},
+        {200000, text, 0},
+        {199999, text.left(199999), 1},
+        {0, {}, 200000},
+    };
+    const QString path = tree.write("text.ger", text);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limit);
+        const jk::files::FileHead part = jk::files::readFileHead(path, c.limit);
+        EXPECT_EQ(part.bytes, c.bytes);
+        EXPECT_EQ(part.leftOut(), c.leftOut);
+    }
+
+    const QString fifo = tree.path("pipe.ger");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    EXPECT_EQ(errorOf([&] { jk::files::readFileHead(fifo, 10); }), "Cannot read file " + fifo + ": not a regular file");
 }
 
 TEST(ChangeCurrentFolder, MovesOrNamesTheReason)

@@ -65,6 +65,18 @@ TEST(VelmoraCliList, FailuresGoToStandardError)
     EXPECT_EQ(empty.out, QStringLiteral("mask\t*.ZIP\ndescription\t\n"));
 }
 
+TEST(VelmoraCliList, ADescriptionOfGigabytesCostsOnlyItsHead)
+{
+    jk::test::TempTree tree;
+    const QString giant = tree.write(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"));
+    ASSERT_TRUE(QFile::resize(giant, qint64(8) << 30)); // takes no disk
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/A.GOB"), "a");
+    const jk::test::ProgramRun run = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd/LEVELS/MULTI"))});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("mask\t*.GOB\ndescription\tMULTI.GER\nA.GOB\t1\t")))
+        << run.out.toStdString();
+}
+
 TEST(VelmoraCli, HelpAndVersion)
 {
     const jk::test::ProgramRun help = velmoraCli({QStringLiteral("--help")});
