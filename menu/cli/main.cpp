@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "menu/core/zip_master.h"
+#include "platform/errors.h"
 #include "usage.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -73,17 +75,13 @@ int unzip(const QString &archive, const QString &dir)
     }
     zip.ExtrBaseDir = target;
     zip.Extract();
-    return zip.LastResult() == 0 ? 0 : 1;
+    // Files kept from before are not the archive's: as in the installer, a failure.
+    return zip.LastResult() == 0 && !reported ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(const QStringList &arguments)
 {
-    if (const int answered = jk::answerHelpOrVersion(argc, argv, velmora_cli::programHelp); answered >= 0)
-        return answered;
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    QStringList args = arguments;
     QString gamePath; // null: from the settings
     if (args.size() >= 2 && args[0] == u"--game") {
         gamePath = args[1].isNull() ? QStringLiteral("") : args[1];
@@ -106,4 +104,24 @@ int main(int argc, char **argv)
         return jk::menu::cli::listCommand(args.mid(1), out, err);
     }
     return velmora_cli::usage();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (const int answered = jk::answerHelpOrVersion(argc, argv, velmora_cli::programHelp); answered >= 0)
+        return answered;
+    QCoreApplication app(argc, argv);
+    // Whatever a command raises ends it with its text, never with an abort.
+    try {
+        return run(app.arguments().mid(1));
+    } catch (const jk::Error &error) {
+        err(error.message());
+    } catch (const std::bad_alloc &) {
+        err(QStringLiteral("Out of memory"));
+    } catch (const std::exception &error) {
+        err(QString::fromLocal8Bit(error.what()));
+    }
+    return 1;
 }
