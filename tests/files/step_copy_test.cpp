@@ -120,6 +120,115 @@ TEST(StepCopy, AFullDiskIsAWriteFaultAndKeepsTheEarlierFile)
     EXPECT_EQ(tree.list("disk"), QStringList{"big.gob"});
 }
 
+TEST(StepCopy, ASourceThatChangesWhileItIsCopiedFailsTheCopy)
+{
+    TempTree tree;
+    const QByteArray data = noise(10000);
+    const struct {
+        const char *what;
+        QIODevice::OpenMode open;
+        std::function<void(QFile &)> change;
+    } changes[] = {
+        {"grown", QIODevice::Append, [](QFile &file) { file.write(noise(20000)); }},
+        {"truncated", QIODevice::ReadWrite, [](QFile &file) { file.resize(5000); }},
+        {"rewritten in place", QIODevice::ReadWrite, [](QFile &file) { file.seek(8000), file.write("XXXX"); }},
+    };
+    struct Mode {
+        const char *label;
+        qint64 readFault; // -1: none, and the kernel moves the bytes
+    };
+    for (const Mode &mode : {Mode{"kernel", -1}, Mode{"buffer", 1 << 20}}) {
+        for (const auto &c : changes) {
+            SCOPED_TRACE(std::string(mode.label) + ", " + c.what);
+            const QString source = tree.write("cd/A.GOB", data);
+            // Long ago, so that a change in the same clock tick still shows.
+            jk::test::setLastWrite(source, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+            tree.write("game/A.GOB", "earlier copy");
+            jk::files::testing::failReadsAfter(mode.readFault);
+            {
+                StepCopy copy(source, tree.path("game/A.GOB"), 4096);
+                ASSERT_TRUE(copy.step());
+                QFile file(source);
+                ASSERT_TRUE(file.open(c.open));
+                c.change(file);
+                file.close();
+                runSteps(copy);
+                EXPECT_FALSE(copy.commit());
+                EXPECT_EQ(copy.fault(), Fault::SourceChanged);
+            }
+            EXPECT_EQ(tree.read("game/A.GOB"), "earlier copy");
+            EXPECT_EQ(tree.list("game"), QStringList{"A.GOB"});
+        }
+    }
+    jk::files::testing::clearFaults();
+}
+
+// A real second process, killed half-way through its copy.
+TEST(StepCopy, WhatAKilledCopyLeftIsRemovedByTheNextCopyIntoTheFolder)
+{
+    TempTree tree;
+    const QString source = tree.write("cd/A.GOB", noise(100000));
+    const QString target = tree.path("game/A.GOB");
+    tree.mkdir("game");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StepCopy copy(source, target, 4096);
+        if (copy.step()) {
+            const char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
+            for (;;)
+                ::pause();
+        }
+        ::_exit(1);
+    }
+    // Only the child writes: a child that ends without writing gives 0, not a hang.
+    ::close(ready[1]);
+    char byte = 0;
+    const ssize_t got = ::read(ready[0], &byte, 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ASSERT_EQ(got, 1);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QStringList left = tree.list("game");
+    ASSERT_EQ(left.size(), 1);
+    const QString prefix = QStringLiteral(".~install-%1-").arg(child);
+    EXPECT_TRUE(left[0].startsWith(prefix) && left[0].endsWith(".tmp")) << left[0].toStdString();
+
+    // Names that are not such leftovers, or whose writer may still be at work, stay.
+    const QStringList others = {
+        QStringLiteral(".~install-%1-0123abcd.tmp").arg(::getpid()), // this process runs
+        prefix + "0123abcd.tmp.old",                                 // another name
+        prefix + "0123ABCD.tmp",                                     // another name
+        prefix + "0123abc.tmp",                                      // another name
+        QStringLiteral(".~copy-0123abcd.tmp"),                       // another program's
+        prefix + "deadbeef.tmp",                                     // locked: a writer of another machine
+    };
+    for (const QString &name : others)
+        tree.write("game/" + name, "keep");
+    tree.mkdir("game/" + prefix + "00000000.tmp"); // a folder
+    const int locked = ::open(QFile::encodeName(tree.path("game/" + prefix + "deadbeef.tmp")).constData(), O_RDONLY);
+    ASSERT_GE(locked, 0);
+    ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+
+    QStringList expected = tree.list("game");
+    expected.removeOne(left[0]);
+    expected << "A.GOB";
+    expected.sort();
+    {
+        StepCopy copy(source, target, 1 << 20);
+        runSteps(copy);
+        ASSERT_TRUE(copy.commit());
+    }
+    ::close(locked);
+    EXPECT_EQ(tree.list("game"), expected);
+    EXPECT_EQ(tree.read("game/A.GOB"), noise(100000));
+}
+
 TEST(ReachCode, NamesMissingAndUnreachablePaths)
 {
     TempTree tree;
