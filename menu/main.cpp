@@ -5,8 +5,7 @@
 #include "menu/ui/startup.h"
 #include "platform/program_help.h"
 #include "platform/qt/qt_prompter.h"
-
-#include <QApplication>
+#include "platform/qt/reporting_application.h"
 
 namespace {
 
@@ -37,9 +36,11 @@ int main(int argc, char **argv)
     const jk::ProgramHelp help{"velmora", PROJECT_VERSION, synopsis, details};
     if (const int answered = jk::answerHelpOrVersion(argc, argv, help); answered >= 0)
         return answered;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    // Declared first, so that it outlives the application that reports through it.
     jk::QtPrompter prompter;
+    jk::ReportingApplication app(argc, argv);
+    app.setPrompter(&prompter);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
     jk::TZipMaster ZipMaster1;
     jk::menu::showZipMessages(ZipMaster1, prompter);
     jk::menu::ZipMasterLoader engine(ZipMaster1);
