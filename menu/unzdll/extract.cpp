@@ -123,11 +123,12 @@ private:
     // With `create` false, a missing folder is not made and gives -1.
     int folder(const std::vector<std::string> &parts, size_t count, std::string &real, std::string &reason,
                bool create = true);
-    // Whether the entry's file is already there (in any letter case).
-    bool exists(const std::string &name);
-    // The disk space the wanted entries take, leaving out those that will be
-    // kept when `skipExisting`.
-    uint64_t neededBytes(const UnzArchive &archive, uint64_t block, bool skipExisting);
+    // Whether the entry's file is already there (in any letter case); what
+    // killed extractions left in its folder goes meanwhile.
+    bool surveyTarget(const std::string &name);
+    // The disk space the wanted entries take. With `survey`, their folders
+    // are swept and files that will be kept are left out.
+    uint64_t neededBytes(const UnzArchive &archive, uint64_t block, bool survey);
     // False, having said so, when the declared sizes do not fit on the disk.
     bool fitsOnDisk(const UnzArchive &archive, const char *baseDir);
     // Removes what killed extractions left in a folder we write into, once.
@@ -426,7 +427,7 @@ void Extraction::reportKept()
     message(UNZ_MSG_KEPT, text);
 }
 
-bool Extraction::exists(const std::string &name)
+bool Extraction::surveyTarget(const std::string &name)
 {
     EntryPath path = splitEntryPath(name);
     if (path.refusal)
@@ -437,17 +438,20 @@ bool Extraction::exists(const std::string &name)
     const int dir = folder(path.parts, path.parts.size() - 1, real, reason, false);
     if (dir < 0)
         return false;
+    sweep(dir, real);
     struct stat st {};
     return fstatat(dir, path.parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
            || names_.find(real, dir, path.parts.back());
 }
 
-uint64_t Extraction::neededBytes(const UnzArchive &archive, uint64_t block, bool skipExisting)
+uint64_t Extraction::neededBytes(const UnzArchive &archive, uint64_t block, bool survey)
 {
     uint64_t need = 0;
     for (size_t i = 0; i < archive.names.size() && i < archive.sizes.size(); ++i) {
         const uint64_t blocks = blocksOf(archive.sizes[i], block);
-        if (blocks == 0 || !wanted(archive.names[i]) || (skipExisting && exists(archive.names[i])))
+        if (blocks == 0 || !wanted(archive.names[i]))
+            continue;
+        if (survey && surveyTarget(archive.names[i]) && !options_.overwrite)
             continue;
         need = blocks > UINT64_MAX - need ? UINT64_MAX : need + blocks;
     }
@@ -460,11 +464,15 @@ bool Extraction::fitsOnDisk(const UnzArchive &archive, const char *baseDir)
     if (fstatvfs(base_.get(), &disk) != 0)
         return true; // the writes themselves will tell
     const uint64_t block = disk.f_frsize ? disk.f_frsize : 4096;
-    const uint64_t available = uint64_t(disk.f_bavail) * block;
+    uint64_t available = uint64_t(disk.f_bavail) * block;
     uint64_t need = neededBytes(archive, block, false);
-    // Rarely reached, so only then is every kept file looked up.
-    if (need > available && !options_.overwrite)
+    if (need > available) {
+        // Rarely reached, so only then is every target looked at: leftovers
+        // of killed runs make room, and files that will be kept need none.
         need = neededBytes(archive, block, true);
+        if (fstatvfs(base_.get(), &disk) == 0)
+            available = uint64_t(disk.f_bavail) * block;
+    }
     if (need <= available)
         return true;
     ++summary_.failed;

@@ -72,6 +72,33 @@ TEST_F(UnzipTest, FilesThatWillBeKeptNeedNoSpace)
     QDir::setCurrent(tree.root());
 }
 
+// The pid of a process that has ended.
+qint64 endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(UnzipTest, LeftoversOfAKilledRunMakeRoomBeforeTheSpaceIsWeighed)
+{
+    const QString dest = tree.mkdir("game/dest");
+    SmallDisk disk(dest, "1m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const QString leftover = "game/dest/Maps/" + partName(endedProcess(), 0);
+    tree.write(leftover, QByteArray(700 * 1024, 'l'));
+    zip.setZipFileName(writeArchive({ZipEntry::file("maps/new.bin", noiseBytes(500000))}));
+    zip.ExtrBaseDir = dest;
+    EXPECT_EQ(zip.Extract(), 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.first().second.toStdString();
+    EXPECT_EQ(tree.list("game/dest/Maps"), QStringList{"new.bin"});
+    QDir::setCurrent(tree.root());
+}
+
 TEST_F(UnzipTest, AnEntryThatInflatesPastItsDeclaredSizeIsStoppedAndRefused)
 {
     // 64 MB of zeros that say they are 1000 bytes: unchecked, the whole of
