@@ -6,17 +6,15 @@
 #include "platform/file_step_copy.h"
 #include "platform/files.h"
 #include "platform/finally.h"
+#include "support/killed_child.h"
 #include "support/temp_tree.h"
 
 #include <QFileInfo>
-#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -170,33 +168,16 @@ TEST(StepCopy, WhatAKilledCopyLeftIsRemovedByTheNextCopyIntoTheFolder)
     const QString source = tree.write("cd/A.GOB", noise(100000));
     const QString target = tree.path("game/A.GOB");
     tree.mkdir("game");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const jk::test::KilledChild child = jk::test::killHalfWay([&](const std::function<void()> &halfWay) {
         StepCopy copy(source, target, 4096);
-        if (copy.step()) {
-            const char byte = 1;
-            (void)!::write(ready[1], &byte, 1);
-            for (;;)
-                ::pause();
-        }
-        ::_exit(1);
-    }
-    // Only the child writes: a child that ends without writing gives 0, not a hang.
-    ::close(ready[1]);
-    char byte = 0;
-    const ssize_t got = ::read(ready[0], &byte, 1);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(ready[0]);
-    ASSERT_EQ(got, 1);
-    ASSERT_TRUE(WIFSIGNALED(status));
+        if (copy.step())
+            halfWay();
+    });
+    ASSERT_TRUE(child.reachedHalfWay);
+    ASSERT_TRUE(child.killed);
     const QStringList left = tree.list("game");
     ASSERT_EQ(left.size(), 1);
-    const QString prefix = QStringLiteral(".~install-%1-").arg(child);
+    const QString prefix = QStringLiteral(".~install-%1-").arg(child.pid);
     EXPECT_TRUE(left[0].startsWith(prefix) && left[0].endsWith(".tmp")) << left[0].toStdString();
 
     // Names that are not such leftovers, or whose writer may still be at work, stay.

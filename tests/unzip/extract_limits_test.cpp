@@ -6,9 +6,9 @@
 #include "unzip_fixture.h"
 
 #include "menu/unzdll/unzdll_api.h"
+#include "support/killed_child.h"
 
 #include <QFileInfo>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -214,34 +214,18 @@ TEST_F(UnzipTest, WhatAKilledExtractionLeftIsRemovedByTheNext)
     const QString dest = tree.mkdir("game/dest");
     tree.mkdir("game/dest/Maps");
     const QString big = writeArchive({ZipEntry::file("maps/big.bin", noiseBytes(200000))}, "cd/big.zip");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const KilledChild killed = killHalfWay([&](const std::function<void()> &halfWay) {
         zip.OnProgress = [&](ZipProgressKind kind, const QString &, qint64) {
-            if (kind != ZipProgressKind::ProgressStep)
-                return;
-            const char byte = 1;
-            (void)!::write(ready[1], &byte, 1);
-            for (;;)
-                ::pause();
+            if (kind == ZipProgressKind::ProgressStep)
+                halfWay();
         };
         zip.setZipFileName(big);
         zip.ExtrBaseDir = dest;
         zip.Extract();
-        ::_exit(1);
-    }
-    // Only the child writes: a child that ends without writing gives 0, not a hang.
-    ::close(ready[1]);
-    char byte = 0;
-    const ssize_t got = ::read(ready[0], &byte, 1);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(ready[0]);
-    ASSERT_EQ(got, 1);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    });
+    ASSERT_TRUE(killed.reachedHalfWay);
+    ASSERT_TRUE(killed.killed);
+    const pid_t child = killed.pid;
     const QString leftover = partName(child, 0);
     ASSERT_EQ(tree.list("game/dest/Maps"), QStringList{leftover});
 
