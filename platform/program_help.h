@@ -21,3 +21,14 @@ int answerHelpOrVersion(int argc, char **argv, const ProgramHelp &help);
 int printUsage(const ProgramHelp &help);
 
 } // namespace jk
+
+#include <functional>
+
+namespace jk {
+
+// Runs a command-line program's command and answers its status. Whatever
+// it raises (jk::Error, memory that ran out, any other std::exception)
+// ends it with the text on standard error and status 1, never an abort.
+int runCommand(const std::function<int()> &command);
+
+} // namespace jk

@@ -7,7 +7,6 @@
 
 #include "commands.h"
 #include "menu/core/zip_master.h"
-#include "platform/errors.h"
 #include "usage.h"
 
 #include <QCoreApplication>
@@ -15,7 +14,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
-#include <new>
 
 namespace {
 
@@ -113,15 +111,5 @@ int main(int argc, char **argv)
     if (const int answered = jk::answerHelpOrVersion(argc, argv, velmora_cli::programHelp); answered >= 0)
         return answered;
     QCoreApplication app(argc, argv);
-    // Whatever a command raises ends it with its text, never with an abort.
-    try {
-        return run(app.arguments().mid(1));
-    } catch (const jk::Error &error) {
-        err(error.message());
-    } catch (const std::bad_alloc &) {
-        err(QStringLiteral("Out of memory"));
-    } catch (const std::exception &error) {
-        err(QString::fromLocal8Bit(error.what()));
-    }
-    return 1;
+    return jk::runCommand([&] { return run(app.arguments().mid(1)); });
 }
