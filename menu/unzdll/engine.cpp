@@ -69,6 +69,10 @@ int extract(UnzArchive *archive, const UnzExtractOptions *options, const UnzCall
     try {
         return extractArchive(archive, options, callbacks, summary);
     } catch (...) {
+        // Only memory can run out here; the text needs none.
+        if (callbacks && callbacks->message)
+            callbacks->message(callbacks->context, UNZ_MSG_ARCHIVE,
+                               "The unzip engine ran out of memory; the extraction stopped.");
         return UNZ_E_MEMORY;
     }
 }

@@ -356,6 +356,17 @@ bool Extraction::extractFile(struct archive *reader, archive_entry *entry, std::
     }
     // Held while it is written, so no other sweep takes it for a leftover.
     (void)flock(out.get(), LOCK_EX | LOCK_NB);
+    // Removed however this ends (memory that runs out included), unless it took the entry's name.
+    struct Part {
+        int dir;
+        const std::string &name;
+        bool placed = false;
+        ~Part()
+        {
+            if (!placed)
+                unlinkat(dir, name.c_str(), 0);
+        }
+    } part{dir, temp};
 
     const int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
     progress(UNZ_PROGRESS_NEW_ENTRY, name, declared < 0 ? 0 : declared);
@@ -373,7 +384,6 @@ bool Extraction::extractFile(struct archive *reader, archive_entry *entry, std::
         reason = std::strerror(errno);
     }
     if (!ok) {
-        unlinkat(dir, temp.c_str(), 0);
         if (copied.lies)
             refuse(name, reason);
         else
@@ -381,13 +391,13 @@ bool Extraction::extractFile(struct archive *reader, archive_entry *entry, std::
         return !copied.fatal;
     }
     const unsigned flags = options_.overwrite ? 0 : RENAME_NOREPLACE;
-    if (renameat2(dir, temp.c_str(), dir, leaf.c_str(), flags) != 0) {
+    part.placed = renameat2(dir, temp.c_str(), dir, leaf.c_str(), flags) == 0;
+    if (!part.placed) {
         int err = errno;
         if (err == EINVAL && flags) {
             // File systems without the no-replace rename still refuse to link over a name.
             err = linkat(dir, temp.c_str(), dir, leaf.c_str(), 0) == 0 ? 0 : errno;
         }
-        unlinkat(dir, temp.c_str(), 0);
         if (err == EEXIST) {
             ++summary_.kept;
             keptNames_.push_back(name);
