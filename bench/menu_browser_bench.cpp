@@ -4,56 +4,21 @@
 // window's share should stay within 1.2 times the listing. Then the work a
 // column click and a screenful of cells cost on that folder.
 
+#include "big_folder.h"
 #include "menu/catalogue/file_listing.h"
 #include "menu/core/folder_browser.h"
 
-#include <QByteArray>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
-constexpr int FileCount = 100000;
-
-class BigFolder {
-public:
-    BigFolder()
-    {
-        if (!dir_.isValid())
-            throw std::runtime_error("no temporary folder");
-        const QByteArray root = QFile::encodeName(dir_.path());
-        for (int i = 0; i < FileCount; ++i) {
-            // Names, sizes and dates spread so that no order follows creation.
-            const int key = int((i * 7919LL) % FileCount);
-            const QByteArray path = root + "/addon" + QByteArray::number(key) + (i % 2 ? ".ZIP" : ".zip");
-            const int fd = open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-            if (fd < 0)
-                throw std::runtime_error("cannot create " + path.toStdString());
-            const timespec times[2] = {{0, UTIME_OMIT}, {1600000000 + key * 61LL, 0}};
-            if (ftruncate(fd, (key * 37) % 50000) != 0 || futimens(fd, times) != 0) {
-                close(fd);
-                throw std::runtime_error("cannot size " + path.toStdString());
-            }
-            close(fd);
-        }
-    }
-    QString path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-};
+using bench_folder::BigFolder;
 
 const BigFolder &bigFolder()
 {
-    static const BigFolder folder;
+    static const BigFolder folder([](int i) { return i % 2 ? ".ZIP" : ".zip"; });
     static const bool warm = [] {
         // One pass first, so neither contender pays for a cold cache.
         jk::TFileListing listing;

@@ -3,6 +3,7 @@
 
 #include "menu/core/unzip_engine.h"
 #include "menu/ui/startup.h"
+#include "platform/finally.h"
 #include "platform/program_help.h"
 #include "platform/qt/qt_prompter.h"
 #include "platform/qt/reporting_application.h"
@@ -31,24 +32,24 @@ const char details[] =
 
 } // namespace
 
+const jk::ProgramHelp jk::programHelp{"velmora", PROJECT_VERSION, synopsis, details, "Velmora"};
+
 int main(int argc, char **argv)
 {
-    const jk::ProgramHelp help{"velmora", PROJECT_VERSION, synopsis, details};
-    if (const int answered = jk::answerHelpOrVersion(argc, argv, help); answered >= 0)
-        return answered;
-    // Declared first, so that it outlives the application that reports through it.
-    jk::QtPrompter prompter;
-    jk::ReportingApplication app(argc, argv);
-    app.setPrompter(&prompter);
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
-    jk::TZipMaster ZipMaster1;
-    jk::menu::showZipMessages(ZipMaster1, prompter);
-    jk::menu::ZipMasterLoader engine(ZipMaster1);
-    jk::menu::MenuProgram program =
-        jk::menu::startMenu(prompter, engine, app.arguments().mid(1, 1), QApplication::applicationDirPath());
-    if (program.MainForm)
-        prompter.setParent(program.MainForm.get());
-    if (!program.serve)
-        return program.MainForm ? 0 : 1;
-    return app.exec();
+    return jk::startProgram<jk::ReportingApplication>(argc, argv, [](jk::ReportingApplication &app) {
+        jk::QtPrompter prompter;
+        // What a handler raises is shown through the prompter while it lives.
+        app.setPrompter(&prompter);
+        const jk::Finally forget([&] { app.setPrompter(nullptr); });
+        jk::TZipMaster ZipMaster1;
+        jk::menu::showZipMessages(ZipMaster1, prompter);
+        jk::menu::ZipMasterLoader engine(ZipMaster1);
+        jk::menu::MenuProgram program =
+            jk::menu::startMenu(prompter, engine, app.arguments().mid(1, 1), QApplication::applicationDirPath());
+        if (program.MainForm)
+            prompter.setParent(program.MainForm.get());
+        if (!program.serve)
+            return program.MainForm ? 0 : 1;
+        return app.exec();
+    });
 }

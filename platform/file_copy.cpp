@@ -4,17 +4,14 @@
 
 #include "file_copy.h"
 #include "errors.h"
-#include "file_faults.h"
+#include "file_fault_seam.h"
 #include "file_sys.h"
-#include "files.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
-#include <functional>
 #include <sys/stat.h>
 
 namespace jk::files {
@@ -24,11 +21,6 @@ namespace {
 using sys::encode;
 using sys::Fd;
 using sys::retry;
-
-std::atomic<qint64> writeLimit_{-1};
-std::atomic<qint64> readLimit_{-1};
-std::atomic<int> renameError_{0};
-std::function<void(qint64)> writeHook_;
 
 constexpr qsizetype BufferSize = 8192;
 
@@ -48,11 +40,11 @@ QString joinPath(const QString &folder, const QString &name)
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
-// Reads what is there, short of a fault set by the test seam.
+// Reads what is there, short of a fault of a stand-in disk.
 ssize_t readSome(int fd, char *buffer, qint64 alreadyRead)
 {
     qint64 wanted = BufferSize;
-    const qint64 limit = readLimit_.load();
+    const qint64 limit = faults::readLimit();
     if (limit >= 0) {
         if (alreadyRead >= limit) {
             errno = EIO;
@@ -142,14 +134,6 @@ Fd openSource(const QString &source)
 
 } // namespace
 
-void copyFile(const QString &source, const QString &destination)
-{
-    QString target = expandFileName(destination);
-    if (directoryExists(target))
-        target = joinPath(target, extractFileName(source));
-    detail::copyWhole(source, target, true);
-}
-
 namespace detail {
 
 qint64 copyWhole(const QString &source, const QString &target, bool replace)
@@ -175,8 +159,7 @@ qint64 copyWhole(const QString &source, const QString &target, bool replace)
         read += n;
         if (!sys::writeAll(out.fd(), buffer.data(), n, written))
             fail("Cannot write file %1", target);
-        if (writeHook_)
-            writeHook_(written);
+        faults::wrote(written);
     }
     if (!out.finish())
         fail("Cannot write file %1", target);
@@ -188,48 +171,7 @@ qint64 copyWhole(const QString &source, const QString &target, bool replace)
     return written;
 }
 
-int renameFault()
-{
-    return renameError_.load();
-}
-
 } // namespace detail
-
-namespace testing {
-
-void failWritesAfter(qint64 bytes)
-{
-    writeLimit_ = bytes;
-}
-void failReadsAfter(qint64 bytes)
-{
-    readLimit_ = bytes;
-}
-void failRenamesWith(int error)
-{
-    renameError_ = error;
-}
-void onCopyWrite(std::function<void(qint64)> hook)
-{
-    writeHook_ = std::move(hook);
-}
-void clearFaults()
-{
-    writeHook_ = nullptr;
-    writeLimit_ = -1;
-    readLimit_ = -1;
-    renameError_ = 0;
-}
-qint64 writeFaultLimit()
-{
-    return writeLimit_.load();
-}
-qint64 readFaultLimit()
-{
-    return readLimit_.load();
-}
-
-} // namespace testing
 
 } // namespace jk::files
 
@@ -239,7 +181,7 @@ bool writeAll(int fd, const char *data, qint64 size, qint64 &written)
 {
     while (size > 0) {
         qint64 chunk = size;
-        const qint64 limit = testing::writeFaultLimit();
+        const qint64 limit = faults::writeLimit();
         if (limit >= 0) {
             if (written >= limit) {
                 errno = ENOSPC;

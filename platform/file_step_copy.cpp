@@ -1,7 +1,7 @@
 #include "platform/file_step_copy.h"
 
 #include "platform/copy_leftovers.h"
-#include "platform/file_faults.h"
+#include "platform/file_fault_seam.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -21,11 +21,11 @@ QString folderOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// Reads up to `wanted` bytes, short of a fault the test seam sets. `atEnd`
+// Reads up to `wanted` bytes, short of a fault of a stand-in disk. `atEnd`
 // tells that the file ended: a plain file gives less than asked for only there.
 ssize_t readTransfer(int fd, char *buffer, qint64 wanted, qint64 alreadyRead, bool &atEnd)
 {
-    const qint64 limit = testing::readFaultLimit();
+    const qint64 limit = faults::readLimit();
     if (limit >= 0) {
         if (alreadyRead >= limit) {
             errno = EIO;
@@ -74,9 +74,9 @@ int reachCode(const QString &path)
 
 StepCopy::StepCopy(const QString &source, const QString &target, qint64 transferSize)
     : target_(target), transfer_(transferSize),
-      // The test seam's faults sit in reads and writes, so with one set the
-      // bytes go through the buffer.
-      inKernel_(testing::readFaultLimit() < 0 && testing::writeFaultLimit() < 0)
+      // A stand-in disk's faults sit in reads and writes, so with one set
+      // the bytes go through the buffer.
+      inKernel_(faults::readLimit() < 0 && faults::writeLimit() < 0)
 {
     // Non-blocking, so a FIFO cannot hang the caller; only plain files are copied.
     in_.reset(retry([&] { return ::open(encode(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));

@@ -18,7 +18,7 @@ namespace jk::files::sys {
 QByteArray encode(const QString &path);
 QString decode(const char *name);
 // Writes all of `size` bytes, going on after partial writes, short of a
-// fault the test seam sets (file_faults.h); `written` counts what went.
+// fault of a stand-in disk (file_fault_seam.h); `written` counts what went.
 [[nodiscard]] bool writeAll(int fd, const char *data, qint64 size, qint64 &written);
 // The reason for the last failed system call, for messages.
 QString reason(int error);

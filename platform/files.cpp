@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "file_copy.h"
+#include "file_fault_seam.h"
 #include "file_sys.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ bool isReadOnly(const struct stat &st)
 // the last resort checks for the destination first.
 int renameNoReplace(const QByteArray &from, const QByteArray &to)
 {
-    if (const int fault = detail::renameFault()) {
+    if (const int fault = faults::renameError()) {
         errno = fault;
         return -1;
     }
@@ -276,6 +277,14 @@ void moveFile(const QString &source, const QString &destination)
         moveByCopy(source, target, st);
     else
         moveFailed(source, sys::reason(errno));
+}
+
+void copyFile(const QString &source, const QString &destination)
+{
+    QString target = expandFileName(destination);
+    if (directoryExists(target))
+        target = (target.endsWith(u'/') ? target : target + u'/') + extractFileName(source);
+    detail::copyWhole(source, target, true);
 }
 
 void createDir(const QString &path)

@@ -1,7 +1,9 @@
 #include "platform/program_help.h"
 
 #include "platform/errors.h"
+#include "platform/prompt.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +30,15 @@ int printUsage(const ProgramHelp &help)
     std::fputs(help.synopsis, stderr);
     std::fprintf(stderr, "Try '%s --help' for more.\n", help.name);
     return 2;
+}
+
+void nameApplication(const ProgramHelp &help)
+{
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(help.version));
+    if (help.title) {
+        QCoreApplication::setApplicationName(QString::fromUtf8(help.title));
+        setApplicationTitle(QString::fromUtf8(help.title));
+    }
 }
 
 } // namespace jk

@@ -7,7 +7,7 @@
 
 #include "commands.h"
 #include "menu/core/zip_master.h"
-#include "usage.h"
+#include "platform/program_help.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,15 +77,14 @@ int unzip(const QString &archive, const QString &dir)
     return zip.LastResult() == 0 && !reported ? 0 : 1;
 }
 
-int run(const QStringList &arguments)
+int run(QStringList args)
 {
-    QStringList args = arguments;
     QString gamePath; // null: from the settings
     if (args.size() >= 2 && args[0] == u"--game") {
         gamePath = args[1].isNull() ? QStringLiteral("") : args[1];
         args = args.mid(2);
         if (args.isEmpty() || args[0] != u"install")
-            return velmora_cli::usage();
+            return printUsage();
     }
     if (!args.isEmpty() && args[0] == u"install") {
         QTextStream out(stdout);
@@ -101,15 +100,13 @@ int run(const QStringList &arguments)
         QTextStream err(stderr);
         return jk::menu::cli::listCommand(args.mid(1), out, err);
     }
-    return velmora_cli::usage();
+    return printUsage();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (const int answered = jk::answerHelpOrVersion(argc, argv, velmora_cli::programHelp); answered >= 0)
-        return answered;
-    QCoreApplication app(argc, argv);
-    return jk::runCommand([&] { return run(app.arguments().mid(1)); });
+    return jk::startProgram<QCoreApplication>(argc, argv,
+                                              [](QCoreApplication &app) { return run(app.arguments().mid(1)); });
 }

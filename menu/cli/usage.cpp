@@ -1,6 +1,7 @@
-#include "usage.h"
+// What velmora-cli says about itself: its --help and --version, and the usage
+// printed on standard error when a command or option is wrong.
 
-namespace velmora_cli {
+#include "platform/program_help.h"
 
 namespace {
 
@@ -45,6 +46,4 @@ const char details[] =
 
 } // namespace
 
-const jk::ProgramHelp programHelp{"velmora-cli", PROJECT_VERSION, synopsis, details};
-
-} // namespace velmora_cli
+const jk::ProgramHelp jk::programHelp{"velmora-cli", PROJECT_VERSION, synopsis, details};

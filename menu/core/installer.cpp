@@ -2,6 +2,7 @@
 
 #include "menu/catalogue/file_listing.h"
 #include "menu/core/browser_text.h"
+#include "platform/ascii_case.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/prompt.h"
@@ -12,15 +13,6 @@
 namespace jk::menu {
 
 namespace {
-
-QString asciiUpperCase(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return out;
-}
 
 // Clears the run's flag however the run ends.
 class RunGuard {
@@ -59,7 +51,7 @@ InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected
 QString installExtension(const QString &fileName)
 {
     const int dot = LastCharPos(u'.', fileName);
-    return dot == 0 ? QString() : asciiUpperCase(fileName.mid(dot - 1, 4));
+    return dot == 0 ? QString() : asciiUpper(fileName.mid(dot - 1, 4));
 }
 
 QString installBaseName(const QString &fileName)

@@ -18,10 +18,10 @@
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/program_help.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
-#include "usage.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -99,13 +99,6 @@ void readGameDir(PatchLibrary &library, const GameFolder &game)
         library.GameDir += u'/';
 }
 
-// The game folder and its stores, made when missing, as start-up has them.
-void openStores(PatchLibrary &library, const GameFolder &game)
-{
-    readGameDir(library, game);
-    library.CreateStores();
-}
-
 // Scans as start-up does; damaged archives go to standard error. Answers
 // whether every archive could be read.
 bool scanReported(PatchLibrary &library)
@@ -116,6 +109,32 @@ bool scanReported(PatchLibrary &library)
     return failures.isEmpty();
 }
 
+// What each command on the game folder starts with: the library of the
+// game folder that start-up finds (or --game names), with its stores made
+// when missing, as start-up has them.
+struct GameCommand {
+    enum Stores { WithStores, FolderOnly };
+    explicit GameCommand(const GameFolder &game, Stores stores = WithStores)
+    {
+        readGameDir(library, game);
+        if (stores == WithStores)
+            library.CreateStores();
+    }
+
+    // Locks the stores for the rest of the command, so that the scan and
+    // what follows it see the same stores, then scans; answers whether every
+    // archive could be read.
+    bool lockAndScan()
+    {
+        lock = library.lockStores();
+        return scanReported(library);
+    }
+
+    SilentSound sound; // before the library, which keeps a reference to it
+    PatchLibrary library{sound};
+    std::unique_ptr<files::FolderLock> lock;
+};
+
 // One line per row: state image, caption, type, conflicts.
 void printCurrentRows(const PatchLibrary &library)
 {
@@ -124,34 +143,26 @@ void printCurrentRows(const PatchLibrary &library)
 }
 
 // Rescans and prints the rows; 1 when an archive could not be read.
-int printRows(PatchLibrary &library, bool clean = true)
+int printRows(PatchLibrary &library)
 {
-    const QStringList failures = library.RefreshPatchList();
-    for (const QString &failure : failures)
-        err(failure);
+    const bool clean = scanReported(library);
     printCurrentRows(library);
-    return clean && failures.isEmpty() ? 0 : 1;
+    return clean ? 0 : 1;
 }
 
 int scan(const GameFolder &game)
 {
-    SilentSound sound;
-    PatchLibrary library(sound);
-    openStores(library, game);
-    return printRows(library);
+    GameCommand command(game);
+    return printRows(command.library);
 }
 
 int toggle(const GameFolder &game, const QString &caption)
 {
-    SilentSound sound;
-    PatchLibrary library(sound);
-    openStores(library, game);
-    // The scan and the toggle see the same stores: no other process between them.
-    const auto lock = library.lockStores();
-    const bool clean = scanReported(library);
-    library.TogglePatch(findPatchRow(library, caption));
+    GameCommand command(game);
+    const bool clean = command.lockAndScan();
+    command.library.TogglePatch(findPatchRow(command.library, caption));
     // A toggle does not rescan: the rows as it left them.
-    printCurrentRows(library);
+    printCurrentRows(command.library);
     return clean ? 0 : 1;
 }
 
@@ -161,14 +172,12 @@ int import(const GameFolder &game, QStringList args)
     if (!args.isEmpty() && (args[0] == u"--yes" || args[0] == u"--no"))
         answer = args.takeFirst() == u"--yes";
     if (args.isEmpty())
-        return tavrin_cli::usage();
-    SilentSound sound;
-    PatchLibrary library(sound);
-    openStores(library, game);
+        return printUsage();
+    GameCommand command(game);
     TerminalPrompter prompter(answer, QStringLiteral("--yes or --no"));
     for (const QString &path : args)
-        ImportPatch(library, prompter, path);
-    return printRows(library);
+        ImportPatch(command.library, prompter, path);
+    return printRows(command.library);
 }
 
 int remove(const GameFolder &game, QStringList args)
@@ -179,46 +188,38 @@ int remove(const GameFolder &game, QStringList args)
         args.removeFirst();
     }
     if (args.size() != 1)
-        return tavrin_cli::usage();
-    SilentSound sound;
-    PatchLibrary library(sound);
-    openStores(library, game);
-    const auto lock = library.lockStores();
-    scanReported(library);
+        return printUsage();
+    GameCommand command(game);
+    command.lockAndScan();
     TerminalPrompter prompter(answer, QStringLiteral("--yes"));
     try {
-        DeletePatch(library, prompter, findPatchRow(library, args[0]));
+        DeletePatch(command.library, prompter, findPatchRow(command.library, args[0]));
     } catch (const Error &error) {
         // The list still shows what is on disk now.
         err(error.message());
-        printRows(library);
+        printRows(command.library);
         return 1;
     }
-    return printRows(library);
+    return printRows(command.library);
 }
 
 int launch(const GameFolder &game)
 {
-    SilentSound sound;
-    PatchLibrary library(sound);
-    readGameDir(library, game);
+    const GameCommand command(game, GameCommand::FolderOnly);
     LaunchOptionSet options{};
     ReadLaunchOptions(options);
     SystemShell shell;
-    StartGame(shell, library.GameDir, options);
+    StartGame(shell, command.library.GameDir, options);
     return 0;
 }
 
 // The entries the named row shares, per clashing row: "CAPTION<TAB>ENTRY".
 int conflicts(const GameFolder &game, const QString &caption)
 {
-    SilentSound sound;
-    PatchLibrary library(sound);
-    openStores(library, game);
+    GameCommand command(game);
     // The scan's conflict pass may switch patches off: one process at a time.
-    const auto lock = library.lockStores();
-    const bool clean = scanReported(library);
-    for (const QString &line : sharedEntryLines(library, findPatchRow(library, caption)))
+    const bool clean = command.lockAndScan();
+    for (const QString &line : sharedEntryLines(command.library, findPatchRow(command.library, caption)))
         out(line);
     return clean ? 0 : 1;
 }
@@ -256,7 +257,7 @@ int run(QStringList args)
         args = args.mid(2);
     }
     if (args.isEmpty())
-        return tavrin_cli::usage();
+        return printUsage();
     const QString command = args.takeFirst();
     if (command == u"scan" && args.isEmpty())
         return scan(game);
@@ -271,28 +272,27 @@ int run(QStringList args)
     if (command == u"conflicts" && args.size() == 1)
         return conflicts(game, args[0]);
     if (game.given)
-        return tavrin_cli::usage();
+        return printUsage();
     if (command == u"show" && args.size() == 1)
         return show(args[0]);
     if (command == u"pack" && args.size() >= 2)
         return pack(args[0], args.mid(1));
-    return tavrin_cli::usage();
+    return printUsage();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (const int answered = jk::answerHelpOrVersion(argc, argv, tavrin_cli::programHelp); answered >= 0)
-        return answered;
-    QCoreApplication app(argc, argv);
-    try {
-        return run(app.arguments().mid(1));
-    } catch (const jk::Error &error) {
-        err(error.message());
-        return 1;
-    } catch (const std::bad_alloc &) {
-        err(QStringLiteral("Out of memory"));
-        return 1;
-    }
+    return jk::startProgram<QCoreApplication>(argc, argv, [](QCoreApplication &app) {
+        try {
+            return run(app.arguments().mid(1));
+        } catch (const jk::Error &error) {
+            err(error.message());
+            return 1;
+        } catch (const std::bad_alloc &) {
+            err(QStringLiteral("Out of memory"));
+            return 1;
+        }
+    });
 }

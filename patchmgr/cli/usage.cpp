@@ -1,6 +1,7 @@
-#include "usage.h"
+// What tavrin-cli says about itself: its --help and --version, and the usage
+// printed on standard error when a command or option is wrong.
 
-namespace tavrin_cli {
+#include "platform/program_help.h"
 
 namespace {
 
@@ -53,6 +54,4 @@ const char details[] =
 
 } // namespace
 
-const jk::ProgramHelp programHelp{"tavrin-cli", PROJECT_VERSION, synopsis, details};
-
-} // namespace tavrin_cli
+const jk::ProgramHelp jk::programHelp{"tavrin-cli", PROJECT_VERSION, synopsis, details};

@@ -1,5 +1,6 @@
 #include "patchmgr/core/entry_names.h"
 
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 
 #include <QtEndian>
@@ -15,24 +16,15 @@ namespace {
 char16_t foldedUnit(unsigned char byte)
 {
     if (byte < 0x80)
-        return byte >= 'A' && byte <= 'Z' ? char16_t(byte + 32) : char16_t(byte);
+        return asciiLowerUnit(byte);
     return QChar::toCaseFolded(windows1252Unit(byte));
 }
 
 constexpr quint64 HighBits = 0x8080808080808080ull;
-constexpr quint64 Ones = 0x0101010101010101ull;
-
-// ASCII letters to lower case, eight bytes at once; every byte below 0x80.
-quint64 foldAscii(quint64 w)
-{
-    const quint64 aboveZ = w + Ones * (0x7f - 'Z');
-    const quint64 fromA = w + Ones * (0x80 - 'A');
-    return w | ((fromA & ~aboveZ & HighBits) >> 2);
-}
 
 // One byte standing for each class of bytes that sameEntryName finds equal,
 // so that names fold byte for byte. A class with an ASCII member stands as
-// foldAscii leaves that member, so both ways of folding agree.
+// asciiLowerWord leaves that member, so both ways of folding agree.
 const std::array<unsigned char, 256> &canonicalBytes()
 {
     static const std::array<unsigned char, 256> table = [] {
@@ -43,7 +35,7 @@ const std::array<unsigned char, 256> &canonicalBytes()
                 if (foldedUnit(uchar(c)) != foldedUnit(uchar(b)))
                     continue;
                 if (c < 0x80) {
-                    pick = int(foldAscii(quint64(c)) & 0xff);
+                    pick = int(asciiLowerWord(quint64(c)) & 0xff);
                     break;
                 }
                 pick = c; // the highest member of a class without ASCII
@@ -58,7 +50,7 @@ const std::array<unsigned char, 256> &canonicalBytes()
 quint64 foldWord(quint64 w, const std::array<unsigned char, 256> &canonical)
 {
     if (!(w & HighBits))
-        return foldAscii(w);
+        return asciiLowerAsciiWord(w);
     quint64 folded = 0;
     for (int shift = 0; shift < 64; shift += 8)
         folded |= quint64(canonical[(w >> shift) & 0xff]) << shift;

@@ -1,5 +1,6 @@
 #include "patchmgr/core/patch.h"
 
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/file_reader.h"
@@ -9,7 +10,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 namespace jk::patch {
 
@@ -31,17 +31,7 @@ qint32 int32At(const char *bytes)
 // Only A..Z fold: a name with other letters is never the description.
 bool isInfoName(QByteArrayView name)
 {
-    static constexpr char info[] = "patchinfo.txt";
-    if (name.size() != qsizetype(std::size(info) - 1))
-        return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-        if (c != info[i])
-            return false;
-    }
-    return true;
+    return asciiEqualNoCase(name, "patchinfo.txt");
 }
 
 QByteArray readExactly(const files::FileReader &file, qint64 position, qint64 length)

@@ -1,6 +1,7 @@
 #include "patchmgr/core/patch_library.h"
 
 #include "patchmgr/core/conflict_index.h"
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"

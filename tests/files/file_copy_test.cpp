@@ -1,6 +1,6 @@
 #include "file_test_util.h"
-#include "platform/file_faults.h"
 #include "platform/files.h"
+#include "support/file_faults.h"
 #include "support/temp_tree.h"
 
 #include <QDateTime>

@@ -1,11 +1,11 @@
 // The copy a window moves forward transfer by transfer, and the whole-file
 // and bounded reads: what the installer and the description pane stand on.
 #include "file_test_util.h"
-#include "platform/file_faults.h"
 #include "platform/file_reader.h"
 #include "platform/file_step_copy.h"
 #include "platform/files.h"
 #include "platform/finally.h"
+#include "support/file_faults.h"
 #include "support/killed_child.h"
 #include "support/temp_tree.h"
 

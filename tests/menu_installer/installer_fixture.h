@@ -5,7 +5,7 @@
 #include "menu/catalogue/file_listing.h"
 #include "menu/core/installer.h"
 #include "platform/errors.h"
-#include "platform/file_faults.h"
+#include "support/file_faults.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_tree.h"
 

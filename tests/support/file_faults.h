@@ -1,6 +1,7 @@
 #pragma once
-// Test seam: makes the copy's reads or writes fail part-way, standing in for
-// a failing disk where permissions cannot (tests run as root).
+// Faults of a stand-in disk that tests switch on, standing in for a failing
+// disk where permissions cannot (tests run as root). They hold until
+// clearFaults().
 
 #include <QtGlobal>
 #include <functional>
@@ -18,9 +19,5 @@ void failRenamesWith(int error);
 // (a test stops a copy half-way there).
 void onCopyWrite(std::function<void(qint64 written)> hook);
 void clearFaults();
-// What the seam allows each copy, -1 when nothing is set; other block
-// copies of the program honour it too.
-qint64 writeFaultLimit();
-qint64 readFaultLimit();
 
 } // namespace jk::files::testing
