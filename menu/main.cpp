@@ -3,10 +3,11 @@
 
 #include "menu/core/unzip_engine.h"
 #include "menu/ui/startup.h"
+#include "platform/finally.h"
 #include "platform/program_help.h"
 #include "platform/qt/qt_prompter.h"
+#include "platform/qt/reporting_application.h"
 
-#include <QApplication>
 #include <QDir>
 
 namespace {
@@ -37,8 +38,11 @@ const jk::ProgramHelp jk::programHelp{"velmora", PROJECT_VERSION, synopsis, deta
 
 int main(int argc, char **argv)
 {
-    return jk::startProgram<QApplication>(argc, argv, [](QApplication &app) {
+    return jk::startProgram<jk::ReportingApplication>(argc, argv, [](jk::ReportingApplication &app) {
         jk::QtPrompter prompter;
+        // What a handler raises is shown through the prompter while it lives.
+        app.setPrompter(&prompter);
+        const jk::Finally forget([&] { app.setPrompter(nullptr); });
         // The engine installed with the program, never one in the current folder.
         jk::TZipMaster zip;
         jk::menu::showZipMessages(zip, prompter);

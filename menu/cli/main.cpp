@@ -71,7 +71,8 @@ int unzip(const QString &archive, const QString &dir)
         return reported ? 1 : 0;
     }
     zip.Extract(target);
-    return zip.LastResult() == 0 ? 0 : 1;
+    // Files kept from before are not the archive's: as in the installer, a failure.
+    return zip.LastResult() == 0 && !reported ? 0 : 1;
 }
 
 int run(QStringList args)

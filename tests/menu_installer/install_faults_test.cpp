@@ -1,5 +1,5 @@
 // The faults the installer mends: rows without a destination, changes in the
-// browser while a run pumps events, failing and growing sources, failing
+// browser while a run pumps events, failing and changing sources, failing
 // writes, folders that cannot be made, and names that are not UTF-8.
 
 #include "installer_fixture.h"
@@ -103,23 +103,40 @@ TEST_F(InstallerTest, FailingReadIsSaidWithTheSourcesPath)
     EXPECT_EQ(allBelow("game"), QStringList{});
 }
 
-TEST_F(InstallerTest, GrowingSourceShowsFullInsteadOfDividingByZero)
+TEST_F(InstallerTest, ASourceChangedDuringTheCopyFailsAndTheEarlierCopyStays)
 {
     // Larger than one transfer, so the copy lets events run before it ends.
     const qsizetype size = 17 * 8192;
-    const QString source = tree.write("cd/GROW.GOB", noiseBytes(size));
-    int passes = 0;
-    onEvents = [&] {
-        if (passes++ > 0)
-            return;
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        file.write(noiseBytes(20000, 7));
+    const struct {
+        const char *what;
+        std::function<void(QFile &)> change;
+    } cases[] = {
+        {"grown", [](QFile &file) { file.write(noiseBytes(20000, 7)); }},
+        {"truncated", [&](QFile &file) { file.resize(size / 2); }},
     };
-    installer.copyWithProgress(source, game());
-    EXPECT_EQ(QFileInfo(game("GROW.GOB")).size(), size + 20000);
-    EXPECT_EQ(tree.read("game/GROW.GOB").left(size), noiseBytes(size));
-    EXPECT_EQ(sink.positions.mid(sink.positions.size() - 2), (QList<int>{100, 0}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = tree.write("cd/LEVELS/MULTI/ABC.GOB", noiseBytes(size));
+        tree.write("game/EPISODE/ABC.GOB", "the earlier copy");
+        int passes = 0;
+        onEvents = [&] {
+            if (passes++ > 0)
+                return;
+            QFile file(source);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            c.change(file);
+        };
+        try {
+            installer.install(choose("cd/LEVELS/MULTI"));
+            ADD_FAILURE() << "no error";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), "Datei " + source + " wurde während des Kopierens verändert");
+        }
+        EXPECT_EQ(tree.read("game/EPISODE/ABC.GOB"), "the earlier copy");
+        EXPECT_EQ(allBelow("game/EPISODE"), QStringList{"ABC.GOB"}); // no temporary file left
+        EXPECT_EQ(prompter.shown().size(), 0);
+        EXPECT_FALSE(installer.running());
+    }
 }
 
 TEST_F(InstallerTest, SourcesThatCannotBeCopiedAreNamedWithTheirReason)

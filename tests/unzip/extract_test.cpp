@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,33 +238,22 @@ TEST_F(UnzipTest, ExistingNamesMatchWithoutRegardToCase)
               QStringList{QString::fromUtf8("2 files already exist and were kept: MAPS/README.TXT, über.txt")});
 }
 
-// A real full disk: a small tmpfs (tests run as root in CI).
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString &path) : path_(QFile::encodeName(path))
-    {
-        mounted_ = ::mount("tmpfs", path_.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount2(path_.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    QByteArray path_;
-    bool mounted_ = false;
-};
-
-TEST_F(UnzipTest, AFullDiskLeavesNoPartialFile)
+TEST_F(UnzipTest, ADiskThatFillsMeanwhileLeavesNoPartialFile)
 {
-    SmallDisk disk(tree.mkdir("game/dest"));
+    const QString dest = tree.mkdir("game/dest");
+    SmallDisk disk(dest, "1m");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    extract(writeArchive({ZipEntry::file("small.txt", "small"), ZipEntry::file("big.bin", noiseBytes(300000)),
-                          ZipEntry::file("after.txt", "after")}));
-    EXPECT_EQ(tree.list("game/dest"), (QStringList{"after.txt", "small.txt"}));
+    // The archive fits when it starts; another program takes the space while it runs.
+    zip.OnProgress = [&](ZipProgressKind kind, const QString &name, qint64) {
+        if (kind == ZipProgressKind::NewEntry && name == "big.bin")
+            tree.write("game/dest/filler", QByteArray(qsizetype(disk.freeBytes() - 64 * 1024), 'f'));
+    };
+    zip.setZipFileName(
+        writeArchive({ZipEntry::file("small.txt", "small"), ZipEntry::file("big.bin", noiseBytes(300000)),
+                      ZipEntry::file("after.txt", "after")}));
+    zip.Extract(dest);
+    EXPECT_EQ(tree.list("game/dest"), (QStringList{"after.txt", "filler", "small.txt"}));
     ASSERT_EQ(messageTexts(ZipMsgFailed).size(), 1);
     EXPECT_EQ(messageTexts(ZipMsgFailed).first(), "big.bin: not extracted, No space left on device");
 }
