@@ -1,13 +1,13 @@
 // The installer with its live progress window (offscreen), in one run:
-//   a 200 MB GOB through CopyWithProgress against `cp` of the same file,
+//   a 200 MB GOB through copyWithProgress against `cp` of the same file,
 //   goal at least 0.8 times cp's speed;
-//   the 200 MB, 2,000-file ZIP through ExtractZip against `bsdtar -xf`,
+//   the 200 MB, 2,000-file ZIP through extractZip against `bsdtar -xf`,
 //   goal at least 0.9 times bsdtar's speed.
 // Ratios are printed at the end.
 
 #include "bench_zip_archive.h"
 #include "menu/core/installer.h"
-#include "menu/ui/msg_form.h"
+#include "menu/ui/progress_window.h"
 #include "window_bench.h"
 
 #include <QApplication>
@@ -72,12 +72,12 @@ bool spawn(std::vector<QByteArray> args)
 // processed through the application.
 struct LiveInstaller {
     bench_window::CountingPrompter prompter{jk::BoxButton::Ok};
-    jk::menu::TMsgForm window;
+    jk::menu::ProgressWindow window;
     jk::TZipMaster zip;
     jk::menu::Installer installer{prompter, window, zip};
     LiveInstaller()
     {
-        installer.ProcessEvents = [] { QCoreApplication::processEvents(); };
+        installer.pumpEvents = [] { QCoreApplication::processEvents(); };
         window.showProgress();
     }
 };
@@ -91,7 +91,7 @@ void BM_CopyWithProgress(benchmark::State &state)
         state.PauseTiming();
         freshFolder(folder);
         state.ResumeTiming();
-        live.installer.CopyWithProgress(gob.path(), folder + u'/');
+        live.installer.copyWithProgress(gob.path(), folder + u'/');
     }
     if (QFileInfo(folder + QStringLiteral("/LEVEL.GOB")).size() != GobBytes)
         state.SkipWithError("copy incomplete");
@@ -118,16 +118,13 @@ void BM_ExtractZip(benchmark::State &state)
 {
     const BenchArchive &archive = benchArchive();
     const QString target = archive.target("installer");
-    const QString home = QDir::currentPath();
     LiveInstaller live;
     for (auto _ : state) {
         state.PauseTiming();
-        QDir::setCurrent(home);
         freshFolder(target);
         state.ResumeTiming();
-        live.installer.ExtractZip(archive.path(), target);
+        live.installer.extractZip(archive.path(), target);
     }
-    QDir::setCurrent(home);
     if (live.prompter.boxes || live.zip.LastSummary().Extracted != FileCount)
         state.SkipWithError("extraction incomplete");
     state.SetBytesProcessed(state.iterations() * TotalBytes);

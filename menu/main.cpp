@@ -3,10 +3,12 @@
 
 #include "menu/core/unzip_engine.h"
 #include "menu/ui/startup.h"
+#include "platform/finally.h"
 #include "platform/program_help.h"
 #include "platform/qt/qt_prompter.h"
+#include "platform/qt/reporting_application.h"
 
-#include <QApplication>
+#include <QDir>
 
 namespace {
 
@@ -36,17 +38,21 @@ const jk::ProgramHelp jk::programHelp{"velmora", PROJECT_VERSION, synopsis, deta
 
 int main(int argc, char **argv)
 {
-    return jk::startProgram<QApplication>(argc, argv, [](QApplication &app) {
+    return jk::startProgram<jk::ReportingApplication>(argc, argv, [](jk::ReportingApplication &app) {
         jk::QtPrompter prompter;
-        jk::TZipMaster ZipMaster1;
-        jk::menu::showZipMessages(ZipMaster1, prompter);
-        jk::menu::ZipMasterLoader engine(ZipMaster1);
-        jk::menu::MenuProgram program =
-            jk::menu::startMenu(prompter, engine, app.arguments().mid(1, 1), QApplication::applicationDirPath());
-        if (program.MainForm)
-            prompter.setParent(program.MainForm.get());
+        // What a handler raises is shown through the prompter while it lives.
+        app.setPrompter(&prompter);
+        const jk::Finally forget([&] { app.setPrompter(nullptr); });
+        // The engine installed with the program, never one in the current folder.
+        jk::TZipMaster zip;
+        jk::menu::showZipMessages(zip, prompter);
+        jk::menu::ZipMasterLoader engine(zip);
+        jk::menu::MenuProgram program = jk::menu::startMenu(prompter, engine, app.arguments().mid(1, 1),
+                                                            QApplication::applicationDirPath(), QDir::currentPath());
+        if (program.browser)
+            prompter.setParent(program.browser.get());
         if (!program.serve)
-            return program.MainForm ? 0 : 1;
+            return program.browser ? 0 : 1;
         return app.exec();
     });
 }

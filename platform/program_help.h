@@ -4,6 +4,8 @@
 // Help and version are answered before any application object exists, so
 // they work in a terminal without a display.
 
+#include <functional>
+
 namespace jk {
 
 struct ProgramHelp {
@@ -29,9 +31,14 @@ int printUsage(const ProgramHelp &help = programHelp);
 // for a program with windows, its title for windows and message boxes.
 void nameApplication(const ProgramHelp &help);
 
+// Runs a program's work and answers its exit status. Whatever it raises
+// (jk::Error, memory that ran out, any other std::exception) ends it with
+// the text on standard error and status 1, never with an abort.
+int runCommand(const std::function<int()> &command);
+
 // A program's start: --help or --version answered, else the application
-// object App (QCoreApplication or QApplication) made and named, and `run`
-// called with it; its answer is the exit status.
+// object App (QCoreApplication, QApplication or a subclass) made and named,
+// and `run` called with it through runCommand; its answer is the exit status.
 template <typename App, typename Run>
 int startProgram(int argc, char **argv, Run run)
 {
@@ -39,7 +46,7 @@ int startProgram(int argc, char **argv, Run run)
         return answered;
     App app(argc, argv);
     nameApplication(programHelp);
-    return run(app);
+    return runCommand([&] { return run(app); });
 }
 
 } // namespace jk

@@ -59,7 +59,6 @@ int unzip(const QString &archive, const QString &dir)
     TZipMaster zip;
     bool reported = false;
     printMessages(zip, reported);
-    // Resolved first: the extraction changes the current folder.
     const QString target = QFileInfo(dir).absoluteFilePath();
     if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) {
         err(target + QStringLiteral(": cannot create the folder"));
@@ -71,9 +70,9 @@ int unzip(const QString &archive, const QString &dir)
         // An empty archive is no failure; one that could not be read is.
         return reported ? 1 : 0;
     }
-    zip.ExtrBaseDir = target;
-    zip.Extract();
-    return zip.LastResult() == 0 ? 0 : 1;
+    zip.Extract(target);
+    // Files kept from before are not the archive's: as in the installer, a failure.
+    return zip.LastResult() == 0 && !reported ? 0 : 1;
 }
 
 int run(QStringList args)

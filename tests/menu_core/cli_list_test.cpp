@@ -65,6 +65,38 @@ TEST(VelmoraCliList, FailuresGoToStandardError)
     EXPECT_EQ(empty.out, QStringLiteral("mask\t*.ZIP\ndescription\t\n"));
 }
 
+TEST(VelmoraCliList, ADescriptionOfGigabytesCostsOnlyItsHead)
+{
+    jk::test::TempTree tree;
+    const QString giant = tree.write(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"));
+    ASSERT_TRUE(QFile::resize(giant, qint64(8) << 30)); // takes no disk
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/A.GOB"), "a");
+    const jk::test::ProgramRun run = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd/LEVELS/MULTI"))});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("mask\t*.GOB\ndescription\tMULTI.GER\nA.GOB\t1\t")))
+        << run.out.toStdString();
+}
+
+// A real allocation that fails in the program: under AddressSanitizer, any
+// allocation above 1 MB then fails as memory that ran out, and the
+// description's head is one.
+TEST(VelmoraCliList, AnAllocationThatFailsIsReportedNotAnAbort)
+{
+#ifndef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "needs a build with AddressSanitizer to make an allocation fail";
+#endif
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"), QByteArray(2 << 20, 'x'));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               QStringLiteral("detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=1"));
+    const jk::test::ProgramRun run = jk::test::runProgram(
+        QStringLiteral(VELMORA_CLI), {QStringLiteral("list"), tree.path(QStringLiteral("cd/LEVELS/MULTI"))}, {}, env);
+    EXPECT_EQ(run.exitCode, 1);
+    // After the sanitizer's own warning.
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("\nOut of memory\n"))) << run.err.toStdString();
+}
+
 TEST(VelmoraCli, HelpAndVersion)
 {
     const jk::test::ProgramRun help = velmoraCli({QStringLiteral("--help")});
