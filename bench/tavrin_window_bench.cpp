@@ -1,6 +1,7 @@
 // Tavrin's main window on the large world of the library's benchmark (1,000
 // patches of 1,000 entries each), offscreen:
-//   scan    the Refresh command with the list's first paint   goal: within 1.2x of the library's scan alone
+//   scan    the Refresh command                 goal: within 1.1x of the library's scan alone
+//   paint   the list's first paint after it
 //   sort    a click on the "Type" header, then on "Patch", painted
 //   toggle  activating a patch and deactivating it again, painted
 // Times are the thread's CPU time; ratios are medians of the ratios within
@@ -61,7 +62,7 @@ Window &window()
     return instance;
 }
 
-Timing libraryTiming, windowTiming, sortTiming, toggleTiming;
+Timing libraryTiming, windowTiming, paintTiming, sortTiming, toggleTiming;
 
 void BM_WindowScan(benchmark::State &state)
 {
@@ -76,8 +77,11 @@ void BM_WindowScan(benchmark::State &state)
 
         start = Clock::now();
         w.window->refreshPatches();
-        w.paint();
         windowTiming.add(Clock::now() - start);
+
+        start = Clock::now();
+        w.paint();
+        paintTiming.add(Clock::now() - start);
     }
     if (w.prompter.boxes > 0)
         state.SkipWithError("the window showed a box");
@@ -119,8 +123,9 @@ void printSummary()
     const double scanRatio = windowTiming.ratioTo(libraryTiming);
     std::printf("\nworld: %d patches x %d entries; CPU time, medians of %zu runs\n", PatchCount, EntryCount,
                 windowTiming.samples.size());
-    std::printf("window scan %.1f ms vs library scan %.1f ms: %.2fx (goal <= 1.2x) %s\n", windowTiming.median() / 1e6,
-                libraryTiming.median() / 1e6, scanRatio, scanRatio <= 1.2 ? "met" : "MISSED");
+    std::printf("window scan %.1f ms vs library scan %.1f ms: %.2fx (goal <= 1.1x) %s\n", windowTiming.median() / 1e6,
+                libraryTiming.median() / 1e6, scanRatio, scanRatio <= 1.1 ? "met" : "MISSED");
+    std::printf("the list's first paint after it: %.2f ms\n", paintTiming.median() / 1e6);
     std::printf("two header clicks, painted: %.2f ms\n", sortTiming.median() / 1e6);
     std::printf("toggle on and off, painted: %.2f ms\n", toggleTiming.median() / 1e6);
 }
