@@ -113,8 +113,18 @@ private:
     }
     void fail(const std::string &name, const std::string &reason)
     {
+        if (stopped_)
+            return; // the caller stopped it and knows why
         ++summary_.failed;
         message(UNZ_MSG_FAILED, escapedName(name) + ": not extracted, " + reason);
+    }
+    // Whether the caller lets the folder or file `path` appear; false stops the run.
+    bool placing(int kind, const std::string &path, const std::string *written)
+    {
+        if (!stopped_ && callbacks_ && callbacks_->placing)
+            stopped_ =
+                callbacks_->placing(callbacks_->context, kind, path.c_str(), written ? written->c_str() : nullptr) != 0;
+        return !stopped_;
     }
 
     bool wanted(const std::string &name) const;
@@ -134,7 +144,8 @@ private:
     // Removes what killed extractions left in a folder we write into, once.
     void sweep(int dir, const std::string &dirPath);
     void extractFolder(archive_entry *entry, const std::vector<std::string> &parts, const std::string &name);
-    // False when the archive itself broke and nothing more can be read.
+    // False when the archive itself broke and nothing more can be read, or
+    // when the caller stopped the run.
     bool extractFile(struct archive *reader, archive_entry *entry, std::vector<std::string> parts,
                      const std::string &name);
     // `declared` is -1 when the archive does not say.
@@ -157,6 +168,7 @@ private:
     std::string archivePath_;
     unsigned tempCounter_ = 0;
     const pid_t pid_ = ::getpid();
+    bool stopped_ = false;
 };
 
 bool Extraction::wanted(const std::string &name) const
@@ -194,6 +206,8 @@ int Extraction::folder(const std::vector<std::string> &parts, size_t count, std:
             if (const std::string *existing = names_.find(real, at, name)) {
                 name = *existing;
             } else if (!create) {
+                return -1;
+            } else if (!placing(UNZ_PLACE_FOLDER, child, nullptr)) {
                 return -1;
             } else if (mkdirat(at, name.c_str(), 0755) == 0) {
                 created_.insert(child);
@@ -390,6 +404,9 @@ bool Extraction::extractFile(struct archive *reader, archive_entry *entry, std::
             fail(name, reason);
         return !copied.fatal;
     }
+    const std::string written = dirPath.empty() ? temp : dirPath + '/' + temp;
+    if (!placing(UNZ_PLACE_FILE, dirPath.empty() ? leaf : dirPath + '/' + leaf, &written))
+        return false;
     const unsigned flags = options_.overwrite ? 0 : RENAME_NOREPLACE;
     part.placed = renameat2(dir, temp.c_str(), dir, leaf.c_str(), flags) == 0;
     if (!part.placed) {
@@ -550,16 +567,20 @@ int Extraction::run(const UnzArchive &archive)
             extractFolder(entry, path.parts, name);
         else if (type != AE_IFREG)
             refuse(name, "device or other special file");
-        else if (!extractFile(reader.get(), entry, path.parts, name)) {
+        else if (!extractFile(reader.get(), entry, path.parts, name) && !stopped_) {
             message(UNZ_MSG_ARCHIVE, archivePath_ + ": damaged in the entry " + escapedName(name)
                                          + ", the entries after it cannot be read");
             break;
         }
+        if (stopped_)
+            break;
     }
     cachedFd_.reset();
     restoreFolderTimes();
     reportKept();
     progress(UNZ_PROGRESS_END_OF_BATCH, {}, 0);
+    if (stopped_)
+        return UNZ_E_STOPPED;
     return summary_.refused || summary_.failed ? UNZ_E_ENTRIES : UNZ_OK;
 }
 
