@@ -187,12 +187,29 @@ bool StepCopy::bufferStep()
 
 bool StepCopy::commit()
 {
+    return finish() && place();
+}
+
+bool StepCopy::finish()
+{
     if (fault_ != Fault::None)
         return false;
+    if (finished_)
+        return true;
     if (written_ != size_ || !sourceUnchanged())
         return failWith(Fault::SourceChanged);
     if (!out_.close())
         return failWith(Fault::WriteTarget);
+    finished_ = true;
+    return true;
+}
+
+bool StepCopy::place()
+{
+    if (fault_ != Fault::None)
+        return false;
+    if (!finished_)
+        return failWith(Fault::CreateTarget);
     committed_ = ::rename(encode(part_).constData(), encode(target_).constData()) == 0;
     return committed_ || failWith(Fault::CreateTarget);
 }

@@ -43,8 +43,16 @@ public:
     // grew past or ended short of its size stops the copy at once.
     [[nodiscard]] bool step();
     // Puts the finished copy in the target's place, once the source is
-    // seen unchanged; false with fault() set.
+    // seen unchanged; false with fault() set. The same as finish(), then place().
     [[nodiscard]] bool commit();
+    // Closes the finished copy once the source is seen unchanged, so that
+    // the caller may read it at partPath() before it takes the target's
+    // place; false with fault() set.
+    [[nodiscard]] bool finish();
+    // Renames the finished copy to the target; false with fault() set.
+    [[nodiscard]] bool place();
+    // The hidden file that holds the copy until it is placed.
+    const QString &partPath() const { return part_; }
 
 private:
     bool kernelStep();
@@ -62,6 +70,7 @@ private:
     qint64 written_ = 0;
     bool atEnd_ = false;
     bool inKernel_;
+    bool finished_ = false;
     bool committed_ = false;
     Fault fault_ = Fault::None;
     std::vector<char> buffer_;

@@ -8,6 +8,7 @@
 
 #include "menu/core/installer.h"
 
+#include "menu/core/install_recorder.h"
 #include "platform/errors.h"
 #include "platform/file_step_copy.h"
 #include "platform/files.h"
@@ -54,6 +55,11 @@ void Installer::copyWithProgress(const QString &source, const QString &target)
     setBar(0, 100, 0);
     if (files::directoryExists(full))
         full = (full.endsWith(u'/') ? full : full + u'/') + files::extractFileName(source);
+    // Windows replaces "beta.gob" when asked for "BETA.GOB"; two files the
+    // game cannot tell apart must not stand side by side.
+    const qsizetype slash = full.lastIndexOf(u'/');
+    if (const QString existing = files::findNameNoCase(full.left(slash + 1), full.mid(slash + 1)); !existing.isEmpty())
+        full = full.left(slash + 1) + existing;
 
     files::StepCopy copy(source, full, TransferSize);
     const auto failed = [&] {
@@ -85,8 +91,16 @@ void Installer::copyWithProgress(const QString &source, const QString &target)
             failed();
         processEvents();
     }
-    if (!copy.commit())
+    if (!copy.finish())
         failed();
+    const auto place = [&] {
+        if (!copy.place())
+            failed();
+    };
+    if (recorder_)
+        recorder_->placeFile(full, copy.partPath(), place);
+    else
+        place();
     setBar(min_, max_, 0);
     setLabel(QString());
 }

@@ -2,12 +2,15 @@
 
 #include "menu/catalogue/file_listing.h"
 #include "menu/core/browser_text.h"
+#include "menu/core/install_recorder.h"
 #include "platform/ascii_case.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/finally.h"
 #include "platform/prompt.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace jk::menu {
 
@@ -135,6 +138,14 @@ Installer::Installer(Prompter &prompter, ProgressSink &progress, TZipMaster &zip
 {
     zip_.OnProgress = [this](ZipProgressKind kind, const QString &name, qint64 size) { zipProgress(kind, name, size); };
     zip_.OnMessage = [this](int code, const QString &text) { zipMessage(code, text); };
+    zip_.OnPlacing = [this](ZipPlaceKind kind, const QString &path, const QString &written) {
+        if (!recorder_)
+            return;
+        if (kind == ZipPlaceKind::Folder)
+            recorder_->recordFolder(path);
+        else
+            recorder_->recordFile(path, written);
+    };
 }
 
 void Installer::message(const QString &text)
@@ -186,11 +197,17 @@ bool Installer::makeFolder(const QString &folder)
     if (files::directoryExists(folder))
         return false;
     const QString path = folder.endsWith(u'/') && folder.size() > 1 ? folder.chopped(1) : folder;
-    try {
-        files::createDir(path);
-    } catch (const InOutError &e) {
-        throw Error(e.message() + QStringLiteral(": ") + folder);
-    }
+    const auto make = [&] {
+        try {
+            files::createDir(path);
+        } catch (const InOutError &e) {
+            throw Error(e.message() + QStringLiteral(": ") + folder);
+        }
+    };
+    if (recorder_)
+        recorder_->makeFolder(path, make);
+    else
+        make();
     return true;
 }
 
@@ -207,11 +224,22 @@ void Installer::install(const InstallChoice &choice)
     RunGuard guard(running_);
     barKnown_ = false;
     progress_.showProgress();
+    const InstallJournal journal(choice.gamePath);
     for (const InstallRow &row : choice.rows) {
         if (row.destination.isEmpty()) {
             failure(QStringLiteral("Kein Zielverzeichnis für %1: Datei übersprungen.").arg(row.fileName));
             continue;
         }
+        // Without the game folder there is no journal either; the folder's
+        // own error says so.
+        if (!files::directoryExists(journal.gameFolder()))
+            makeFolder(row.destination);
+        InstallRecorder recorder(journal, row.source, row.destination);
+        recorder_ = &recorder;
+        const Finally done([&] {
+            recorder_ = nullptr;
+            recorder.finish();
+        });
         const bool created = makeFolder(row.destination);
         if (row.kind == InstallKind::Gob) {
             copyWithProgress(row.source, row.destination);
@@ -237,6 +265,10 @@ void Installer::extractZip(const QString &archive, const QString &folder)
         failure(QStringLiteral("Fehler: keine Dateien in der ZIP Datei."));
         return;
     }
+    // The engine records as it goes; no other install comes in between.
+    std::optional<InstallJournal::Lock> journalLock;
+    if (recorder_)
+        journalLock.emplace(recorder_->journal());
     zip_.Extract(folder);
 }
 

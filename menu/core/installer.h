@@ -2,9 +2,12 @@
 // The installer behind the browser's double click, Enter and "Installieren":
 // GOB files are copied block by block into the game's EPISODE folder with
 // their companion text, ZIP archives are unpacked through the zip component
-// into the game folder of their category. Widget-free: boxes go through the
-// prompter, the bar and label through a ProgressSink, and pending window
-// events are processed through a hook, so tests drive a whole run.
+// into the game folder of their category. Each row is one install in the
+// game folder's journal (install_journal.h), which records every folder and
+// file before it appears and keeps a backup of every file replaced, so any
+// install can be undone. Widget-free: boxes go through the prompter, the
+// bar and label through a ProgressSink, and pending window events are
+// processed through a hook, so tests drive a whole run.
 
 #include "menu/core/zip_master.h"
 
@@ -19,6 +22,8 @@ class TFileListing;
 } // namespace jk
 
 namespace jk::menu {
+
+class InstallRecorder;
 
 // The progress window as the installer sees it.
 class ProgressSink {
@@ -90,9 +95,11 @@ public:
     // extraction; 0 for one after every block and every zip event.
     int eventInterval = 16;
 
-    // Installs the chosen rows. Failures raise jk::Error and end the run,
-    // leaving the progress window as it was. A request while a run is in
-    // progress is ignored.
+    // Installs the chosen rows, each recorded in the game folder's journal
+    // before anything of it is placed. Failures raise jk::Error and end the
+    // run, leaving the progress window as it was; a journal that cannot be
+    // written ends it before the row's first file. A request while a run is
+    // in progress is ignored.
     void install(const InstallChoice &choice);
     bool running() const { return running_; }
     // The failures the last run told in its boxes: a row skipped, an empty
@@ -100,9 +107,12 @@ public:
     int failures() const { return failures_; }
 
     // Copies S to T (a folder or a file) through a temporary file beside the
-    // target, showing progress.
+    // target, showing progress. A file of the target's name in another
+    // letter case is the one replaced, as Windows would. Within a run the
+    // journal keeps what is replaced.
     void copyWithProgress(const QString &source, const QString &target);
-    // Unpacks archive A below folder D through the zip component.
+    // Unpacks archive A below folder D through the zip component; within a
+    // run the journal records each file before it appears.
     void extractZip(const QString &archive, const QString &folder);
 
     void zipProgress(ZipProgressKind kind, const QString &name, qint64 size);
@@ -126,6 +136,7 @@ private:
     QString label_;
     bool barKnown_ = false;
     QElapsedTimer sinceEvents_;
+    InstallRecorder *recorder_ = nullptr; // the row's install, while a run is at work on one
 };
 
 } // namespace jk::menu

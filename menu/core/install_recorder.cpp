@@ -1,0 +1,154 @@
+#include "menu/core/install_recorder.h"
+
+#include "menu/core/install_backup.h"
+#include "platform/errors.h"
+#include "platform/file_sys.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace jk::menu {
+
+namespace {
+
+// The installs this process is at work on, by journal and number.
+std::mutex runningMutex;
+QSet<QPair<QString, int>> &runningInstalls()
+{
+    static QSet<QPair<QString, int>> installs;
+    return installs;
+}
+
+bool exists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(files::sys::encode(path).constData(), &st) == 0;
+}
+
+} // namespace
+
+InstallRecorder::InstallRecorder(const InstallJournal &journal, const QString &source, const QString &destination)
+    : journal_(journal)
+{
+    JournalRecord begin;
+    begin.kind = JournalRecord::Kind::Begin;
+    begin.source = QFileInfo(source).absoluteFilePath();
+    begin.destination = journal.relative(destination);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    begin.time = now.addMSecs(-now.time().msec());
+
+    const InstallJournal::Lock lock(journal);
+    const Journal current = journal.read();
+    // What runs killed before they recorded a backup left goes now.
+    journal.removeUnusedBackups(current);
+    id_ = current.lastId + 1;
+    begin.install = id_;
+    journal.append({begin});
+    const std::lock_guard<std::mutex> guard(runningMutex);
+    runningInstalls().insert({journal.file(), id_});
+}
+
+InstallRecorder::~InstallRecorder()
+{
+    const std::lock_guard<std::mutex> guard(runningMutex);
+    runningInstalls().remove({journal_.file(), id_});
+}
+
+bool InstallRecorder::running(const InstallJournal &journal, int id)
+{
+    const std::lock_guard<std::mutex> guard(runningMutex);
+    return runningInstalls().contains({journal.file(), id});
+}
+
+void InstallRecorder::append(const JournalRecord &record)
+{
+    journal_.append({record});
+    if (record.kind == JournalRecord::Kind::File)
+        ++files_;
+    else
+        folders_ << record.path;
+}
+
+void InstallRecorder::makeFolder(const QString &path, const std::function<void()> &make)
+{
+    const InstallJournal::Lock lock(journal_);
+    recordFolder(path);
+    make();
+}
+
+void InstallRecorder::recordFolder(const QString &path)
+{
+    JournalRecord record;
+    record.kind = JournalRecord::Kind::Folder;
+    record.install = id_;
+    record.path = journal_.relative(path);
+    const InstallJournal::Lock lock(journal_);
+    append(record);
+}
+
+void InstallRecorder::recordFile(const QString &path, const QString &written)
+{
+    JournalRecord record;
+    record.kind = JournalRecord::Kind::File;
+    record.install = id_;
+    record.path = journal_.relative(path);
+    const FileDigest placed = digestOf(written);
+    record.size = placed.size;
+    record.hash = placed.hash;
+    const InstallJournal::Lock lock(journal_);
+    append(record);
+}
+
+void InstallRecorder::placeFile(const QString &target, const QString &written, const std::function<void()> &place)
+{
+    JournalRecord record;
+    record.kind = JournalRecord::Kind::File;
+    record.install = id_;
+    record.path = journal_.relative(target);
+    const FileDigest placed = digestOf(written);
+    record.size = placed.size;
+    record.hash = placed.hash;
+
+    const InstallJournal::Lock lock(journal_);
+    record.prior = backUp(target, journal_.backups(), id_);
+    // Which install's file this one replaces, so that removing that one
+    // later leaves the file to this one.
+    const Journal current = journal_.read();
+    for (qsizetype i = current.records.size() - 1; i >= 0; --i) {
+        const JournalRecord &r = current.records[i];
+        if (r.kind != JournalRecord::Kind::File || r.path != record.path)
+            continue;
+        if (r.install != id_ && record.prior.kind == PriorState::Kind::File && record.prior.size == r.size
+            && record.prior.hash == r.hash)
+            record.over = r.install;
+        break;
+    }
+    try {
+        append(record);
+    } catch (...) {
+        journal_.removeUnusedBackups(current);
+        throw;
+    }
+    place();
+}
+
+void InstallRecorder::finish()
+{
+    if (files_ > 0)
+        return;
+    for (const QString &folder : std::as_const(folders_))
+        if (exists(journal_.absolute(folder)))
+            return;
+    try {
+        const InstallJournal::Lock lock(journal_);
+        Journal journal = journal_.read();
+        journal.records.removeIf([this](const JournalRecord &r) { return r.install == id_; });
+        journal_.rewrite(journal);
+    } catch (const Error &) {
+        // The empty install stays listed; removing it does nothing.
+    }
+}
+
+} // namespace jk::menu
