@@ -68,6 +68,7 @@ private:
     QList<JournalRecord> &records_;
     const int id_;
     std::vector<bool> gone_;
+    QList<JournalRecord> handedOver_; // folders that go with another install now
     QStringList &notes_;
 };
 
@@ -214,7 +215,10 @@ void Removal::undoFolder(qsizetype i)
     if (ownLeft)
         return; // its own changed files keep it
     if (other > 0) {
-        r.install = other;
+        JournalRecord handedOver = r;
+        handedOver.install = other;
+        handedOver_.append(handedOver);
+        gone_[size_t(i)] = true;
         return;
     }
     gone_[size_t(i)] = true;
@@ -237,6 +241,13 @@ void Removal::dropGone()
         const JournalRecord &r = records_[i];
         if (!gone_[size_t(i)] && !(all && r.install == id_))
             kept.append(r);
+    }
+    // Every record follows its install's beginning.
+    for (const JournalRecord &folder : std::as_const(handedOver_)) {
+        const auto begin = std::find_if(kept.begin(), kept.end(), [&](const JournalRecord &r) {
+            return r.kind == Kind::Begin && r.install == folder.install;
+        });
+        kept.insert(begin == kept.end() ? kept.size() : begin - kept.begin() + 1, folder);
     }
     records_ = kept;
 }
