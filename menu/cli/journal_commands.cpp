@@ -86,7 +86,7 @@ int removeCommand(const QString &gamePath, const QStringList &args, QTextStream 
         for (const QString &note : outcome.notes)
             out << "message\t" << note << '\n';
         if (outcome.complete)
-            out << "message\t" << QStringLiteral("Deinstallation abgeschlossen!") << '\n';
+            out << "message\t" << removalDoneText() << '\n';
         return outcome.complete ? 0 : 1;
     } catch (const Error &e) {
         out.flush();

@@ -254,6 +254,11 @@ void Removal::dropGone()
 
 } // namespace
 
+QString removalDoneText()
+{
+    return QStringLiteral("Deinstallation abgeschlossen!");
+}
+
 RemovalOutcome removeInstall(const InstallJournal &journal, int id, const LeftoverSweep &sweep)
 {
     RemovalOutcome outcome;

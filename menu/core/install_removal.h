@@ -14,6 +14,9 @@ struct RemovalOutcome {
     QStringList notes;     // for the user, one box each
 };
 
+// What the user reads once an install is removed completely.
+QString removalDoneText();
+
 // Removes from `folder` what killed runs left there.
 using LeftoverSweep = std::function<void(const QString &folder)>;
 
