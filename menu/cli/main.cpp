@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -105,6 +106,11 @@ int run(QStringList args)
 
 int main(int argc, char **argv)
 {
+    // The ZIP reader turns every entry's DOS time into local time. Without TZ
+    // the C library looks at /etc/localtime again for each of them; named
+    // here, before any thread runs, the same zone is read once.
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 0);
     return jk::startProgram<QCoreApplication>(argc, argv,
                                               [](QCoreApplication &app) { return run(app.arguments().mid(1)); });
 }
