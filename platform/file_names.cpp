@@ -1,6 +1,7 @@
 // Lossless file names: UTF-8 where the bytes are UTF-8, one escape
 // character per byte where they are not.
 
+#include "codepage.h"
 #include "file_sys.h"
 #include "files.h"
 
@@ -136,6 +137,20 @@ QString displayName(const QString &name)
         if (isEscape(shown.at(i).unicode()) && !(i > 0 && shown.at(i - 1).isHighSurrogate()))
             shown[i] = QChar::ReplacementCharacter;
     return shown;
+}
+
+QString windows1252Name(const QString &name)
+{
+    QString text;
+    text.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (isEscape(c) && !(i > 0 && name.at(i - 1).isHighSurrogate()))
+            text += QChar(windows1252Unit((unsigned char)(c - EscapeBase)));
+        else
+            text += name.at(i);
+    }
+    return text;
 }
 
 } // namespace jk::files

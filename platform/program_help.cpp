@@ -1,5 +1,6 @@
 #include "platform/program_help.h"
 
+#include "platform/file_sys.h"
 #include "platform/prompt.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,14 @@ int printUsage(const ProgramHelp &help)
     std::fputs(help.synopsis, stderr);
     std::fprintf(stderr, "Try '%s --help' for more.\n", help.name);
     return 2;
+}
+
+QStringList commandArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(files::sys::decode(argv[i]));
+    return arguments;
 }
 
 void nameApplication(const ProgramHelp &help)

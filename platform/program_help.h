@@ -4,6 +4,9 @@
 // Help and version are answered before any application object exists, so
 // they work in a terminal without a display.
 
+#include <QStringList>
+#include <type_traits>
+
 namespace jk {
 
 struct ProgramHelp {
@@ -29,17 +32,27 @@ int printUsage(const ProgramHelp &help = programHelp);
 // for a program with windows, its title for windows and message boxes.
 void nameApplication(const ProgramHelp &help);
 
+// The arguments after the program's name, each as the bytes it is: one
+// that is not UTF-8 keeps its bytes in the form the file services take
+// (files::sys::decode), so a file name given reaches that file and no
+// other. Qt's own arguments() would turn such bytes into U+FFFD.
+QStringList commandArguments(int argc, char **argv);
+
 // A program's start: --help or --version answered, else the application
 // object App (QCoreApplication or QApplication) made and named, and `run`
-// called with it; its answer is the exit status.
+// called with it and the arguments the application left (commandArguments);
+// its answer is the exit status.
 template <typename App, typename Run>
 int startProgram(int argc, char **argv, Run run)
 {
     if (const int answered = answerHelpOrVersion(argc, argv, programHelp); answered >= 0)
         return answered;
-    App app(argc, argv);
+    App app(argc, argv); // takes its own options out of argv
     nameApplication(programHelp);
-    return run(app);
+    if constexpr (std::is_invocable_v<Run, App &, const QStringList &>)
+        return run(app, commandArguments(argc, argv));
+    else
+        return run(app);
 }
 
 } // namespace jk

@@ -33,13 +33,13 @@ void removeLeftovers(const QString &folder)
 }
 
 // An archive that cannot be read still gets a row, so it can be moved or
-// deleted like any patch.
-std::unique_ptr<TPatch> damagedPatch(const QString &fileName)
+// deleted like any patch; so does a link that leads nowhere.
+std::unique_ptr<TPatch> damagedPatch(const QString &fileName, const QString &type = QStringLiteral("Damaged"))
 {
     auto patch = std::make_unique<TPatch>();
     patch->Name = files::displayName(fileName);
     patch->setValue(QStringLiteral("File Name"), fileName);
-    patch->setValue(QStringLiteral("Type"), QStringLiteral("Damaged"));
+    patch->setValue(QStringLiteral("Type"), type);
     return patch;
 }
 
@@ -122,14 +122,27 @@ QString PatchLibrary::patchPath(const TPatch &patch) const
 
 std::unique_ptr<files::FolderLock> PatchLibrary::lockStores() const
 {
+    checkStoresApart();
     // The active store lies inside the inactive one: one lock covers both.
     return std::make_unique<files::FolderLock>(storePath(0), LockName);
 }
 
+void PatchLibrary::checkStoresApart() const
+{
+    // One folder reached twice (a link, a bind mount) would list every patch
+    // twice, and a move between them would remove the only copy.
+    if (files::sameFile(storePath(0), storePath(1)))
+        throw Error(QStringLiteral("The active store %1 is the inactive store %2").arg(storePath(1), storePath(0)));
+}
+
 void PatchLibrary::CreateStores()
 {
+    // Stores below whatever folder the program was started from would be no
+    // game's; the callers find a game first.
+    if (GameDir.isEmpty())
+        throw Error(QStringLiteral("Cannot create the stores: no game folder is known"));
     // The active store lies inside the inactive one, so that comes first.
-    if (!GameDir.isEmpty() && !files::directoryExists(GameDir))
+    if (!files::directoryExists(GameDir))
         throw Error(
             QStringLiteral("Cannot create folder %1: the game folder %2 does not exist (%3)")
                 .arg(storePath(0), GameDir, GameDirOrigin.isEmpty() ? QStringLiteral("as configured") : GameDirOrigin));
@@ -152,13 +165,21 @@ QStringList PatchLibrary::RefreshPatchList()
     for (int store = 0; store < 2; ++store) {
         const QString folder = storePath(store);
         QString unreadable;
-        QStringList dangling;
+        QList<files::UnreadableEntry> dangling;
         const QList<files::SearchRec> found =
             files::findFiles(folder, QStringLiteral("*.gob"), files::AnyFile, &unreadable, &dangling);
         if (!unreadable.isEmpty())
             failures.append(unreadable);
-        failures += dangling;
         removeLeftovers(folder);
+        const auto addRow = [&](std::unique_ptr<TPatch> patch) {
+            patch->Active = quint8(store);
+            PatchRow row;
+            row.stateImage = store;
+            row.caption = patch->Name;
+            row.type = patch->value(QStringLiteral("Type"));
+            row.patch = std::move(patch);
+            rows_.push_back(std::move(row));
+        };
         for (const files::SearchRec &entry : found) {
             const QString path = folder + entry.name;
             // A FIFO or a device would block the scan or never end.
@@ -176,13 +197,12 @@ QStringList PatchLibrary::RefreshPatchList()
                 failures.append(QStringLiteral("Cannot read file %1: out of memory").arg(path));
                 patch = damagedPatch(entry.name);
             }
-            patch->Active = quint8(store);
-            PatchRow row;
-            row.stateImage = store;
-            row.caption = patch->Name;
-            row.type = patch->value(QStringLiteral("Type"));
-            row.patch = std::move(patch);
-            rows_.push_back(std::move(row));
+            addRow(std::move(patch));
+        }
+        // Reported at every scan, so it must be possible to delete it too.
+        for (const files::UnreadableEntry &link : dangling) {
+            failures.append(link.message);
+            addRow(damagedPatch(link.name, QStringLiteral("Broken link")));
         }
     }
     clashes_.resize(rows_.size());

@@ -53,11 +53,16 @@ public:
     // empty without the key. Raises jk::Error for a value that is not a string.
     void ReadGameDir();
     // InactiveDir, then ActiveDir, one level each. Raises "Cannot create
-    // folder <store>: <reason>"; a missing game folder is named with its origin.
+    // folder <store>: <reason>"; a missing game folder is named with its
+    // origin. Without a GameDir nothing is created (it raises): never below
+    // the current folder.
     void CreateStores();
-    // Rebuilds all rows from both stores, sorts, runs the conflict pass.
-    // Archives that could not be read are left out; the answer holds one
-    // message per failure (path and reason), for one error box.
+    // Rebuilds all rows from both stores, sorts, runs the conflict pass. An
+    // archive that cannot be read keeps a row of the type "Damaged", a link
+    // that leads nowhere one of the type "Broken link", so that they can be
+    // deleted (a FIFO or a folder gets none); the answer holds one message
+    // per failure (path and reason), for one error box. Raises, changing
+    // nothing, when the stores are one folder (checkStoresApart).
     QStringList RefreshPatchList();
     // Conflict texts and state images from the current rows; switches the
     // later of two clashing active rows off. Answers the switch-offs that failed.
@@ -84,7 +89,12 @@ public:
     QString patchPath(const TPatch &patch) const; // store folder + "File Name"
     // Every change of the stores holds this for its duration; it waits for
     // another process's change to end. Nested holds in one process are fine.
+    // Stores that are one folder are refused, as checkStoresApart says.
     std::unique_ptr<files::FolderLock> lockStores() const;
+    // Raises "The active store <path> is the inactive store <path>" when the
+    // two are one folder (the active store a link to the inactive one, or a
+    // bind mount of it): nothing may be listed or moved then.
+    void checkStoresApart() const;
 
 private:
     void sortRows();

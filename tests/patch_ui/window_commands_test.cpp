@@ -146,8 +146,8 @@ TEST_F(WindowCommandsTest, DroppedFilesImportInOrderWithOneRescan)
     // The questions come in the order of the drop.
     for (const char *file : {"c.gob", "a.gob", "b.gob"})
         prompter.expect(QStringLiteral("Patch %1 already exists. Overwrite?").arg(QLatin1String(file)), BoxButton::Yes);
-    // A file that is no archive is refused with the reader's words.
-    prompter.expect(QStringLiteral("Cannot read file %1: the archive is damaged.").arg(paths[3]));
+    // A file that is no patch by its name is refused with that reason.
+    prompter.expect(QStringLiteral("Cannot import %1: not a GOB patch, the name does not end in .gob.").arg(paths[3]));
     QSignalSpy inserted(form->PatchList->model(), &QAbstractItemModel::rowsInserted);
     EXPECT_TRUE(drop(*form, paths));
     EXPECT_EQ(inserted.size(), 1);
