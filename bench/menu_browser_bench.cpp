@@ -31,8 +31,8 @@ const BigFolder &bigFolder()
 
 struct CountingView : jk::menu::BrowserView {
     int count = 0;
-    void clearMemo() override {}
-    void setMemoText(const QString &) override {}
+    void clearDescription() override {}
+    void setDescription(const QString &) override {}
     void setItemCount(int n) override { count = n; }
     int itemCount() const override { return count; }
     void deleteAllItems() override { count = 0; }
@@ -54,12 +54,11 @@ BENCHMARK(BM_ReadFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_DirsChange(benchmark::State &state)
 {
     const QString folder = bigFolder().path();
-    QDir::setCurrent(folder);
     CountingView view;
     jk::menu::FolderBrowser browser(view);
     browser.LangExt = QStringLiteral(".GER");
     for (auto _ : state)
-        browser.DirsChange(folder);
+        browser.enterFolder(folder);
     state.counters["entries"] = view.count;
 }
 BENCHMARK(BM_DirsChange)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -82,19 +81,18 @@ BENCHMARK(BM_SortByNameAfterReading)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_ColumnClickAndScreenful(benchmark::State &state)
 {
     const QString folder = bigFolder().path();
-    QDir::setCurrent(folder);
     CountingView view;
     jk::menu::FolderBrowser browser(view);
-    browser.DirsChange(folder);
+    browser.enterFolder(folder);
     int top = 0;
     for (auto _ : state) {
-        browser.FileListColumnClick(int(state.range(0)));
+        browser.sortByColumn(int(state.range(0)));
         // Twelve rows show at a time; the list asks for each cell of them.
         top = (top + 4999) % (view.count - 12);
-        browser.FileListODCacheHint(top, top + 11);
+        browser.cacheRows(top, top + 11);
         for (int row = top; row < top + 12; ++row)
             for (int column = 0; column < 3; ++column)
-                benchmark::DoNotOptimize(browser.FileListODGetItemInfo(row, column));
+                benchmark::DoNotOptimize(browser.cellText(row, column));
     }
 }
 BENCHMARK(BM_ColumnClickAndScreenful)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,11 +91,21 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
 
 } // namespace sys
 
+QString currentFolder()
+{
+    char *here = ::getcwd(nullptr, 0);
+    if (!here)
+        return QDir::currentPath();
+    const QString folder = sys::decode(here);
+    std::free(here);
+    return folder;
+}
+
 QString expandFileName(const QString &path)
 {
     if (path.isEmpty())
-        return QDir::currentPath();
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+        return currentFolder();
+    return QDir::cleanPath(path.startsWith(u'/') ? path : currentFolder() + u'/' + path);
 }
 
 QString extractFileName(const QString &path)
@@ -111,6 +122,11 @@ bool fileExists(const QString &path)
 QByteArray nativePath(const QString &path)
 {
     return sys::encode(path);
+}
+
+QString fromNativePath(const QByteArray &path)
+{
+    return sys::decode(path.constData());
 }
 
 bool directoryExists(const QString &path)
@@ -330,6 +346,17 @@ void createDir(const QString &path)
 } // namespace jk::files
 
 namespace jk::files {
+
+void createFolders(const QString &path)
+{
+    const QString full = expandFileName(path);
+    QString made;
+    for (const QString &part : full.split(u'/', Qt::SkipEmptyParts)) {
+        made += u'/' + part;
+        if (!directoryExists(made))
+            createFolder(made);
+    }
+}
 
 void createFolder(const QString &path)
 {

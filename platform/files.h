@@ -32,6 +32,11 @@ struct SearchRec {
 // The bytes the disk has for a path this layer found: names that are not
 // UTF-8 come back exactly, for libraries that take a file system path.
 QByteArray nativePath(const QString &path);
+// The inverse: a path given as the system's bytes (from a URL, an argument)
+// in the form every call here takes, never decoded lossily.
+QString fromNativePath(const QByteArray &path);
+// The process's current folder, also where its name is not UTF-8.
+QString currentFolder();
 // Absolute against the current folder, cleaned ("a/../b" -> "b", no trailing '/').
 QString expandFileName(const QString &path);
 // The part after the last '/'.
@@ -83,6 +88,9 @@ void writeFile(const QString &path, const QByteArray &data);
 void createDir(const QString &path);
 // The same, raising "Cannot create folder <path>: <reason>".
 void createFolder(const QString &path);
+// The folder and every missing one above it; the same error for the first
+// that cannot be made.
+void createFolders(const QString &path);
 // Makes `path` the process's current folder. Raises "Cannot change to
 // folder <path>: <reason>".
 void changeCurrentFolder(const QString &path);

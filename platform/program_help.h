@@ -5,7 +5,7 @@
 // they work in a terminal without a display.
 
 #include <QStringList>
-#include <type_traits>
+#include <functional>
 
 namespace jk {
 
@@ -38,10 +38,15 @@ void nameApplication(const ProgramHelp &help);
 // other. Qt's own arguments() would turn such bytes into U+FFFD.
 QStringList commandArguments(int argc, char **argv);
 
+// Runs a program's work and answers its exit status. Whatever it raises
+// (jk::Error, memory that ran out, any other std::exception) ends it with
+// the text on standard error and status 1, never with an abort.
+int runCommand(const std::function<int()> &command);
+
 // A program's start: --help or --version answered, else the application
-// object App (QCoreApplication or QApplication) made and named, and `run`
-// called with it and the arguments the application left (commandArguments);
-// its answer is the exit status.
+// object App (QCoreApplication, QApplication or a subclass) made and named,
+// and `run` called through runCommand with it and the arguments the
+// application left (commandArguments); its answer is the exit status.
 template <typename App, typename Run>
 int startProgram(int argc, char **argv, Run run)
 {
@@ -49,10 +54,7 @@ int startProgram(int argc, char **argv, Run run)
         return answered;
     App app(argc, argv); // takes its own options out of argv
     nameApplication(programHelp);
-    if constexpr (std::is_invocable_v<Run, App &, const QStringList &>)
-        return run(app, commandArguments(argc, argv));
-    else
-        return run(app);
+    return runCommand([&] { return run(app, commandArguments(argc, argv)); });
 }
 
 } // namespace jk

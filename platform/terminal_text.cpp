@@ -19,7 +19,8 @@ QString escapeControls(const QString &name)
 {
     QString escaped;
     escaped.reserve(name.size());
-    for (const QChar c : name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
         switch (c.unicode()) {
         case u'\\': escaped += QLatin1StringView("\\\\"); break;
         case u'\n': escaped += QLatin1StringView("\\n"); break;
@@ -28,6 +29,8 @@ QString escapeControls(const QString &name)
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7f)
                 escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else if (files::sys::isByteEscape(name, i))
+                escaped += QStringLiteral("\\x%1").arg(c.unicode() - 0xDC00, 2, 16, QLatin1Char('0'));
             else
                 escaped += c;
         }

@@ -16,8 +16,9 @@ void printLine(std::FILE *stream, const QString &line);
 
 // A name for an output of one row per line with tab-separated fields: a
 // backslash is written "\\", a line feed "\n", a tab "\t", a carriage return
-// "\r" and any other control character "\xHH", so a row stays one line and
-// the name can be read back.
+// "\r", any other control character and each byte of a file name that is
+// not UTF-8 "\xHH", so a row stays one line of UTF-8 and the name's bytes
+// can be read back.
 QString escapeControls(const QString &name);
 
 } // namespace jk

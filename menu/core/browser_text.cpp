@@ -128,7 +128,8 @@ QString findDescriptionFile(const QString &folder, const QStringList &names)
 
 QString readDescription(const QString &path)
 {
-    QByteArray bytes = files::readWholeFile(path);
+    const files::FileHead head = files::readFileHead(path, DescriptionLimit);
+    QByteArray bytes = head.bytes;
     // DOS editors end a file with Ctrl+Z.
     const qsizetype eof = bytes.indexOf('\x1a');
     if (eof >= 0)
@@ -136,6 +137,12 @@ QString readDescription(const QString &path)
     QString text = fromCp850(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
+    if (eof < 0 && head.leftOut() > 0) {
+        static const QLocale german(QLocale::German, QLocale::Germany);
+        if (!text.endsWith(u'\n'))
+            text += u'\n';
+        text += QStringLiteral("... (Rest der Datei ausgelassen: %1 Bytes)").arg(german.toString(head.leftOut()));
+    }
     return text;
 }
 

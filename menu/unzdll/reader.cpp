@@ -2,9 +2,13 @@
 
 #include "entry_path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace unzdll {
 
@@ -41,7 +45,49 @@ std::string errorOf(struct archive *a)
     if (text && *text)
         return text;
     const int err = archive_errno(a);
-    return err > 0 ? std::strerror(err) : "unknown error";
+    return err > 0 ? std::strerror(err) : std::string();
+}
+
+std::string readerFailure(struct archive *a, const std::string &path)
+{
+    std::string reason = errorOf(a);
+    if (!reason.empty())
+        return reason;
+    // The ZIP reader stops without a word where the file ends before the
+    // next header it wants.
+    const int64_t at = archive_filter_bytes(a, 0);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && at >= 0 && at + 4 > st.st_size)
+        return "the file is cut short: it ends after " + std::to_string(st.st_size) + " bytes";
+    return "unreadable data after byte " + std::to_string(at);
+}
+
+std::string unconvertedName(struct archive *a, const std::string &path)
+{
+    // The reader stands at the entry's data, which its local header (30
+    // bytes, the name, the extra field) directly precedes.
+    const int64_t dataStart = archive_filter_bytes(a, 0);
+    const int64_t header = 30;
+    if (dataStart < header)
+        return {};
+    const int64_t from = std::max<int64_t>(0, dataStart - header - 2 * 65535);
+    std::vector<unsigned char> window(size_t(dataStart - from));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ssize_t got = ::pread(fd, window.data(), window.size(), from);
+    ::close(fd);
+    if (got != ssize_t(window.size()))
+        return {};
+    const auto le16 = [&](size_t at) { return size_t(window[at]) | size_t(window[at + 1]) << 8; };
+    for (size_t h = window.size() - size_t(header) + 1; h-- > 0;) {
+        if (window[h] != 'P' || window[h + 1] != 'K' || window[h + 2] != 3 || window[h + 3] != 4)
+            continue;
+        const size_t name = le16(h + 26), extra = le16(h + 28);
+        if (h + size_t(header) + name + extra == window.size())
+            return std::string(reinterpret_cast<const char *>(&window[h + size_t(header)]), name);
+    }
+    return {};
 }
 
 Reader openZip(const std::string &path, std::string &error, size_t blockSize)
@@ -65,7 +111,7 @@ Reader openZip(const std::string &path, std::string &error, size_t blockSize)
     // Without iconv's CP850 the raw bytes come through and entryName decodes them.
     archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "CP850");
     if (archive_read_open_filename(reader.get(), path.c_str(), blockSize) != ARCHIVE_OK) {
-        error = errorOf(reader.get());
+        error = readerFailure(reader.get(), path);
         return {};
     }
     return reader;
@@ -75,6 +121,15 @@ std::string entryName(struct archive_entry *entry)
 {
     const char *name = archive_entry_pathname(entry);
     return name ? toUtf8Name(name) : std::string();
+}
+
+std::string headerName(struct archive *a, struct archive_entry *entry, const std::string &path, bool &unconvertible)
+{
+    unconvertible = archive_entry_pathname(entry) == nullptr;
+    if (!unconvertible)
+        return entryName(entry);
+    const std::string raw = unconvertedName(a, path);
+    return raw.empty() ? "(a name that cannot be read)" : escapedName(raw);
 }
 
 } // namespace unzdll

@@ -47,7 +47,20 @@ Reader openZip(const std::string &path, std::string &error, size_t blockSize = 1
 
 // The entry's name as UTF-8, decoded as the archive stored it.
 std::string entryName(struct archive_entry *entry);
+// The same for the header just read; for a name that cannot be converted,
+// its stored bytes escaped (escapedName) and `unconvertible` set.
+std::string headerName(struct archive *a, struct archive_entry *entry, const std::string &path, bool &unconvertible);
 
+constexpr const char *UnconvertibleReason = "the name is not valid UTF-8, though the archive marks it as UTF-8";
+
+// libarchive's reason for its last failure; empty when it gave none.
 std::string errorOf(struct archive *a);
+// The same, or where it gave none, what the position in the file tells.
+std::string readerFailure(struct archive *a, const std::string &path);
+
+// The stored bytes of the name of the entry whose header was just read,
+// for a name libarchive could not convert (one flagged as UTF-8 that is
+// not); empty when they cannot be found.
+std::string unconvertedName(struct archive *a, const std::string &path);
 
 } // namespace unzdll

@@ -8,7 +8,6 @@
 //   tavrin-cli show FILE
 //   tavrin-cli pack OUT FILE...
 
-#include "patchmgr/core/conflict_report.h"
 #include "patchmgr/core/game_folder.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/gob_writer.h"
@@ -25,6 +24,7 @@
 #include "platform/shell.h"
 #include "platform/sound.h"
 #include "platform/terminal_text.h"
+#include "row_lines.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -129,7 +129,7 @@ struct GameCommand {
     // archive could be read.
     bool lockAndScan()
     {
-        lock = library.lockStores();
+        lock = library.LockStores();
         return scanReported(library);
     }
 
@@ -138,14 +138,11 @@ struct GameCommand {
     std::unique_ptr<files::FolderLock> lock;
 };
 
-// One line per row: state image, caption, type, conflicts. Control
-// characters in the texts are escaped, so that a row stays one line.
+// One line per row: state, caption, type, conflicts.
 void printCurrentRows(const PatchLibrary &library)
 {
-    for (const PatchRow &row : library.rows())
-        out(QStringLiteral("%1\t%2\t%3\t%4")
-                .arg(row.stateImage)
-                .arg(escapeControls(row.caption), escapeControls(row.type), escapeControls(row.conflicts)));
+    for (int row = 0; row < int(library.Rows().size()); ++row)
+        out(tavrin_cli::rowLine(library, row));
 }
 
 // Rescans and prints the rows; 1 when an archive could not be read.
@@ -248,7 +245,7 @@ int conflicts(const GameFolder &game, const QString &caption)
     GameCommand command(game);
     // The scan's conflict pass may switch patches off: one process at a time.
     command.lockAndScan();
-    for (const QString &line : sharedEntryLines(command.library, findPatchRow(command.library, caption)))
+    for (const QString &line : tavrin_cli::sharedEntryLines(command.library, findPatchRow(command.library, caption)))
         out(line);
     return 0;
 }

@@ -52,8 +52,8 @@ bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString 
     TPatch probe;
     probe.LoadFromFile(path);
 
-    const QString inactive = library.storePath(0);
-    const QString active = library.storePath(1);
+    const QString inactive = library.StorePath(0);
+    const QString active = library.StorePath(1);
     const QString question = QStringLiteral("Patch ") + name + QStringLiteral(" already exists. Overwrite?");
     // The question waits for the user, so it comes before the lock; under the
     // lock the stores are looked at again, as another process may have changed them.
@@ -67,7 +67,7 @@ bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString 
         asked = true;
     }
 
-    const auto lock = library.lockStores();
+    const auto lock = library.LockStores();
     const QStringList inInactive = sameNamed(inactive, name);
     const QStringList inActive = sameNamed(active, name);
     for (const QString &own : inInactive)
@@ -93,24 +93,24 @@ bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString 
 
 bool DeletePatch(const PatchLibrary &library, Prompter &prompter, int row, Removal removal)
 {
-    if (row < 0 || size_t(row) >= library.rows().size())
+    if (row < 0 || size_t(row) >= library.Rows().size())
         return false;
-    const PatchRow &r = library.rows()[size_t(row)];
+    const PatchRow &r = library.Rows()[size_t(row)];
     // Enter alone must not delete: "&No" is the default.
-    MessageBox box = confirmationBox(QStringLiteral("Delete ") + r.caption + u'?');
+    MessageBox box = confirmationBox(QStringLiteral("Delete ") + r.patch->Name + u'?');
     box.defaultButton = BoxButton::No;
     if (prompter.ask(box) != BoxButton::Yes)
         return false;
-    RemovePatchFile(library, row, removal);
+    removePatchFile(library, row, removal);
     return true;
 }
 
-void RemovePatchFile(const PatchLibrary &library, int row, Removal removal)
+void removePatchFile(const PatchLibrary &library, int row, Removal removal)
 {
-    if (row < 0 || size_t(row) >= library.rows().size() || !library.rows()[size_t(row)].patch)
+    if (row < 0 || size_t(row) >= library.Rows().size() || !library.Rows()[size_t(row)].patch)
         return;
-    const auto lock = library.lockStores();
-    const QString path = library.patchPath(*library.rows()[size_t(row)].patch);
+    const auto lock = library.LockStores();
+    const QString path = library.PatchPath(*library.Rows()[size_t(row)].patch);
     if (removal == Removal::ForGood)
         files::removeFile(path);
     else

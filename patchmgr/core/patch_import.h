@@ -34,8 +34,8 @@ enum class Removal {
     ForGood,
 };
 
-// Asks "Delete <caption>?" and on "&Yes" removes the row's file from its
-// store (RemovePatchFile). Answers whether the user agreed; nothing happens
+// Asks "Delete <Name>?" and on "&Yes" removes the row's file from its
+// store (removePatchFile). Answers whether the user agreed; nothing happens
 // for a row that does not exist.
 bool DeletePatch(const PatchLibrary &library, Prompter &prompter, int row, Removal removal = Removal::ToTrash);
 
@@ -43,7 +43,7 @@ bool DeletePatch(const PatchLibrary &library, Prompter &prompter, int row, Remov
 // file that no trash takes stays and raises files::TrashError; one that
 // cannot be deleted raises "Cannot delete file <path>: <reason>" (the
 // caller still rescans).
-void RemovePatchFile(const PatchLibrary &library, int row, Removal removal);
+void removePatchFile(const PatchLibrary &library, int row, Removal removal);
 
 // What to ask when the trash refused a patch: "<path> cannot be moved to the
 // trash: <reason>.", then "Delete it for good?" on a line of its own, in a

@@ -13,7 +13,7 @@ namespace {
 
 QString fileNameOf(const PatchRow &row)
 {
-    return row.patch ? row.patch->value(QStringLiteral("File Name")) : QString();
+    return row.patch ? row.patch->Value(QStringLiteral("File Name")) : QString();
 }
 
 // "Tavrin/NAME" or "Tavrin/active/NAME": the file's path from the game
@@ -32,12 +32,13 @@ struct Step {
 
 int findPatchRow(const PatchLibrary &library, const QString &name)
 {
-    const auto &rows = library.rows();
+    const auto &rows = library.Rows();
+    const auto nameOf = [](const PatchRow &row) { return row.patch ? row.patch->Name : QString(); };
     const Step steps[] = {
-        {[](const PatchRow &row) { return row.caption; }, Qt::CaseSensitive},
+        {nameOf, Qt::CaseSensitive},
         {pathFromGame, Qt::CaseInsensitive},
         {fileNameOf, Qt::CaseInsensitive},
-        {[](const PatchRow &row) { return row.caption; }, Qt::CaseInsensitive},
+        {nameOf, Qt::CaseInsensitive},
     };
     for (const Step &step : steps) {
         std::vector<int> found;

@@ -60,7 +60,7 @@ TEST_F(GameDirTest, MissingKeyOrValueLeavesTheCurrentFolder)
     setInstallPath([](jk::Registry &reg) { reg.writeString("Executable", "jk.exe"); });
     library.ReadGameDir();
     EXPECT_EQ(library.GameDir, "");
-    EXPECT_EQ(library.storePath(1), "Tavrin/active/");
+    EXPECT_EQ(library.StorePath(1), "Tavrin/active/");
 }
 
 TEST_F(GameDirTest, InstallPathOfAnotherTypeIsAnError)

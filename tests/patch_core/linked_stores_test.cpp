@@ -54,14 +54,14 @@ TEST_F(LinkedStores, StoresThatAreOneFolderAreRefusedAndNothingMoves)
         ASSERT_TRUE(QFile::link(c.target, tree.path("game/Tavrin/active"))) << c.what;
         clashingPatches();
         const QString refusal =
-            "The active store " + library.storePath(1) + " is the inactive store " + library.storePath(0);
+            "The active store " + library.StorePath(1) + " is the inactive store " + library.StorePath(0);
         EXPECT_EQ(errorOf([&] {
                       library.CreateStores();
                       library.RefreshPatchList();
                   }),
                   refusal)
             << c.what;
-        EXPECT_TRUE(library.rows().empty());
+        EXPECT_TRUE(library.Rows().empty());
         // Nor may a change go through the stores any other way.
         const QString download = tree.write("downloads/New.gob", GobBuilder().add("n.mat").build());
         EXPECT_EQ(errorOf([&] { jk::patch::ImportPatch(library, prompter, download); }), refusal) << c.what;
@@ -77,7 +77,7 @@ TEST_F(LinkedStores, ABindMountOfTheInactiveStoreIsRefusedToo)
     if (!mount.mounted())
         GTEST_SKIP() << mount.failure();
     EXPECT_EQ(errorOf([&] { library.RefreshPatchList(); }),
-              "The active store " + library.storePath(1) + " is the inactive store " + library.storePath(0));
+              "The active store " + library.StorePath(1) + " is the inactive store " + library.StorePath(0));
     EXPECT_EQ(tree.list("game/Tavrin"), (QStringList{"Alpha.gob", "Beta.gob", "active"}));
 }
 
@@ -91,11 +91,12 @@ TEST_F(LinkedStores, ALinkToTheOtherStoresFileNeverCostsTheFile)
     ASSERT_EQ(describeRows(library), (QStringList{"2|Z|Level|Z", "1|Z|Level|Z"}));
 
     const QString refusal =
-        "Cannot move file " + library.storePath(1) + "Z.gob: " + library.storePath(0) + "Z.gob is the same file";
+        "Cannot move file " + library.StorePath(1) + "Z.gob: " + library.StorePath(0) + "Z.gob is the same file";
     // Switching the real one off would put it onto its own link.
     EXPECT_TRUE(errorOf([&] { library.TogglePatch(1); }).startsWith(refusal));
     EXPECT_EQ(tree.read("game/Tavrin/active/Z.gob"), bytes);
     // Switching the link on first switches the real one off: refused the same way.
+    library.RefreshPatchList();
     EXPECT_TRUE(errorOf([&] { library.TogglePatch(0); }).startsWith(refusal));
     EXPECT_EQ(tree.read("game/Tavrin/active/Z.gob"), bytes);
     EXPECT_TRUE(QFileInfo(tree.path("game/Tavrin/Z.gob")).isSymLink());

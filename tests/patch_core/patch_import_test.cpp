@@ -150,7 +150,7 @@ TEST_F(ImportTest, DeleteAsksWithTheCaptionAndRemovesTheFile)
     writePatch(tree, named(1, "Doomed", {"a.mat"}));
     writePatch(tree, named(0, "Kept", {"b.mat"}));
     library.RefreshPatchList();
-    ASSERT_EQ(library.rows()[0].caption, "Doomed");
+    ASSERT_EQ(library.Rows()[0].patch->Name, "Doomed");
 
     prompter.expect("Delete Doomed?", BoxButton::No);
     EXPECT_FALSE(DeletePatch(library, prompter, 0));
@@ -168,7 +168,7 @@ TEST_F(ImportTest, DeletionGoesToTheTrashWhereThereIsOneAndNoIsTheDefault)
     writePatch(tree, named(0, "Undo Me", {"a.mat"}));
     writePatch(tree, named(0, "Gone", {"b.mat"}));
     library.RefreshPatchList();
-    ASSERT_EQ(library.rows()[1].caption, "Undo Me");
+    ASSERT_EQ(library.Rows()[1].patch->Name, "Undo Me");
     prompter.expect("Delete Undo Me?", BoxButton::Yes);
     EXPECT_TRUE(DeletePatch(library, prompter, 1));
     EXPECT_FALSE(tree.exists("Tavrin/Undo Me.gob"));
@@ -186,7 +186,7 @@ TEST_F(ImportTest, DeletionGoesToTheTrashWhereThereIsOneAndNoIsTheDefault)
     tree.write("blocked", "x");
     const jk::test::ScopedEnv noTrash("XDG_DATA_HOME", tree.path("blocked/data"));
     prompter.expect("Delete Gone?", BoxButton::Yes);
-    const QString gone = library.storePath(0) + "Gone.gob";
+    const QString gone = library.StorePath(0) + "Gone.gob";
     try {
         DeletePatch(library, prompter, 0);
         ADD_FAILURE() << "no error";
@@ -201,7 +201,7 @@ TEST_F(ImportTest, DeletionGoesToTheTrashWhereThereIsOneAndNoIsTheDefault)
     EXPECT_EQ(storeContents(tree), QStringList{"0/Gone.gob"});
     EXPECT_FALSE(tree.exists("blocked/data"));
     // Asked and agreed elsewhere: for good.
-    jk::patch::RemovePatchFile(library, 0, jk::patch::Removal::ForGood);
+    jk::patch::removePatchFile(library, 0, jk::patch::Removal::ForGood);
     EXPECT_EQ(storeContents(tree), QStringList());
 }
 
@@ -209,7 +209,7 @@ TEST_F(ImportTest, FailedDeletionsAreReportedWithPathAndReason)
 {
     writePatch(tree, named(0, "Kept", {"b.mat"}));
     library.RefreshPatchList();
-    const QString path = library.storePath(0) + "Kept.gob";
+    const QString path = library.StorePath(0) + "Kept.gob";
     // Read-only: Windows will not delete it, and neither do we.
     ::chmod(QFile::encodeName(path).constData(), 0444);
     prompter.expect("Delete Kept?", BoxButton::Yes);

@@ -58,7 +58,7 @@ TEST(PatchLookup, CaptionThenFileNameThenCaptionInAnyCase)
         const QString name = QString::fromUtf8(c.name);
         try {
             const int row = jk::patch::findPatchRow(library, name);
-            EXPECT_EQ(library.rows()[size_t(row)].caption, QString::fromUtf8(c.caption)) << c.name;
+            EXPECT_EQ(library.Rows()[size_t(row)].patch->Name, QString::fromUtf8(c.caption)) << c.name;
             EXPECT_STREQ(c.error, "") << c.name;
         } catch (const jk::Error &error) {
             EXPECT_EQ(error.message(), QString::fromUtf8(c.error)) << c.name;
@@ -103,8 +103,8 @@ TEST(PatchLookup, TwinsAndCaseVariantsAreToldApartByPath)
     for (const auto &c : cases) {
         try {
             const int row = jk::patch::findPatchRow(library, c.name);
-            EXPECT_EQ(library.rows()[size_t(row)].patch->Active, c.store) << c.name.toStdString();
-            EXPECT_EQ(library.rows()[size_t(row)].caption, c.caption) << c.name.toStdString();
+            EXPECT_EQ(library.Rows()[size_t(row)].patch->Active, c.store) << c.name.toStdString();
+            EXPECT_EQ(library.Rows()[size_t(row)].patch->Name, c.caption) << c.name.toStdString();
         } catch (const jk::Error &error) {
             EXPECT_EQ(-1, c.store) << c.name.toStdString();
             EXPECT_EQ(error.message(), c.error);
@@ -129,7 +129,7 @@ TEST(PatchLookup, FileNamesMatchByTheirBytes)
          {QByteArray("caf\xe9.gob"), QByteArray("caf\xe8.gob"), QByteArray("caf\xef\xbf\xbd.gob")}) {
         const QString given = jk::files::sys::decode(name.constData());
         const int row = jk::patch::findPatchRow(library, given);
-        EXPECT_EQ(jk::files::nativePath(library.patchPath(*library.rows()[size_t(row)].patch)), folder + name)
+        EXPECT_EQ(jk::files::nativePath(library.PatchPath(*library.Rows()[size_t(row)].patch)), folder + name)
             << name.toHex().constData();
     }
 }

@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,9 +48,9 @@ TEST_F(UnzipTest, WithoutFolderNamesEveryFileLandsInTheBase)
     EXPECT_EQ(tree.list("game/dest"), (QStringList{"one.txt", "two.txt"}));
 }
 
-TEST_F(UnzipTest, OnlyEntriesNamedByTheSpecificationsAreExtracted)
+TEST_F(UnzipTest, OnlyEntriesThatFitThePatternsAreExtracted)
 {
-    zip.FSpecArgs = {QStringLiteral("*.GOB"), QStringLiteral("docs/*")};
+    zip.Patterns = {QStringLiteral("*.GOB"), QStringLiteral("docs/*")};
     extract(writeArchive({ZipEntry::file("x.gob", "g"), ZipEntry::file("x.txt", "t"), ZipEntry::file("docs/a", "a")}));
     EXPECT_EQ(tree.list("game/dest"), (QStringList{"docs", "x.gob"}));
     EXPECT_TRUE(tree.exists("game/dest/docs/a"));
@@ -114,8 +113,7 @@ TEST_F(UnzipTest, ACutArchiveExtractsWhatPrecedesTheCut)
     EXPECT_TRUE(messageTexts(ZipMsgArchive).first().startsWith(archive + ": "));
 
     messages.clear();
-    zip.ExtrBaseDir = tree.mkdir("game/dest");
-    EXPECT_EQ(zip.Extract(), 1);
+    EXPECT_EQ(zip.Extract(tree.mkdir("game/dest")), 1);
     EXPECT_EQ(tree.list("game/dest"), QStringList{"a.txt"});
     ASSERT_EQ(messageTexts(ZipMsgFailed).size(), 1);
     EXPECT_TRUE(messageTexts(ZipMsgFailed).first().startsWith("b.bin: not extracted, "));
@@ -220,7 +218,7 @@ TEST_F(UnzipTest, ExistingFilesAreKeptAndReportedOncePerArchive)
 
     zip.ExtrOptions.ExtrOverWrite = true;
     messages.clear();
-    EXPECT_EQ(zip.Extract(), 6);
+    EXPECT_EQ(zip.Extract(tree.path("game/dest")), 6);
     EXPECT_EQ(tree.read("game/dest/sub/e.txt"), "new");
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -240,36 +238,24 @@ TEST_F(UnzipTest, ExistingNamesMatchWithoutRegardToCase)
               QStringList{QString::fromUtf8("2 files already exist and were kept: MAPS/README.TXT, über.txt")});
 }
 
-// A real full disk: a small tmpfs (tests run as root in CI).
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString &path) : path_(QFile::encodeName(path))
-    {
-        mounted_ = ::mount("tmpfs", path_.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount2(path_.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    QByteArray path_;
-    bool mounted_ = false;
-};
-
-TEST_F(UnzipTest, AFullDiskLeavesNoPartialFile)
+TEST_F(UnzipTest, ADiskThatFillsMeanwhileLeavesNoPartialFile)
 {
-    SmallDisk disk(tree.mkdir("game/dest"));
+    const QString dest = tree.mkdir("game/dest");
+    SmallDisk disk(dest, "1m");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    extract(writeArchive({ZipEntry::file("small.txt", "small"), ZipEntry::file("big.bin", noiseBytes(300000)),
-                          ZipEntry::file("after.txt", "after")}));
-    EXPECT_EQ(tree.list("game/dest"), (QStringList{"after.txt", "small.txt"}));
+    // The archive fits when it starts; another program takes the space while it runs.
+    zip.OnProgress = [&](ZipProgressKind kind, const QString &name, qint64) {
+        if (kind == ZipProgressKind::NewEntry && name == "big.bin")
+            tree.write("game/dest/filler", QByteArray(qsizetype(disk.freeBytes() - 64 * 1024), 'f'));
+    };
+    zip.setZipFileName(
+        writeArchive({ZipEntry::file("small.txt", "small"), ZipEntry::file("big.bin", noiseBytes(300000)),
+                      ZipEntry::file("after.txt", "after")}));
+    zip.Extract(dest);
+    EXPECT_EQ(tree.list("game/dest"), (QStringList{"after.txt", "filler", "small.txt"}));
     ASSERT_EQ(messageTexts(ZipMsgFailed).size(), 1);
     EXPECT_EQ(messageTexts(ZipMsgFailed).first(), "big.bin: not extracted, No space left on device");
-    QDir::setCurrent(tree.root()); // let the mount go
 }
 
 // libarchive hands DOS names over with their backslashes turned into slashes.
@@ -320,19 +306,31 @@ TEST_F(UnzipTest, ProgressEventsComeInOrderWithAStepPer32768Bytes)
     EXPECT_EQ(progress, expected);
 }
 
-TEST_F(UnzipTest, TheBaseFolderIsTheCurrentFolderAfterwards)
+TEST_F(UnzipTest, TheCurrentFolderStaysAndAMissingDestinationIsSaid)
 {
+    const QString before = QDir::currentPath();
     const QString archive = writeArchive({ZipEntry::file("a.txt", "a")});
     extract(archive);
-    EXPECT_EQ(QDir::currentPath(), tree.path("game/dest"));
+    EXPECT_EQ(QDir::currentPath(), before);
+    EXPECT_TRUE(tree.exists("game/dest/a.txt"));
 
-    // A base that does not exist leaves the current folder and says so.
-    zip.ExtrBaseDir = tree.path("game/none");
-    messages.clear();
-    EXPECT_EQ(zip.Extract(), 0);
-    EXPECT_EQ(QDir::currentPath(), tree.path("game/dest"));
-    ASSERT_EQ(messageTexts(ZipMsgArchive).size(), 1);
-    EXPECT_TRUE(messageTexts(ZipMsgArchive).first().startsWith(tree.path("game/none") + ": "));
+    // A destination that does not exist, or none at all, extracts nothing and says so.
+    const struct {
+        QString destination, start;
+    } cases[] = {
+        {tree.path("game/none"), tree.path("game/none") + ": "},
+        {QString(), archive + ": no folder to extract into was given"},
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        EXPECT_EQ(zip.Extract(c.destination), 0);
+        ASSERT_EQ(messageTexts(ZipMsgArchive).size(), 1);
+        EXPECT_TRUE(messageTexts(ZipMsgArchive).first().startsWith(c.start))
+            << messageTexts(ZipMsgArchive).first().toStdString();
+        EXPECT_NE(zip.LastResult(), 0);
+    }
+    EXPECT_EQ(QDir::currentPath(), before);
+    EXPECT_FALSE(tree.exists("game/none"));
 }
 
 TEST_F(UnzipTest, AHandlerExceptionLeavesExtractOnceTheEngineIsDone)

@@ -2,8 +2,8 @@
 
 #include "menu/core/game_config.h"
 #include "menu/core/settings.h"
-#include "menu/ui/config_form.h"
-#include "menu/ui/main_form.h"
+#include "menu/ui/browser_window.h"
+#include "menu/ui/config_dialog.h"
 #include "menu/ui/picture_button.h"
 #include "menu/ui/startup.h"
 #include "platform/registry.h"
@@ -29,8 +29,8 @@
 
 namespace {
 
+using jk::menu::ConfigDialog;
 using jk::menu::Settings;
-using jk::menu::TConfig;
 using jk::test::ScopedEnv;
 using jk::test::ScriptedPrompter;
 
@@ -38,7 +38,7 @@ const QString Found = QStringLiteral("Jedi Knight Registry Eintrag gefunden");
 const QString NotFound = QStringLiteral("Keine Jedi Knight Registry Eintrag gefunden!");
 
 // A registry and a Wine prefix of the test's own; the dialog edits `settings`.
-class ConfigFormTest : public ::testing::Test {
+class ConfigDialogTest : public ::testing::Test {
 protected:
     jk::test::TempTree tree;
     ScopedEnv registry{"JK_ADDONS_REGISTRY", tree.path(QStringLiteral("registry"))};
@@ -46,20 +46,20 @@ protected:
     jk::test::CurrentFolder keep;
     ScriptedPrompter prompter;
     Settings settings;
-    std::unique_ptr<TConfig> dialog;
+    std::unique_ptr<ConfigDialog> dialog;
 
-    TConfig &open()
+    ConfigDialog &open()
     {
         if (!dialog)
-            dialog = std::make_unique<TConfig>(settings, prompter);
+            dialog = std::make_unique<ConfigDialog>(settings, prompter);
         dialog->show();
         return *dialog;
     }
 
     void type(const QString &folder, const QString &exe)
     {
-        dialog->Edit1->setText(folder);
-        dialog->ComboBox1->setEditText(exe);
+        dialog->folderEdit->setText(folder);
+        dialog->exeCombo->setEditText(exe);
     }
 
     // "@" stands for the temporary root in the tables.
@@ -86,9 +86,9 @@ protected:
     }
 };
 
-TEST_F(ConfigFormTest, ControlsStandWhereTheFormPutsThem)
+TEST_F(ConfigDialogTest, ControlsStandWhereTheFormPutsThem)
 {
-    TConfig &config = open();
+    ConfigDialog &config = open();
     EXPECT_EQ(config.windowTitle(), QStringLiteral("Einstellungen"));
     EXPECT_EQ(config.size(), QSize(329, 167));
     EXPECT_EQ(config.minimumSize(), config.maximumSize());
@@ -106,25 +106,25 @@ TEST_F(ConfigFormTest, ControlsStandWhereTheFormPutsThem)
         bool visible;
     };
     const Control controls[] = {
-        {config.GroupBox1, "GroupBox1", &config, {8, 0, 313, 129}, "Jedi Knight", true},
-        {config.Label1, "Label1", config.GroupBox1, {16, 24, 0, 0}, "Verzeichnis", true},
-        {config.Edit1, "Edit1", config.GroupBox1, {16, 40, 201, 24}, "", true},
-        {config.Button1, "Button1", config.GroupBox1, {224, 40, 73, 25}, "Suchen", true},
-        {config.Label2, "Label2", config.GroupBox1, {16, 72, 0, 0}, "Exe", true},
-        {config.ComboBox1, "ComboBox1", config.GroupBox1, {16, 88, 153, 24}, "", true},
-        {config.Label6, "Label6", config.GroupBox1, {176, 72, 0, 0}, "Parameter", false},
-        {config.Edit3, "Edit3", config.GroupBox1, {176, 88, 121, 24}, "", false},
-        {config.cd_change, "cd_change", config.GroupBox1, {16, 120, 0, 0}, "CD Wechsel Aufforderung", false},
-        {config.OK, "OK", &config, {168, 136, 75, 25}, "OK", true},
-        {config.Abbrechen, "Abbrechen", &config, {248, 136, 75, 25}, "Abbrechen", true},
-        {config.RadioGroup1,
+        {config.gameBox, "GroupBox1", &config, {8, 0, 313, 129}, "Jedi Knight", true},
+        {config.folderLabel, "Label1", config.gameBox, {16, 24, 0, 0}, "Verzeichnis", true},
+        {config.folderEdit, "Edit1", config.gameBox, {16, 40, 201, 24}, "", true},
+        {config.searchButton, "Button1", config.gameBox, {224, 40, 73, 25}, "Suchen", true},
+        {config.exeLabel, "Label2", config.gameBox, {16, 72, 0, 0}, "Exe", true},
+        {config.exeCombo, "ComboBox1", config.gameBox, {16, 88, 153, 24}, "", true},
+        {config.paramsLabel, "Label6", config.gameBox, {176, 72, 0, 0}, "Parameter", false},
+        {config.paramsEdit, "Edit3", config.gameBox, {176, 88, 121, 24}, "", false},
+        {config.cdChangeCheck, "cd_change", config.gameBox, {16, 120, 0, 0}, "CD Wechsel Aufforderung", false},
+        {config.okButton, "OK", &config, {168, 136, 75, 25}, "OK", true},
+        {config.cancelButton, "Abbrechen", &config, {248, 136, 75, 25}, "Abbrechen", true},
+        {config.autoStartBox,
          "RadioGroup1",
          &config,
          {8, 256, 0, 0},
          "Autostart von Jedi Knight nach jeder Installation?",
          false},
-        {config.Opt1, "Opt1", &config, {32, 304, 0, 0}, "ja", false},
-        {config.Opt2, "Opt2", &config, {32, 280, 0, 0}, "nein", false},
+        {config.autoStartYes, "Opt1", &config, {32, 304, 0, 0}, "ja", false},
+        {config.autoStartNo, "Opt2", &config, {32, 280, 0, 0}, "nein", false},
     };
     for (const Control &c : controls) {
         SCOPED_TRACE(c.name);
@@ -144,21 +144,21 @@ TEST_F(ConfigFormTest, ControlsStandWhereTheFormPutsThem)
             caption = box->title();
         EXPECT_EQ(caption, c.caption);
     }
-    EXPECT_TRUE(config.ComboBox1->isEditable());
-    ASSERT_EQ(config.ComboBox1->count(), 1);
-    EXPECT_EQ(config.ComboBox1->itemText(0), QStringLiteral("Jk.exe"));
-    for (QPushButton *button : {config.Button1, config.OK, config.Abbrechen}) {
+    EXPECT_TRUE(config.exeCombo->isEditable());
+    ASSERT_EQ(config.exeCombo->count(), 1);
+    EXPECT_EQ(config.exeCombo->itemText(0), QStringLiteral("Jk.exe"));
+    for (QPushButton *button : {config.searchButton, config.okButton, config.cancelButton}) {
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
         EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
     }
     // One group: checking one option clears the other.
-    config.Opt2->setChecked(true);
-    EXPECT_FALSE(config.Opt1->isChecked());
-    config.Opt1->setChecked(true);
-    EXPECT_FALSE(config.Opt2->isChecked());
+    config.autoStartNo->setChecked(true);
+    EXPECT_FALSE(config.autoStartYes->isChecked());
+    config.autoStartYes->setChecked(true);
+    EXPECT_FALSE(config.autoStartNo->isChecked());
 }
 
-TEST_F(ConfigFormTest, OpeningFillsTheControlsFromTheSettings)
+TEST_F(ConfigDialogTest, OpeningFillsTheControlsFromTheSettings)
 {
     const struct {
         bool autoStart;
@@ -166,14 +166,14 @@ TEST_F(ConfigFormTest, OpeningFillsTheControlsFromTheSettings)
     } cases[] = {{true, true}, {false, false}, {false, true}};
     for (const auto &c : cases) {
         settings = {"/spiele/jk/", "JK.EXE", "-windowgui", ".GER", c.autoStart, c.cdChange};
-        TConfig &config = open();
-        EXPECT_EQ(config.Edit1->text(), QStringLiteral("/spiele/jk/"));
-        EXPECT_EQ(config.ComboBox1->currentText(), QStringLiteral("JK.EXE"));
-        EXPECT_EQ(config.Edit3->text(), QStringLiteral("-windowgui"));
-        EXPECT_EQ(config.Opt1->isChecked(), c.autoStart);
-        EXPECT_EQ(config.Opt2->isChecked(), !c.autoStart);
-        EXPECT_EQ(config.cd_change->isChecked(), c.cdChange);
-        config.Abbrechen->click();
+        ConfigDialog &config = open();
+        EXPECT_EQ(config.folderEdit->text(), QStringLiteral("/spiele/jk/"));
+        EXPECT_EQ(config.exeCombo->currentText(), QStringLiteral("JK.EXE"));
+        EXPECT_EQ(config.paramsEdit->text(), QStringLiteral("-windowgui"));
+        EXPECT_EQ(config.autoStartYes->isChecked(), c.autoStart);
+        EXPECT_EQ(config.autoStartNo->isChecked(), !c.autoStart);
+        EXPECT_EQ(config.cdChangeCheck->isChecked(), c.cdChange);
+        config.cancelButton->click();
         EXPECT_FALSE(config.isVisible());
     }
 }
@@ -188,7 +188,7 @@ struct OkCase {
     QString message;    // empty when OK saves and closes
 };
 
-TEST_F(ConfigFormTest, OkChecksTheExecutableAndSaves)
+TEST_F(ConfigDialogTest, OkChecksTheExecutableAndSaves)
 {
     const OkCase cases[] = {
         {"delimiter appended, name found without regard to case",
@@ -246,13 +246,13 @@ TEST_F(ConfigFormTest, OkChecksTheExecutableAndSaves)
         // The hidden controls carry their settings through.
         settings = {"", "", "-windowgui", ".GER", false, false};
         ScriptedPrompter boxes;
-        TConfig config(settings, boxes);
+        ConfigDialog config(settings, boxes);
         config.show();
-        config.Edit1->setText(inCase(c.folder));
-        config.ComboBox1->setEditText(c.exe);
+        config.folderEdit->setText(inCase(c.folder));
+        config.exeCombo->setEditText(c.exe);
         if (!c.message.isEmpty())
             boxes.expect(inCase(c.message));
-        config.OK->click();
+        config.okButton->click();
 
         EXPECT_EQ(settings.GamePath, inCase(c.storedPath));
         EXPECT_EQ(settings.GameExe, c.exe);
@@ -274,29 +274,29 @@ TEST_F(ConfigFormTest, OkChecksTheExecutableAndSaves)
             // Open, nothing written, and the controls show what was entered.
             EXPECT_TRUE(config.isVisible());
             EXPECT_FALSE(stored.contains("Jedi_path")) << stored.toStdString();
-            EXPECT_EQ(config.Edit1->text(), inCase(c.storedPath));
-            EXPECT_EQ(config.ComboBox1->currentText(), c.exe);
-            EXPECT_EQ(config.Edit3->text(), QStringLiteral("-windowgui"));
-            EXPECT_FALSE(config.Opt1->isChecked());
+            EXPECT_EQ(config.folderEdit->text(), inCase(c.storedPath));
+            EXPECT_EQ(config.exeCombo->currentText(), c.exe);
+            EXPECT_EQ(config.paramsEdit->text(), QStringLiteral("-windowgui"));
+            EXPECT_FALSE(config.autoStartYes->isChecked());
         }
     }
 }
 
-TEST_F(ConfigFormTest, FailedOkStaysInForceAfterCancelAndReopening)
+TEST_F(ConfigDialogTest, FailedOkStaysInForceAfterCancelAndReopening)
 {
     settings.GamePath = at("@alt/");
     settings.GameExe = QStringLiteral("JK.EXE");
-    TConfig &config = open();
+    ConfigDialog &config = open();
     type(at("@X"), QStringLiteral("Jk.exe"));
     prompter.expect(at("Kann @X/Jk.exe nicht finden!"));
-    config.OK->click();
-    config.Abbrechen->click();
+    config.okButton->click();
+    config.cancelButton->click();
     EXPECT_FALSE(config.isVisible());
     EXPECT_EQ(config.result(), QDialog::Rejected);
 
     open();
-    EXPECT_EQ(config.Edit1->text(), at("@X/"));
-    EXPECT_EQ(config.ComboBox1->currentText(), QStringLiteral("Jk.exe"));
+    EXPECT_EQ(config.folderEdit->text(), at("@X/"));
+    EXPECT_EQ(config.exeCombo->currentText(), QStringLiteral("Jk.exe"));
     EXPECT_FALSE(jk::menu::SettingsKeyExists());
 }
 
@@ -308,7 +308,7 @@ struct LookUpCase {
     QString exe;
 };
 
-TEST_F(ConfigFormTest, SuchenFillsTheFieldsFromTheGameEntry)
+TEST_F(ConfigDialogTest, SuchenFillsTheFieldsFromTheGameEntry)
 {
     const auto value = [](const QString &text) {
         return [text] { setGameEntry([&](jk::Registry &reg) { reg.writeString("Executable", text); }); };
@@ -340,15 +340,15 @@ TEST_F(ConfigFormTest, SuchenFillsTheFieldsFromTheGameEntry)
         ScriptedPrompter boxes;
         for (const QString &text : c.boxes)
             boxes.expect(text);
-        TConfig config(settings, boxes);
+        ConfigDialog config(settings, boxes);
         config.show();
-        config.Edit1->setText(QStringLiteral("/bearbeitet/"));
-        config.ComboBox1->setEditText(QStringLiteral("Edited.exe"));
-        config.Button1->click();
+        config.folderEdit->setText(QStringLiteral("/bearbeitet/"));
+        config.exeCombo->setEditText(QStringLiteral("Edited.exe"));
+        config.searchButton->click();
 
         EXPECT_EQ(boxes.pending(), 0);
-        EXPECT_EQ(config.Edit1->text(), c.folder);
-        EXPECT_EQ(config.ComboBox1->currentText(), c.exe);
+        EXPECT_EQ(config.folderEdit->text(), c.folder);
+        EXPECT_EQ(config.exeCombo->currentText(), c.exe);
         EXPECT_TRUE(config.isVisible());
         // Nothing becomes a setting before OK.
         EXPECT_EQ(settings.GamePath, QStringLiteral("/gespeichert/"));
@@ -356,20 +356,20 @@ TEST_F(ConfigFormTest, SuchenFillsTheFieldsFromTheGameEntry)
     }
 }
 
-TEST_F(ConfigFormTest, DamagedMachineHiveIsReportedWithItsPath)
+TEST_F(ConfigDialogTest, DamagedMachineHiveIsReportedWithItsPath)
 {
     const QString file = tree.write(QStringLiteral("registry/HKEY_LOCAL_MACHINE.reg"),
                                     "Windows Registry Editor Version 5.00\n\nKaputt\n");
     settings.GamePath = QStringLiteral("/gespeichert/");
-    TConfig &config = open();
-    config.Edit1->setText(QStringLiteral("/bearbeitet/"));
+    ConfigDialog &config = open();
+    config.folderEdit->setText(QStringLiteral("/bearbeitet/"));
     prompter.expect(QStringLiteral("Damaged registry file ") + file + QStringLiteral(", line 3: unrecognised line."));
-    config.Button1->click();
+    config.searchButton->click();
     EXPECT_EQ(prompter.pending(), 0);
-    EXPECT_EQ(config.Edit1->text(), QStringLiteral("/gespeichert/"));
+    EXPECT_EQ(config.folderEdit->text(), QStringLiteral("/gespeichert/"));
 }
 
-TEST_F(ConfigFormTest, GameInstalledUnderWineIsFoundThroughThePrefix)
+TEST_F(ConfigDialogTest, GameInstalledUnderWineIsFoundThroughThePrefix)
 {
     // Wine's machine hive with its escapes, and the c: drive link.
     tree.write(QStringLiteral("wine/system.reg"),
@@ -385,13 +385,13 @@ TEST_F(ConfigFormTest, GameInstalledUnderWineIsFoundThroughThePrefix)
     tree.mkdir(QStringLiteral("wine/dosdevices"));
     ASSERT_TRUE(QFile::link(QStringLiteral("../drive_c"), tree.path(QStringLiteral("wine/dosdevices/c:"))));
 
-    TConfig &config = open();
+    ConfigDialog &config = open();
     prompter.expect(Found);
-    config.Button1->click();
-    EXPECT_EQ(config.Edit1->text(), game + u'/');
-    EXPECT_EQ(config.ComboBox1->currentText(), QStringLiteral("JK.EXE"));
+    config.searchButton->click();
+    EXPECT_EQ(config.folderEdit->text(), game + u'/');
+    EXPECT_EQ(config.exeCombo->currentText(), QStringLiteral("JK.EXE"));
 
-    config.OK->click();
+    config.okButton->click();
     EXPECT_FALSE(config.isVisible());
     EXPECT_EQ(settings.GamePath, game + u'/');
     EXPECT_TRUE(hive().contains(stringLine("Jedi_path", game + u'/'))) << hive().toStdString();
@@ -400,16 +400,16 @@ TEST_F(ConfigFormTest, GameInstalledUnderWineIsFoundThroughThePrefix)
     EXPECT_FALSE(tree.exists(QStringLiteral("registry/HKEY_LOCAL_MACHINE.reg")));
 }
 
-TEST_F(ConfigFormTest, EnterDoesNotAcceptAndEscCancels)
+TEST_F(ConfigDialogTest, EnterDoesNotAcceptAndEscCancels)
 {
     // Whichever button Enter pressed would show a box the script does not allow.
     setGameEntry([](jk::Registry &reg) { reg.writeString("Executable", "C:\\JK\\JK.EXE"); });
     settings.GamePath = QStringLiteral("/gespeichert/");
-    TConfig &config = open();
+    ConfigDialog &config = open();
     config.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&config));
     type(at("@X"), QStringLiteral("Jk.exe"));
-    for (QWidget *field : {static_cast<QWidget *>(config.Edit1), static_cast<QWidget *>(config.ComboBox1)}) {
+    for (QWidget *field : {static_cast<QWidget *>(config.folderEdit), static_cast<QWidget *>(config.exeCombo)}) {
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Return);
         QTest::keyClick(field, Qt::Key_Enter);
@@ -418,9 +418,9 @@ TEST_F(ConfigFormTest, EnterDoesNotAcceptAndEscCancels)
     // Nothing was asked, taken or added to the list.
     EXPECT_TRUE(prompter.shown().isEmpty());
     EXPECT_EQ(settings.GamePath, QStringLiteral("/gespeichert/"));
-    EXPECT_EQ(config.ComboBox1->count(), 1);
+    EXPECT_EQ(config.exeCombo->count(), 1);
 
-    QTest::keyClick(config.Edit1, Qt::Key_Escape);
+    QTest::keyClick(config.folderEdit, Qt::Key_Escape);
     EXPECT_FALSE(config.isVisible());
     EXPECT_EQ(config.result(), QDialog::Rejected);
     EXPECT_EQ(settings.GamePath, QStringLiteral("/gespeichert/"));
@@ -432,7 +432,7 @@ TEST_F(ConfigFormTest, EnterDoesNotAcceptAndEscCancels)
     config.close();
     EXPECT_FALSE(config.isVisible());
     open();
-    EXPECT_EQ(config.Edit1->text(), QStringLiteral("/gespeichert/"));
+    EXPECT_EQ(config.folderEdit->text(), QStringLiteral("/gespeichert/"));
 }
 
 class ConfigFromBrowserTest : public ::testing::Test, protected jk::test::MenuWorld {};
@@ -440,30 +440,29 @@ class ConfigFromBrowserTest : public ::testing::Test, protected jk::test::MenuWo
 TEST_F(ConfigFromBrowserTest, ConfigurationPictureOpensTheDialogModally)
 {
     const QString cd = makeCd();
-    QDir::setCurrent(cd);
     ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
     ScriptedPrompter prompter;
-    auto program = jk::menu::startMenu(prompter, engine, {}, cd);
-    ASSERT_TRUE(program.MainForm);
-    auto *config = qobject_cast<TConfig *>(program.MainForm->Config);
+    auto program = jk::menu::startMenu(prompter, engine, {}, cd, cd);
+    ASSERT_TRUE(program.browser);
+    auto *config = qobject_cast<ConfigDialog *>(program.browser->configDialog());
     ASSERT_NE(config, nullptr);
     EXPECT_FALSE(config->isVisible());
 
-    program.MainForm->settings.GameExe = QStringLiteral("JK.EXE");
+    program.browser->settings.GameExe = QStringLiteral("JK.EXE");
     bool seen = false;
     QTimer::singleShot(0, config, [&] {
         seen = QApplication::activeModalWidget() == config;
-        EXPECT_EQ(config->ComboBox1->currentText(), QStringLiteral("JK.EXE"));
+        EXPECT_EQ(config->exeCombo->currentText(), QStringLiteral("JK.EXE"));
         // What OK takes lands in the browser window's settings.
-        config->ComboBox1->setEditText(QString());
-        config->Edit1->setText(QStringLiteral("/spiele"));
-        config->OK->click();
+        config->exeCombo->setEditText(QString());
+        config->folderEdit->setText(QStringLiteral("/spiele"));
+        config->okButton->click();
     });
-    QTest::mouseClick(program.MainForm->Image2, Qt::LeftButton);
+    QTest::mouseClick(program.browser->configButton, Qt::LeftButton);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(config->isVisible());
-    EXPECT_EQ(program.MainForm->settings.GamePath, QStringLiteral("/spiele/"));
-    EXPECT_EQ(program.MainForm->settings.GameExe, QString());
+    EXPECT_EQ(program.browser->settings.GamePath, QStringLiteral("/spiele/"));
+    EXPECT_EQ(program.browser->settings.GameExe, QString());
     jk::Registry reg(jk::RootKey::CurrentUser);
     ASSERT_TRUE(reg.openKeyReadOnly(jk::menu::SettingsKey));
     EXPECT_EQ(reg.readString("Jedi_path"), QStringLiteral("/spiele/"));
@@ -475,7 +474,7 @@ TEST_F(ConfigFromBrowserTest, ConfigurationPictureOpensTheDialogModally)
 namespace {
 
 // The settings' hive on a real, full file system (needs the right to mount).
-TEST_F(ConfigFormTest, FullDiskLeavesTheDialogOpenWithTheReason)
+TEST_F(ConfigDialogTest, FullDiskLeavesTheDialogOpenWithTheReason)
 {
     const QString disk = tree.mkdir(QStringLiteral("disk"));
     if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=16k") != 0)
@@ -491,14 +490,14 @@ TEST_F(ConfigFormTest, FullDiskLeavesTheDialogOpenWithTheReason)
     while (filler.write(QByteArray(1024, 'x')) == 1024 && filler.flush()) {}
     filler.close();
 
-    TConfig &config = open();
+    ConfigDialog &config = open();
     type(QStringLiteral("/spiele/"), QString());
     // The registry's own error text; the dialog stays open for another try.
     prompter.expect(QStringLiteral("Failed to set data for 'Jedi_path'"));
-    config.OK->click();
+    config.okButton->click();
     EXPECT_TRUE(config.isVisible());
     EXPECT_EQ(prompter.pending(), 0);
-    EXPECT_EQ(config.Edit1->text(), QStringLiteral("/spiele/"));
+    EXPECT_EQ(config.folderEdit->text(), QStringLiteral("/spiele/"));
 }
 
 } // namespace

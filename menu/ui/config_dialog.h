@@ -25,33 +25,38 @@ class Prompter;
 
 namespace jk::menu {
 
-class TConfig : public QDialog {
+class ConfigDialog : public QDialog {
     Q_OBJECT
 public:
     // Edits `settings` (the browser window's) and asks through `prompter`.
-    TConfig(Settings &settings, Prompter &prompter, QWidget *parent = nullptr);
-    ~TConfig() override;
+    ConfigDialog(Settings &settings, Prompter &prompter, QWidget *parent = nullptr);
+    ~ConfigDialog() override;
 
-    QGroupBox *GroupBox1;
-    QLabel *Label1;
-    QLineEdit *Edit1;
-    QPushButton *Button1;
-    QLabel *Label2;
-    QComboBox *ComboBox1;
-    QLabel *Label6;
-    QLineEdit *Edit3;
-    QCheckBox *cd_change;
-    QPushButton *OK;
-    QPushButton *Abbrechen;
-    QGroupBox *RadioGroup1;
-    QRadioButton *Opt1;
-    QRadioButton *Opt2;
+    QGroupBox *gameBox;
+    QLabel *folderLabel;
+    QLineEdit *folderEdit; // GamePath
+    QPushButton *searchButton;
+    QLabel *exeLabel;
+    QComboBox *exeCombo; // GameExe
+    // Hidden, they carry their settings through the dialog.
+    QLabel *paramsLabel;
+    QLineEdit *paramsEdit;    // GameParams
+    QCheckBox *cdChangeCheck; // CdChange
+    QGroupBox *autoStartBox;
+    QRadioButton *autoStartYes; // AutoStart set
+    QRadioButton *autoStartNo;  // AutoStart clear
+    QPushButton *okButton;
+    QPushButton *cancelButton;
 
 public slots:
-    void FormActivate();
-    void Button1Click();
-    void OKClick();
-    void AbbrechenClick();
+    // The controls from the settings, each time the dialog becomes active.
+    void fillFromSettings();
+    // "Suchen": the game's own registry entry.
+    void searchGameEntry();
+    // "OK": checks the executable, then saves and closes.
+    void acceptSettings();
+    // "Abbrechen" or Esc: nothing changes, as with the close box.
+    void cancel();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -65,7 +70,7 @@ private:
     // Forwards to the program's prompter and fills the controls again once a
     // box closes, as the dialog does each time it becomes active again.
     std::unique_ptr<Prompter> boxes_;
-    QButtonGroup *optGroup_;
+    QButtonGroup *autoStartGroup_;
 };
 
 } // namespace jk::menu

@@ -11,13 +11,13 @@ class QProgressBar;
 
 namespace jk::menu {
 
-class TMsgForm : public QWidget, public ProgressSink {
+class ProgressWindow : public QWidget, public ProgressSink {
     Q_OBJECT
 public:
-    explicit TMsgForm(QWidget *parent = nullptr);
+    explicit ProgressWindow(QWidget *parent = nullptr);
 
-    QLabel *Label1;
-    QProgressBar *ProgressBar1;
+    QLabel *fileLabel; // the file being worked on
+    QProgressBar *progressBar;
 
     // ProgressSink
     void showProgress() override;

@@ -3,11 +3,11 @@
 #include "menu_world.h"
 
 #include "menu/core/settings.h"
-#include "menu/ui/directory_list.h"
+#include "menu/ui/browser_window.h"
 #include "menu/ui/file_list.h"
+#include "menu/ui/folder_list.h"
 #include "menu/ui/install_runner.h"
-#include "menu/ui/main_form.h"
-#include "menu/ui/msg_form.h"
+#include "menu/ui/progress_window.h"
 #include "platform/registry.h"
 #include "support/scripted_prompter.h"
 #include "support/zip_builder.h"
@@ -20,35 +20,34 @@
 
 namespace {
 
-using jk::menu::TMainForm;
-using jk::menu::TMsgForm;
+using jk::menu::BrowserWindow;
+using jk::menu::ProgressWindow;
 
 // Answers as scripted and notes whether the progress window showed at each box.
 class WatchingPrompter : public jk::test::ScriptedPrompter {
 public:
-    const TMsgForm *msgForm = nullptr;
+    const ProgressWindow *progress = nullptr;
     QList<bool> visibleAtBox;
     jk::BoxButton ask(const jk::MessageBox &box) override
     {
-        visibleAtBox << (msgForm && msgForm->isVisible());
+        visibleAtBox << (progress && progress->isVisible());
         return ScriptedPrompter::ask(box);
     }
 };
 
-class MsgFormTest : public ::testing::Test, protected jk::test::MenuWorld {
+class ProgressWindowTest : public ::testing::Test, protected jk::test::MenuWorld {
 protected:
     void SetUp() override
     {
         cd = makeCd();
         tree.write("cd/SKINS/ROBE.ZIP", jk::test::buildZip({jk::test::ZipEntry::file("robe.mat", "robe")}));
-        QDir::setCurrent(cd);
         ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
-        form = std::make_unique<TMainForm>(prompter, engine, cd);
+        form = std::make_unique<BrowserWindow>(prompter, engine, cd, cd);
         form->setLangExt(QStringLiteral(".GER"));
         form->settings.GamePath = tree.mkdir("game") + u'/';
-        msgForm = new TMsgForm(form.get());
-        prompter.msgForm = msgForm;
-        new jk::menu::InstallRunner(*form, *msgForm, prompter, nullptr);
+        progress = new ProgressWindow(form.get());
+        prompter.progress = progress;
+        new jk::menu::InstallRunner(*form, *progress, prompter, nullptr);
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -56,48 +55,48 @@ protected:
 
     void enterFolder(const QString &path)
     {
-        form->Dirs->setDirectory(path);
-        ASSERT_EQ(form->FileMask(), path.contains("LEVELS") ? "*.GOB" : "*.ZIP");
+        form->folderList->setDirectory(path);
+        ASSERT_EQ(form->fileMask(), path.contains("LEVELS") ? "*.GOB" : "*.ZIP");
     }
 
     void doubleClickRow(int row)
     {
-        const QRect rect = form->FileList->visualRect(form->FileList->model()->index(row, 0));
-        QTest::mouseDClick(form->FileList->viewport(), Qt::LeftButton, {}, rect.center());
+        const QRect rect = form->fileList->visualRect(form->fileList->model()->index(row, 0));
+        QTest::mouseDClick(form->fileList->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
     QString cd;
     WatchingPrompter prompter;
-    std::unique_ptr<TMainForm> form;
-    TMsgForm *msgForm = nullptr;
+    std::unique_ptr<BrowserWindow> form;
+    ProgressWindow *progress = nullptr;
 };
 
-TEST_F(MsgFormTest, ProgressWindowIsASmallToolWindowWithLabelOverBar)
+TEST_F(ProgressWindowTest, ProgressWindowIsASmallToolWindowWithLabelOverBar)
 {
-    EXPECT_EQ(msgForm->windowTitle(), QStringLiteral("Installiere"));
-    EXPECT_TRUE(msgForm->windowFlags() & Qt::Tool);
-    EXPECT_EQ(msgForm->size(), QSize(368, 37));
-    EXPECT_EQ(msgForm->Label1->geometry(), QRect(0, 0, 368, 17));
-    EXPECT_EQ(msgForm->Label1->alignment(), Qt::AlignCenter);
-    EXPECT_EQ(msgForm->ProgressBar1->geometry(), QRect(0, 17, 368, 21));
-    EXPECT_EQ(msgForm->ProgressBar1->minimum(), 0);
-    EXPECT_EQ(msgForm->ProgressBar1->maximum(), 100);
-    EXPECT_FALSE(msgForm->isVisible());
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Installiere"));
+    EXPECT_TRUE(progress->windowFlags() & Qt::Tool);
+    EXPECT_EQ(progress->size(), QSize(368, 37));
+    EXPECT_EQ(progress->fileLabel->geometry(), QRect(0, 0, 368, 17));
+    EXPECT_EQ(progress->fileLabel->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(progress->progressBar->geometry(), QRect(0, 17, 368, 21));
+    EXPECT_EQ(progress->progressBar->minimum(), 0);
+    EXPECT_EQ(progress->progressBar->maximum(), 100);
+    EXPECT_FALSE(progress->isVisible());
 
-    msgForm->showProgress();
-    EXPECT_TRUE(msgForm->isVisible());
-    EXPECT_FALSE(msgForm->isModal());
-    msgForm->setLabel("a->b");
-    msgForm->setBar(1, 3, 2);
-    EXPECT_EQ(msgForm->Label1->text(), "a->b");
+    progress->showProgress();
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_FALSE(progress->isModal());
+    progress->setLabel("a->b");
+    progress->setBar(1, 3, 2);
+    EXPECT_EQ(progress->fileLabel->text(), "a->b");
     // The bar takes its values when the window next processes its events.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return msgForm->ProgressBar1->value() == 2; }));
-    EXPECT_EQ(msgForm->ProgressBar1->maximum(), 3);
-    msgForm->closeProgress();
-    EXPECT_FALSE(msgForm->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->progressBar->value() == 2; }));
+    EXPECT_EQ(progress->progressBar->maximum(), 3);
+    progress->closeProgress();
+    EXPECT_FALSE(progress->isVisible());
 }
 
-TEST_F(MsgFormTest, DoubleClickOnAGobInstallsWithTheProgressWindowShowing)
+TEST_F(ProgressWindowTest, DoubleClickOnAGobInstallsWithTheProgressWindowShowing)
 {
     enterFolder(tree.path("cd/LEVELS/MULTI"));
     const QString source = tree.path("cd/LEVELS/MULTI/arena.gob");
@@ -106,35 +105,35 @@ TEST_F(MsgFormTest, DoubleClickOnAGobInstallsWithTheProgressWindowShowing)
     doubleClickRow(0);
     EXPECT_EQ(tree.read("game/EPISODE/arena.gob"), "g");
     EXPECT_EQ(prompter.visibleAtBox, (QList<bool>{true, true}));
-    EXPECT_FALSE(msgForm->isVisible());
+    EXPECT_FALSE(progress->isVisible());
 }
 
-TEST_F(MsgFormTest, EnterAndTheMenuEntryInstallTheSelectedZips)
+TEST_F(ProgressWindowTest, EnterAndTheMenuEntryInstallTheSelectedZips)
 {
     enterFolder(tree.path("cd/SKINS"));
-    form->FileList->setFocus();
-    form->FileList->selectAll();
+    form->fileList->setFocus();
+    form->fileList->selectAll();
     // Mask.zip and ahsoka.ZIP are no archives: the component says so, then finds nothing.
     for (const char *name : {"ahsoka.ZIP", "Mask.zip"}) {
         prompter.expect("Error Msg from DLL: " + tree.path("cd/SKINS/") + name + ": Unrecognized archive format");
         prompter.expect(QStringLiteral("Fehler: keine Dateien in der ZIP Datei."));
     }
     prompter.expect(QStringLiteral("Installierung abgeschlossen!"));
-    QTest::keyClick(form->FileList, Qt::Key_Return);
+    QTest::keyClick(form->fileList, Qt::Key_Return);
     EXPECT_EQ(tree.read("game/ROBE/robe.mat"), "robe");
-    EXPECT_FALSE(msgForm->isVisible());
+    EXPECT_FALSE(progress->isVisible());
 
     // "Installieren" runs the same installer; the file there is kept, as the engine says.
-    form->FileList->clearSelection();
-    form->FileList->selectRow(2);
+    form->fileList->clearSelection();
+    form->fileList->selectRow(2);
     prompter.expect(QStringLiteral("Error Msg from DLL: 1 file already exists and was kept: robe.mat"));
     prompter.expect(QStringLiteral("Installierung abgeschlossen!"));
-    form->Install->setEnabled(true);
-    form->Install->trigger();
+    form->installAction->setEnabled(true);
+    form->installAction->trigger();
     EXPECT_EQ(tree.read("game/ROBE/robe.mat"), "robe");
 }
 
-TEST_F(MsgFormTest, FocusedRowWithoutGameFolderAsksForTheConfiguration)
+TEST_F(ProgressWindowTest, FocusedRowWithoutGameFolderAsksForTheConfiguration)
 {
     form->settings.GamePath.clear();
     enterFolder(tree.path("cd/LEVELS/MULTI"));

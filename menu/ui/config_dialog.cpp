@@ -1,4 +1,4 @@
-#include "config_form.h"
+#include "config_dialog.h"
 
 #include "menu/core/game_config.h"
 #include "platform/prompt.h"
@@ -78,10 +78,10 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent)
 
 } // namespace
 
-TConfig::TConfig(Settings &settings, Prompter &prompter, QWidget *parent)
+ConfigDialog::ConfigDialog(Settings &settings, Prompter &prompter, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint),
-      settings_(settings), boxes_(std::make_unique<RefillingPrompter>(prompter, [this] { FormActivate(); }))
+      settings_(settings), boxes_(std::make_unique<RefillingPrompter>(prompter, [this] { fillFromSettings(); }))
 {
     setObjectName(QStringLiteral("Config"));
     setWindowTitle(QStringLiteral("Einstellungen"));
@@ -93,96 +93,97 @@ TConfig::TConfig(Settings &settings, Prompter &prompter, QWidget *parent)
     createControls();
 }
 
-TConfig::~TConfig() = default;
+ConfigDialog::~ConfigDialog() = default;
 
-void TConfig::createControls()
+void ConfigDialog::createControls()
 {
-    GroupBox1 = place(new QGroupBox(QStringLiteral("Jedi Knight"), this), "GroupBox1", 8, 0, 313, 129);
-    Label1 = label(QStringLiteral("Verzeichnis"), "Label1", 16, 24, GroupBox1);
-    Edit1 = place(new QLineEdit(GroupBox1), "Edit1", 16, 40, 201, 24);
-    Button1 = place(button(QStringLiteral("Suchen"), "Button1", GroupBox1), "Button1", 224, 40, 73, 25);
-    Label2 = label(QStringLiteral("Exe"), "Label2", 16, 72, GroupBox1);
-    ComboBox1 = place(new QComboBox(GroupBox1), "ComboBox1", 16, 88, 153, 24);
-    ComboBox1->setEditable(true);
+    gameBox = place(new QGroupBox(QStringLiteral("Jedi Knight"), this), "GroupBox1", 8, 0, 313, 129);
+    folderLabel = label(QStringLiteral("Verzeichnis"), "Label1", 16, 24, gameBox);
+    folderEdit = place(new QLineEdit(gameBox), "Edit1", 16, 40, 201, 24);
+    searchButton = place(button(QStringLiteral("Suchen"), "Button1", gameBox), "Button1", 224, 40, 73, 25);
+    exeLabel = label(QStringLiteral("Exe"), "Label2", 16, 72, gameBox);
+    exeCombo = place(new QComboBox(gameBox), "ComboBox1", 16, 88, 153, 24);
+    exeCombo->setEditable(true);
     // Enter in the field must not add what was typed to the list.
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->addItem(QStringLiteral("Jk.exe"));
-    Label6 = label(QStringLiteral("Parameter"), "Label6", 176, 72, GroupBox1);
-    Edit3 = place(new QLineEdit(GroupBox1), "Edit3", 176, 88, 121, 24);
-    cd_change = place(new QCheckBox(QStringLiteral("CD Wechsel Aufforderung"), GroupBox1), "cd_change", 16, 120);
-    cd_change->adjustSize();
+    exeCombo->setInsertPolicy(QComboBox::NoInsert);
+    exeCombo->addItem(QStringLiteral("Jk.exe"));
+    paramsLabel = label(QStringLiteral("Parameter"), "Label6", 176, 72, gameBox);
+    paramsEdit = place(new QLineEdit(gameBox), "Edit3", 176, 88, 121, 24);
+    cdChangeCheck = place(new QCheckBox(QStringLiteral("CD Wechsel Aufforderung"), gameBox), "cd_change", 16, 120);
+    cdChangeCheck->adjustSize();
 
-    OK = place(button(QStringLiteral("OK"), "OK", this), "OK", 168, 136, 75, 25);
-    Abbrechen = place(button(QStringLiteral("Abbrechen"), "Abbrechen", this), "Abbrechen", 248, 136, 75, 25);
+    okButton = place(button(QStringLiteral("OK"), "OK", this), "OK", 168, 136, 75, 25);
+    cancelButton = place(button(QStringLiteral("Abbrechen"), "Abbrechen", this), "Abbrechen", 248, 136, 75, 25);
 
-    RadioGroup1 = place(new QGroupBox(QStringLiteral("Autostart von Jedi Knight nach jeder Installation?"), this),
-                        "RadioGroup1", 8, 256);
-    RadioGroup1->adjustSize();
-    Opt1 = place(new QRadioButton(QStringLiteral("ja"), this), "Opt1", 32, 304);
-    Opt2 = place(new QRadioButton(QStringLiteral("nein"), this), "Opt2", 32, 280);
-    optGroup_ = new QButtonGroup(this);
-    optGroup_->addButton(Opt1);
-    optGroup_->addButton(Opt2);
+    autoStartBox = place(new QGroupBox(QStringLiteral("Autostart von Jedi Knight nach jeder Installation?"), this),
+                         "RadioGroup1", 8, 256);
+    autoStartBox->adjustSize();
+    autoStartYes = place(new QRadioButton(QStringLiteral("ja"), this), "Opt1", 32, 304);
+    autoStartNo = place(new QRadioButton(QStringLiteral("nein"), this), "Opt2", 32, 280);
+    autoStartGroup_ = new QButtonGroup(this);
+    autoStartGroup_->addButton(autoStartYes);
+    autoStartGroup_->addButton(autoStartNo);
 
     // Never shown, but they carry their settings through the dialog.
-    for (QWidget *hidden : std::initializer_list<QWidget *>{Label6, Edit3, cd_change, RadioGroup1, Opt1, Opt2})
+    for (QWidget *hidden : std::initializer_list<QWidget *>{paramsLabel, paramsEdit, cdChangeCheck, autoStartBox,
+                                                            autoStartYes, autoStartNo})
         hidden->hide();
 
-    setTabOrder(Edit1, Button1);
-    setTabOrder(Button1, ComboBox1);
-    setTabOrder(ComboBox1, OK);
-    setTabOrder(OK, Abbrechen);
+    setTabOrder(folderEdit, searchButton);
+    setTabOrder(searchButton, exeCombo);
+    setTabOrder(exeCombo, okButton);
+    setTabOrder(okButton, cancelButton);
 
-    connect(Button1, &QPushButton::clicked, this, &TConfig::Button1Click);
-    connect(OK, &QPushButton::clicked, this, &TConfig::OKClick);
-    connect(Abbrechen, &QPushButton::clicked, this, &TConfig::AbbrechenClick);
+    connect(searchButton, &QPushButton::clicked, this, &ConfigDialog::searchGameEntry);
+    connect(okButton, &QPushButton::clicked, this, &ConfigDialog::acceptSettings);
+    connect(cancelButton, &QPushButton::clicked, this, &ConfigDialog::cancel);
 }
 
-bool TConfig::report(const std::function<void()> &command)
+bool ConfigDialog::report(const std::function<void()> &command)
 {
     return runReported(*boxes_, command);
 }
 
-void TConfig::FormActivate()
+void ConfigDialog::fillFromSettings()
 {
-    Edit1->setText(settings_.GamePath);
-    ComboBox1->setEditText(settings_.GameExe);
-    Edit3->setText(settings_.GameParams);
-    (settings_.AutoStart ? Opt1 : Opt2)->setChecked(true);
-    cd_change->setChecked(settings_.CdChange);
+    folderEdit->setText(settings_.GamePath);
+    exeCombo->setEditText(settings_.GameExe);
+    paramsEdit->setText(settings_.GameParams);
+    (settings_.AutoStart ? autoStartYes : autoStartNo)->setChecked(true);
+    cdChangeCheck->setChecked(settings_.CdChange);
 }
 
-void TConfig::Button1Click()
+void ConfigDialog::searchGameEntry()
 {
     report([this] {
         // The notice has refilled the controls by the time the split is written.
         if (const auto found = lookUpGameEntry(*boxes_)) {
-            Edit1->setText(found->folder);
-            ComboBox1->setEditText(found->exe);
+            folderEdit->setText(found->folder);
+            exeCombo->setEditText(found->exe);
         }
     });
 }
 
-void TConfig::OKClick()
+void ConfigDialog::acceptSettings()
 {
     ConfigFields fields;
-    fields.folder = Edit1->text();
-    fields.exe = ComboBox1->currentText();
-    fields.params = Edit3->text();
-    fields.cdChange = cd_change->isChecked();
-    fields.autoStart = Opt1->isChecked();
+    fields.folder = folderEdit->text();
+    fields.exe = exeCombo->currentText();
+    fields.params = paramsEdit->text();
+    fields.cdChange = cdChangeCheck->isChecked();
+    fields.autoStart = autoStartYes->isChecked();
     bool saved = false;
     report([&] { saved = acceptConfig(settings_, fields, *boxes_); });
     if (saved)
         accept();
 }
 
-void TConfig::AbbrechenClick()
+void ConfigDialog::cancel()
 {
     reject();
 }
 
-void TConfig::showEvent(QShowEvent *event)
+void ConfigDialog::showEvent(QShowEvent *event)
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
@@ -192,13 +193,13 @@ void TConfig::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     // Opening is the first activation; the ones after its own boxes come
     // through the refilling prompter.
-    FormActivate();
+    fillFromSettings();
 }
 
-void TConfig::keyPressEvent(QKeyEvent *event)
+void ConfigDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Abbrechen->click();
+        cancelButton->click();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -1,4 +1,4 @@
-#include "directory_list.h"
+#include "folder_list.h"
 
 #include "menu/core/folder_tree.h"
 #include "platform/errors.h"
@@ -40,7 +40,8 @@ public:
 
 } // namespace
 
-TDirectoryListBox::TDirectoryListBox(QWidget *parent) : QListWidget(parent), directory_(QDir::currentPath())
+FolderList::FolderList(const QString &folder, QWidget *parent)
+    : QListWidget(parent), directory_(QDir::cleanPath(folder))
 {
     setItemDelegate(new LevelDelegate(this));
     setIconSize(QSize(14, 14));
@@ -55,7 +56,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget *parent) : QListWidget(parent), dir
     refill();
 }
 
-void TDirectoryListBox::refill()
+void FolderList::refill()
 {
     static const QIcon open(velmoraPicture(QStringLiteral("folder_open")));
     static const QIcon closed(velmoraPicture(QStringLiteral("folder_closed")));
@@ -70,19 +71,19 @@ void TDirectoryListBox::refill()
     }
     setCurrentItem(current);
     if (current)
-        scrollToItem(current); // deep paths push the current folder below the fold
+        scrollToItem(current); // deep paths push the folder shown below the fold
 }
 
-void TDirectoryListBox::setDirectory(const QString &path)
+void FolderList::setDirectory(const QString &path)
 {
     if (QDir::cleanPath(path) == directory_)
         return;
-    directory_ = changeFolder(path);
+    directory_ = resolveFolder(path);
     refill();
     emit change();
 }
 
-void TDirectoryListBox::openItem(QListWidgetItem *item)
+void FolderList::openItem(QListWidgetItem *item)
 {
     if (!item)
         return;
@@ -93,14 +94,14 @@ void TDirectoryListBox::openItem(QListWidgetItem *item)
     }
 }
 
-void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent *event)
+void FolderList::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QListWidgetItem *item = itemAt(event->position().toPoint());
     event->accept();
     openItem(item);
 }
 
-void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
+void FolderList::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
