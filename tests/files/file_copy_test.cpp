@@ -69,6 +69,11 @@ TEST(MoveFile, TheSourceIsNeverRemovedAsItsOwnNamesake)
     // The destination's namesake may be the source itself, reached through a
     // link: removing the source would lose the only copy. Another hard link
     // or a link as the source is safe to let go.
+    const auto linkToActive = [](TempTree &t) {
+        t.mkdir("Tavrin/active");
+        ASSERT_TRUE(QFile::rename(t.path("Tavrin/Z.gob"), t.path("Tavrin/active/Z.gob")));
+        ASSERT_TRUE(QFile::link("active/Z.gob", t.path("Tavrin/Z.gob")));
+    };
     const struct {
         const char *what;
         std::function<void(TempTree &)> setUp;
@@ -77,20 +82,8 @@ TEST(MoveFile, TheSourceIsNeverRemovedAsItsOwnNamesake)
     } cases[] = {
         {"active linked to its parent", [](TempTree &t) { ASSERT_TRUE(QFile::link(".", t.path("Tavrin/active"))); },
          "Z.gob", "active/Z.gob", false},
-        {"a link to the active file",
-         [](TempTree &t) {
-             t.mkdir("Tavrin/active");
-             ASSERT_TRUE(QFile::rename(t.path("Tavrin/Z.gob"), t.path("Tavrin/active/Z.gob")));
-             ASSERT_TRUE(QFile::link("active/Z.gob", t.path("Tavrin/Z.gob")));
-         },
-         "active/Z.gob", "Z.gob", false},
-        {"the link itself moving onto its file",
-         [](TempTree &t) {
-             t.mkdir("Tavrin/active");
-             ASSERT_TRUE(QFile::rename(t.path("Tavrin/Z.gob"), t.path("Tavrin/active/Z.gob")));
-             ASSERT_TRUE(QFile::link("active/Z.gob", t.path("Tavrin/Z.gob")));
-         },
-         "Z.gob", "active/Z.gob", true},
+        {"a link to the active file", linkToActive, "active/Z.gob", "Z.gob", false},
+        {"the link itself moving onto its file", linkToActive, "Z.gob", "active/Z.gob", true},
         {"a hard link left by a killed move",
          [](TempTree &t) {
              t.mkdir("Tavrin/active");

@@ -13,22 +13,36 @@ using namespace jk::test;
 
 namespace {
 
-TEST(PatchLookup, CaptionThenFileNameThenCaptionInAnyCase)
-{
+class PatchLookup : public ::testing::Test {
+protected:
+    PatchLookup() : library(sound)
+    {
+        library.GameDir = tree.root();
+        tree.mkdir("Tavrin/active");
+    }
+    // The stores hold these patches, listed.
+    template <size_t N>
+    void list(const SamplePatch (&samples)[N])
+    {
+        for (const SamplePatch &sample : samples)
+            writePatch(tree, sample);
+        ASSERT_EQ(library.RefreshPatchList(), QStringList());
+    }
+
     TempTree tree;
-    tree.mkdir("Tavrin/active");
+    jk::RecordingSoundPlayer sound;
+    jk::patch::PatchLibrary library;
+};
+
+TEST_F(PatchLookup, CaptionThenFileNameThenCaptionInAnyCase)
+{
     // Captions that collide in some steps and not in others.
     const SamplePatch samples[] = {
         {0, "azure.gob", {"a"}, "Name=Azure Sky\r\n"}, {1, "storm.gob", {"b"}, "Name=Storm\r\n"},
         {0, "STORM2.gob", {"c"}, "Name=storm\r\n"},    {0, "fog.gob", {"d"}, "Name=Dense Fog\r\n"},
         {0, "fog2.gob", {"e"}, "Name=DENSE FOG\r\n"},  {0, "odd.gob", {"f"}, "Name=fog.gob\r\n"},
     };
-    for (const SamplePatch &sample : samples)
-        writePatch(tree, sample);
-    jk::RecordingSoundPlayer sound;
-    jk::patch::PatchLibrary library(sound);
-    library.GameDir = tree.root();
-    ASSERT_EQ(library.RefreshPatchList(), QStringList());
+    list(samples);
 
     const struct {
         const char *name;
@@ -66,9 +80,8 @@ TEST(PatchLookup, CaptionThenFileNameThenCaptionInAnyCase)
     }
 }
 
-TEST(PatchLookup, TwinsAndCaseVariantsAreToldApartByPath)
+TEST_F(PatchLookup, TwinsAndCaseVariantsAreToldApartByPath)
 {
-    TempTree tree;
     // A move killed between linking the copy and removing the source leaves
     // twins; two names that differ only in case may lie in one store.
     const SamplePatch samples[] = {
@@ -77,12 +90,7 @@ TEST(PatchLookup, TwinsAndCaseVariantsAreToldApartByPath)
         {0, "case.gob", {"b"}, "Name=Lower\r\n"},
         {0, "CASE.gob", {"c"}, "Name=Upper\r\n"},
     };
-    for (const SamplePatch &sample : samples)
-        writePatch(tree, sample);
-    jk::RecordingSoundPlayer sound;
-    jk::patch::PatchLibrary library(sound);
-    library.GameDir = tree.root();
-    ASSERT_EQ(library.RefreshPatchList(), QStringList());
+    list(samples);
 
     const struct {
         QString name;
@@ -112,18 +120,13 @@ TEST(PatchLookup, TwinsAndCaseVariantsAreToldApartByPath)
     }
 }
 
-TEST(PatchLookup, FileNamesMatchByTheirBytes)
+TEST_F(PatchLookup, FileNamesMatchByTheirBytes)
 {
     // Two Latin-1 names: shown alike, told apart by the bytes given.
-    TempTree tree;
-    tree.mkdir("Tavrin/active");
     const QByteArray folder = QFile::encodeName(tree.path("Tavrin/"));
     for (const QByteArray &name :
          {QByteArray("caf\xe9.gob"), QByteArray("caf\xe8.gob"), QByteArray("caf\xef\xbf\xbd.gob")})
         tree.writeRaw("Tavrin/" + name, GobBuilder().add(name, "x").build());
-    jk::RecordingSoundPlayer sound;
-    jk::patch::PatchLibrary library(sound);
-    library.GameDir = tree.root();
     ASSERT_EQ(library.RefreshPatchList(), QStringList());
     for (const QByteArray &name :
          {QByteArray("caf\xe9.gob"), QByteArray("caf\xe8.gob"), QByteArray("caf\xef\xbf\xbd.gob")}) {
