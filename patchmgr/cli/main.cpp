@@ -120,8 +120,11 @@ struct GameCommand {
     explicit GameCommand(const GameFolder &game, Stores stores = WithStores)
     {
         readGameDir(library, game);
-        if (stores == WithStores)
+        if (stores == WithStores) {
             library.CreateStores();
+            // Said once, before any file is looked at.
+            library.CheckStoresApart();
+        }
     }
 
     // Locks the stores for the rest of the command, so that the scan and
