@@ -4,8 +4,8 @@
 #include "commands.h"
 
 #include "menu/core/settings.h"
+#include "platform/files.h"
 
-#include <QDir>
 #include <QTextStream>
 
 namespace jk::menu::cli {
@@ -20,8 +20,8 @@ QString gameFolder(const QString &gamePath, QTextStream &err)
         return settings.GamePath;
     }
     // A relative game folder means the one the command was started in.
-    if (!gamePath.isEmpty() && QDir::isRelativePath(gamePath))
-        return QDir::currentPath() + u'/' + gamePath;
+    if (!gamePath.isEmpty() && !gamePath.startsWith(u'/'))
+        return files::currentFolder() + u'/' + gamePath;
     return gamePath;
 }
 

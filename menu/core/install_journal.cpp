@@ -21,6 +21,7 @@
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/file_sys.h"
+#include "platform/files.h"
 
 #include <QDir>
 #include <QHash>
@@ -293,7 +294,7 @@ void checkOwnFolder(const QString &path, bool mayBeMissing)
 } // namespace
 
 InstallJournal::InstallJournal(const QString &gameFolder)
-    : game_(QDir::cleanPath(QDir::isAbsolutePath(gameFolder) ? gameFolder : QDir::currentPath() + u'/' + gameFolder))
+    : game_(QDir::cleanPath(gameFolder.startsWith(u'/') ? gameFolder : files::currentFolder() + u'/' + gameFolder))
 {}
 
 QString InstallJournal::folder() const

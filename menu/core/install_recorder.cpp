@@ -3,8 +3,8 @@
 #include "menu/core/install_backup.h"
 #include "platform/errors.h"
 #include "platform/file_sys.h"
+#include "platform/files.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <mutex>
 #include <sys/stat.h>
@@ -34,7 +34,7 @@ InstallRecorder::InstallRecorder(const InstallJournal &journal, const QString &s
 {
     JournalRecord begin;
     begin.kind = JournalRecord::Kind::Begin;
-    begin.source = QFileInfo(source).absoluteFilePath();
+    begin.source = files::expandFileName(source);
     begin.destination = journal.relative(destination);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     begin.time = now.addMSecs(-now.time().msec());

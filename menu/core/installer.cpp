@@ -224,16 +224,15 @@ void Installer::install(const InstallChoice &choice)
     RunGuard guard(running_);
     barKnown_ = false;
     progress_.showProgress();
+    // Said as what it is, not as the first folder below it that cannot be made.
+    if (!choice.rows.isEmpty() && !files::directoryExists(choice.gamePath))
+        throw Error(QStringLiteral("Das Jedi Knight Verzeichnis %1 existiert nicht.").arg(choice.gamePath));
     const InstallJournal journal(choice.gamePath);
     for (const InstallRow &row : choice.rows) {
         if (row.destination.isEmpty()) {
             failure(QStringLiteral("Kein Zielverzeichnis für %1: Datei übersprungen.").arg(row.fileName));
             continue;
         }
-        // Without the game folder there is no journal either; the folder's
-        // own error says so.
-        if (!files::directoryExists(journal.gameFolder()))
-            makeFolder(row.destination);
         InstallRecorder recorder(journal, row.source, row.destination);
         recorder_ = &recorder;
         const Finally done([&] {

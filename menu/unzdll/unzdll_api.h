@@ -6,7 +6,9 @@
  * another interface version is recognised before any call is made.
  *
  * Texts passed in and out are UTF-8; paths are the file system's bytes.
- * Every call runs on the caller's thread and calls back on it. */
+ * Every call calls back on the caller's thread only. An extraction writes
+ * its files on a second thread of its own, which has ended when the call
+ * returns. */
 
 #include <stdint.h>
 
@@ -32,7 +34,7 @@ enum UnzResult {
 
 enum UnzProgressKind {
     UNZ_PROGRESS_NEW_ENTRY = 1, /* name and size of the entry about to be written */
-    UNZ_PROGRESS_STEP = 2,      /* another 32768 bytes of it written */
+    UNZ_PROGRESS_STEP = 2,      /* another 32768 bytes of it unpacked */
     UNZ_PROGRESS_END_OF_BATCH = 3
 };
 
@@ -59,14 +61,16 @@ typedef struct UnzCallbacks {
     void *context;
     void (*progress)(void *context, int kind, const char *name, int64_t size);
     void (*message)(void *context, int code, const char *text);
-    /* Called before anything new appears below base_dir under its own name:
-     * before a folder is made, and before a file whose bytes are all written
-     * is renamed to its name (existing files are never replaced), so that the
-     * caller can record it first. `path` is relative to base_dir as it will
-     * stand on disk; for a file, `written` is the temporary file that holds
-     * its bytes, relative to base_dir, to be read only; NULL for a folder.
-     * Returns 0 to go on; anything else stops the extraction before this one
-     * is placed (UNZ_E_STOPPED). May be NULL. */
+    /* Called, in the archive's order, before anything new appears below
+     * base_dir under its own name: before a folder is made, and before a
+     * file whose bytes are all written and closed is renamed to its name
+     * (existing files are never replaced), so that the caller can record it
+     * first. `path` is relative to base_dir as it will stand on disk; for a
+     * file, `written` is the temporary file that holds its bytes, relative
+     * to base_dir, to be read only; NULL for a folder. Returns 0 to go on;
+     * anything else stops the extraction before this one is placed, and
+     * nothing after it is (UNZ_E_STOPPED). May be NULL; when it is set, the
+     * files take their names on the caller's thread. */
     int (*placing)(void *context, int kind, const char *path, const char *written);
 } UnzCallbacks;
 
