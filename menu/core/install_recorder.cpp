@@ -8,6 +8,7 @@
 #include <QSet>
 #include <mutex>
 #include <sys/stat.h>
+#include <utility>
 
 namespace jk::menu {
 
@@ -62,33 +63,35 @@ bool InstallRecorder::running(const InstallJournal &journal, int id)
     return runningInstalls().contains({journal.file(), id});
 }
 
-void InstallRecorder::append(const JournalRecord &record)
+void InstallRecorder::append(const QList<JournalRecord> &records)
 {
-    journal_.append({record});
-    if (record.kind == JournalRecord::Kind::File)
-        ++files_;
-    else
-        folders_ << record.path;
+    journal_.append(records);
+    for (const JournalRecord &record : records) {
+        if (record.kind == JournalRecord::Kind::File)
+            ++files_;
+        else
+            folders_ << record.path;
+    }
 }
 
 void InstallRecorder::makeFolder(const QString &path, const std::function<void()> &make)
 {
     const InstallJournal::Lock lock(journal_);
-    recordFolder(path);
+    stageFolder(path);
+    commitStaged();
     make();
 }
 
-void InstallRecorder::recordFolder(const QString &path)
+void InstallRecorder::stageFolder(const QString &path)
 {
     JournalRecord record;
     record.kind = JournalRecord::Kind::Folder;
     record.install = id_;
     record.path = journal_.relative(path);
-    const InstallJournal::Lock lock(journal_);
-    append(record);
+    staged_.append(record);
 }
 
-void InstallRecorder::recordFile(const QString &path, const QString &written)
+void InstallRecorder::stageFile(const QString &path, const QString &written)
 {
     JournalRecord record;
     record.kind = JournalRecord::Kind::File;
@@ -97,8 +100,15 @@ void InstallRecorder::recordFile(const QString &path, const QString &written)
     const FileDigest placed = digestOf(written);
     record.size = placed.size;
     record.hash = placed.hash;
-    const InstallJournal::Lock lock(journal_);
-    append(record);
+    staged_.append(record);
+}
+
+void InstallRecorder::commitStaged()
+{
+    // Dropped also when the writing fails: none of them may appear then.
+    const QList<JournalRecord> records = std::exchange(staged_, {});
+    if (!records.isEmpty())
+        append(records);
 }
 
 void InstallRecorder::placeFile(const QString &target, const QString &written, const std::function<void()> &place)
@@ -126,7 +136,7 @@ void InstallRecorder::placeFile(const QString &target, const QString &written, c
         break;
     }
     try {
-        append(record);
+        append({record});
     } catch (...) {
         journal_.removeUnusedBackups(current);
         throw;

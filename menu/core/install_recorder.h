@@ -38,22 +38,26 @@ public:
     // comes in between.
     void placeFile(const QString &target, const QString &written, const std::function<void()> &place);
     // For the unzip engine, which makes its folders and places its files
-    // itself and never replaces one: records what is about to appear. Call
-    // them under a lock held for the whole extraction.
-    void recordFolder(const QString &path);
-    void recordFile(const QString &path, const QString &written);
+    // itself and never replaces one: what is about to appear is staged,
+    // then the staged records are written and flushed at once, before any
+    // of it appears. Only under the journal's lock, held for the whole
+    // extraction.
+    void stageFolder(const QString &path);
+    void stageFile(const QString &path, const QString &written);
+    void commitStaged();
     // Forgets the install when it left nothing behind: no file recorded
     // and none of the folders it made still there. A journal that cannot be
     // written then keeps it, empty, which does no harm.
     void finish();
 
 private:
-    void append(const JournalRecord &record);
+    void append(const QList<JournalRecord> &records);
 
     const InstallJournal &journal_;
     int id_ = 0;
     int files_ = 0;
     QStringList folders_;
+    QList<JournalRecord> staged_;
 };
 
 } // namespace jk::menu

@@ -10,7 +10,7 @@
 #include "platform/prompt.h"
 
 #include <algorithm>
-#include <optional>
+#include <utility>
 
 namespace jk::menu {
 
@@ -142,9 +142,13 @@ Installer::Installer(Prompter &prompter, ProgressSink &progress, TZipMaster &zip
         if (!recorder_)
             return;
         if (kind == ZipPlaceKind::Folder)
-            recorder_->recordFolder(path);
+            recorder_->stageFolder(path);
         else
-            recorder_->recordFile(path, written);
+            recorder_->stageFile(path, written);
+    };
+    zip_.OnCommit = [this] {
+        if (recorder_)
+            recorder_->commitStaged();
     };
 }
 
@@ -264,10 +268,19 @@ void Installer::extractZip(const QString &archive, const QString &folder)
         failure(QStringLiteral("Fehler: keine Dateien in der ZIP Datei."));
         return;
     }
+    if (!recorder_) {
+        // Nothing to record: the engine's own thread names the files, faster.
+        const auto placing = std::exchange(zip_.OnPlacing, nullptr);
+        const auto commit = std::exchange(zip_.OnCommit, nullptr);
+        const Finally restore([&] {
+            zip_.OnPlacing = placing;
+            zip_.OnCommit = commit;
+        });
+        zip_.Extract(folder);
+        return;
+    }
     // The engine records as it goes; no other install comes in between.
-    std::optional<InstallJournal::Lock> journalLock;
-    if (recorder_)
-        journalLock.emplace(recorder_->journal());
+    const InstallJournal::Lock journalLock(recorder_->journal());
     zip_.Extract(folder);
 }
 

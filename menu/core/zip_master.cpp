@@ -99,6 +99,21 @@ struct TZipMaster::Callbacks {
         }
         return 0;
     }
+    static int commit(void *context)
+    {
+        auto *self = static_cast<Callbacks *>(context);
+        if (self->error)
+            return 1;
+        if (!self->zip->OnCommit)
+            return 0;
+        try {
+            self->zip->OnCommit();
+        } catch (...) {
+            self->error = std::current_exception();
+            return 1;
+        }
+        return 0;
+    }
 };
 
 TZipMaster::TZipMaster()
@@ -263,7 +278,11 @@ int TZipMaster::Extract(const QString &destination)
     options.overwrite = ExtrOptions.ExtrOverWrite ? 1 : 0;
 
     Callbacks forward{this, base.endsWith(u'/') ? base : base + u'/', nullptr};
-    const UnzCallbacks callbacks{&forward, &Callbacks::progress, &Callbacks::message, &Callbacks::placing};
+    // Told of placings only when someone listens: the engine then names its
+    // files on this thread, which costs a little speed.
+    const bool told = bool(OnPlacing);
+    const UnzCallbacks callbacks{&forward, &Callbacks::progress, &Callbacks::message,
+                                 told ? &Callbacks::placing : nullptr, told ? &Callbacks::commit : nullptr};
     UnzSummary result{};
     lastResult_ = api_->extract(archive.get(), &options, &callbacks, &result);
     summary_ = {result.extracted, result.kept, result.refused, result.failed};

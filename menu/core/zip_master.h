@@ -48,11 +48,15 @@ class TZipMaster {
 public:
     using ProgressHandler = std::function<void(ZipProgressKind kind, const QString &name, qint64 size)>;
     using MessageHandler = std::function<void(int code, const QString &text)>;
-    // Told before a folder is made, or before a file whose bytes are all
-    // written in `written` takes its name, both as absolute paths: so the
-    // caller can record them first. An exception stops the extraction
-    // before that one appears.
+    // Told, in the archive's order, before a folder is made, or before a
+    // file whose bytes are all written in `written` takes its name, both as
+    // absolute paths: so the caller can record them first. An exception
+    // stops the extraction before that one appears.
     using PlacingHandler = std::function<void(ZipPlaceKind kind, const QString &path, const QString &written)>;
+    // After OnPlacing was told of one or more, before any of them appears:
+    // the caller's records of them must be durable when it returns. Once
+    // per folder, once per batch of files. An exception stops as above.
+    using CommitHandler = std::function<void()>;
 
     TZipMaster();
     ~TZipMaster();
@@ -107,6 +111,7 @@ public:
     ProgressHandler OnProgress;
     MessageHandler OnMessage;
     PlacingHandler OnPlacing;
+    CommitHandler OnCommit;
 
     // The engine installed with the running program (see EnginesOf); tests
     // replace the list.

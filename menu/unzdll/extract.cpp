@@ -137,22 +137,33 @@ private:
     void refuse(const std::string &name, const std::string &reason) { tell({Report::Refused, name, reason, {}}); }
     void fail(const std::string &name, const std::string &reason) { tell({Report::Failed, name, reason, {}}); }
     void archiveFailure(const std::string &text) { tell({Report::ArchiveFailed, {}, text, {}}); }
-    // Whether the caller lets the folder or file `path` appear; false stops
-    // the run. The caller hears of them in the archive's order: before a
-    // folder, of every file that came before it.
-    bool placing(int kind, const std::string &path, const std::string *written)
+    // The caller is told of what is about to appear, in the archive's order
+    // (placing), and makes its records durable (commit) before it appears;
+    // either may stop the run.
+    bool told(int kind, const std::string &path, const std::string *written)
     {
-        if (stopped_ || !callbacks_ || !callbacks_->placing)
-            return !stopped_;
-        if (kind == UNZ_PLACE_FOLDER)
-            drain(true);
-        if (!stopped_)
+        if (!stopped_ && callbacks_ && callbacks_->placing)
             stopped_ =
                 callbacks_->placing(callbacks_->context, kind, path.c_str(), written ? written->c_str() : nullptr) != 0;
         return !stopped_;
     }
-    // A file the writer left unnamed, so that the caller is told first.
-    void placeHeld(const Report &report, WriteOutcome &outcome);
+    bool committed()
+    {
+        if (!stopped_ && callbacks_ && callbacks_->commit)
+            stopped_ = callbacks_->commit(callbacks_->context) != 0;
+        return !stopped_;
+    }
+    // Whether the folder `path` may be made: the files before it first.
+    bool placingFolder(const std::string &path)
+    {
+        if (stopped_ || !callbacks_ || !callbacks_->placing)
+            return !stopped_;
+        drain(true);
+        return told(UNZ_PLACE_FOLDER, path, nullptr) && committed();
+    }
+    // Names the written files that wait at the front for the caller, a batch
+    // at a time; without `wait` only a whole batch. False when none went.
+    bool nameHeld(bool wait);
     // Said now, or after what the writer still has to tell of earlier files.
     void tell(Report report);
     void say(const Report &report);
@@ -216,6 +227,12 @@ void Extraction::tell(Report report)
     drain(false);
 }
 
+// A written file that waits, closed, for the caller to be told of it.
+bool held(const Report &report)
+{
+    return report.write && !report.write->waiting.temp.empty();
+}
+
 void Extraction::drain(bool wait)
 {
     while (!reports_.empty()) {
@@ -225,21 +242,52 @@ void Extraction::drain(bool wait)
                 return;
             writer_.wait(*front.write);
         }
+        if (held(front)) {
+            if (!nameHeld(wait))
+                return;
+            continue;
+        }
         const Report report = std::move(reports_.front());
         reports_.pop_front();
         say(report);
     }
 }
 
-void Extraction::placeHeld(const Report &report, WriteOutcome &outcome)
+bool Extraction::nameHeld(bool wait)
 {
-    PendingFile &file = outcome.waiting;
-    const std::string at = report.folder.empty() ? std::string() : report.folder + '/';
-    const std::string written = at + file.temp;
-    if (placing(UNZ_PLACE_FILE, at + file.leaf, &written))
-        takeName(file, outcome);
-    else
-        file.discard();
+    // One commit for many files: the caller's records reach the disk once.
+    constexpr size_t Batch = 32;
+    size_t count = 0;
+    for (const Report &report : reports_) {
+        if (count == Batch || !report.write)
+            break;
+        if (!report.write->done.load(std::memory_order_acquire)) {
+            if (!wait)
+                break;
+            writer_.wait(*report.write);
+        }
+        if (!held(report))
+            break;
+        ++count;
+    }
+    if (count == 0 || (!wait && count < Batch))
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        const Report &report = reports_[i];
+        const PendingFile &file = report.write->waiting;
+        const std::string at = report.folder.empty() ? std::string() : report.folder + '/';
+        const std::string written = at + file.temp;
+        told(UNZ_PLACE_FILE, at + file.leaf, &written);
+    }
+    committed();
+    for (size_t i = 0; i < count; ++i) {
+        const Report report = std::move(reports_.front());
+        reports_.pop_front();
+        if (!stopped_)
+            takeName(report.write->waiting, *report.write);
+        say(report);
+    }
+    return true;
 }
 
 void Extraction::say(const Report &report)
@@ -253,12 +301,7 @@ void Extraction::say(const Report &report)
     Report::Kind kind = report.kind;
     std::string reason = report.text;
     if (kind == Report::Written) {
-        WriteOutcome &outcome = *report.write;
-        if (!outcome.waiting.temp.empty()) {
-            placeHeld(report, outcome);
-            if (stopped_)
-                return;
-        }
+        const WriteOutcome &outcome = *report.write;
         if (outcome.placed) {
             ++summary_.extracted;
             return;
@@ -326,7 +369,7 @@ std::shared_ptr<const FileHandle> Extraction::folder(const std::vector<std::stri
                 name = *existing;
             } else if (!create) {
                 return nullptr;
-            } else if (!placing(UNZ_PLACE_FOLDER, child, nullptr)) {
+            } else if (!placingFolder(child)) {
                 return nullptr;
             } else if (mkdirat(at, name.c_str(), 0755) == 0) {
                 created_.insert(child);

@@ -72,6 +72,12 @@ typedef struct UnzCallbacks {
      * nothing after it is (UNZ_E_STOPPED). May be NULL; when it is set, the
      * files take their names on the caller's thread. */
     int (*placing)(void *context, int kind, const char *path, const char *written);
+    /* Called after placing was told of one or more folders or files and
+     * before any of them appears: the caller makes its records of them
+     * durable here, once for each folder and once for a batch of files.
+     * Nonzero stops the extraction as placing does, before any of them
+     * appears. May be NULL: placing then has the last word alone. */
+    int (*commit)(void *context);
 } UnzCallbacks;
 
 typedef struct UnzExtractOptions {

@@ -66,7 +66,7 @@ TEST_F(JournalTest, AnInstallKilledAtAnyPointCanBeRemoved)
     const struct {
         const char *name;
         const char *folder;
-        bool zipPlacing; // at the engine's telling of its second file
+        bool zipCommit; // once the records of the ZIP's last files are on disk, before they take their names
         std::function<bool(const RecordingSink &)> atEvents;
     } cases[] = {
         {"copying the GOB", "cd/LEVELS/MULTI", false, [](const RecordingSink &) { return true; }},
@@ -79,11 +79,10 @@ TEST_F(JournalTest, AnInstallKilledAtAnyPointCanBeRemoved)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const KilledChild killed = killHalfWay([&](const std::function<void()> &halfWay) {
-            int told = 0;
-            const TZipMaster::PlacingHandler record = zip.OnPlacing;
-            zip.OnPlacing = [&](ZipPlaceKind kind, const QString &path, const QString &written) {
-                record(kind, path, written);
-                if (c.zipPlacing && kind == ZipPlaceKind::File && ++told == 2)
+            const TZipMaster::CommitHandler commit = zip.OnCommit;
+            zip.OnCommit = [&] {
+                commit();
+                if (c.zipCommit && tree.read("game/.velmora/journal").contains("mats/c.mat"))
                     halfWay();
             };
             onEvents = [&] {

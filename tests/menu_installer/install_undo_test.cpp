@@ -85,8 +85,9 @@ TEST_F(JournalTest, WhatStoodAtTheGobsNameComesBackAsItWas)
         const QStringList episode = tree.list("game/EPISODE");
         ASSERT_EQ(episode.size(), 1) << episode.join(' ').toStdString(); // replaced, never beside it
         EXPECT_EQ(tree.read("game/EPISODE/" + episode[0]), "the add-on's");
-        if (tree.exists("elsewhere/beta.gob"))
+        if (tree.exists("elsewhere/beta.gob")) {
             EXPECT_EQ(tree.read("elsewhere/beta.gob"), "outside"); // the link was replaced, not written through
+        }
         removeAll();
         EXPECT_EQ(gameTree(), before);
     }

@@ -19,6 +19,7 @@ struct Placing {
     QString path;        // below game/dest
     bool existed;        // whether the path was there when told
     QByteArray contents; // of the written file, for a file
+    int commit = 0;      // the commit that came after it
 };
 
 TEST_F(UnzipTest, EachFolderAndFileIsToldBeforeItAppearsWithItsBytesWritten)
@@ -32,6 +33,17 @@ TEST_F(UnzipTest, EachFolderAndFileIsToldBeforeItAppearsWithItsBytesWritten)
         EXPECT_EQ(kind == ZipPlaceKind::Folder, written.isEmpty()) << path.toStdString();
         told.append({kind, QDir(dest).relativeFilePath(path), QFileInfo::exists(path),
                      readable ? file.readAll() : QByteArray()});
+    };
+    // A commit comes after what it commits and before any of it appears.
+    int commits = 0;
+    zip.OnCommit = [&] {
+        ++commits;
+        for (Placing &p : told) {
+            if (p.commit == 0) {
+                p.commit = commits;
+                EXPECT_FALSE(QFileInfo::exists(dest + u'/' + p.path)) << p.path.toStdString();
+            }
+        }
     };
     const QByteArray big = noiseBytes(70000);
     zip.setZipFileName(writeArchive({ZipEntry::folder("Skins"), ZipEntry::file("Skins/robe/robe.mat", big),
@@ -51,6 +63,11 @@ TEST_F(UnzipTest, EachFolderAndFileIsToldBeforeItAppearsWithItsBytesWritten)
         EXPECT_EQ(told[i].path, expected[i].second);
         EXPECT_FALSE(told[i].existed) << told[i].path.toStdString();
     }
+    for (const Placing &p : told)
+        EXPECT_GT(p.commit, 0) << p.path.toStdString();
+    // A folder is committed on its own, before what goes into it.
+    EXPECT_LT(told[0].commit, told[1].commit);
+    EXPECT_LT(told[1].commit, told[2].commit);
     EXPECT_EQ(told[2].contents, big);
     EXPECT_EQ(told[3].contents, "new");
     EXPECT_EQ(tree.read("game/dest/Mats/old.mat"), "players own");
@@ -64,19 +81,25 @@ TEST_F(UnzipTest, AnExceptionWhenToldStopsTheExtractionBeforeThatOneAppears)
         writeArchive({ZipEntry::file("a.txt", "a"), ZipEntry::file("sub/b.txt", "b"), ZipEntry::file("c.txt", "c")});
     const struct {
         const char *refused; // the path whose telling throws
+        bool atCommit;       // or the commit after it
         QStringList left;    // what stands in game/dest afterwards
     } cases[] = {
-        {"a.txt", {}},
-        {"sub", {"a.txt"}},
-        {"sub/b.txt", {"a.txt", "sub"}},
+        {"a.txt", false, {}}, {"sub", false, {"a.txt"}}, {"sub/b.txt", false, {"a.txt", "sub"}},
+        {"a.txt", true, {}},  {"sub", true, {"a.txt"}},  {"sub/b.txt", true, {"a.txt", "sub"}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.refused);
+        SCOPED_TRACE(std::string(c.refused) + (c.atCommit ? " at the commit" : ""));
         QDir(dest).removeRecursively();
         tree.mkdir("game/dest");
         messages.clear();
+        bool refused = false;
         zip.OnPlacing = [&](ZipPlaceKind, const QString &path, const QString &) {
-            if (path == dest + u'/' + QLatin1String(c.refused))
+            refused = refused || path == dest + u'/' + QLatin1String(c.refused);
+            if (refused && !c.atCommit)
+                throw Error("journal full");
+        };
+        zip.OnCommit = [&] {
+            if (refused)
                 throw Error("journal full");
         };
         zip.setZipFileName(archive);
