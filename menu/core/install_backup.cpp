@@ -164,7 +164,12 @@ PriorState backUp(const QString &path, const QString &backups, int install)
         if (prior.target.isEmpty())
             cannot(errno);
         prior.backup = newBackupName(dir.get(), install, [&](int at, const QByteArray &name) {
-            return ::symlinkat(target.constData(), at, name.constData()) == 0;
+            if (::symlinkat(target.constData(), at, name.constData()) != 0)
+                return false;
+            // The link's own times, so that it comes back as it was.
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            (void)::utimensat(at, name.constData(), times, AT_SYMLINK_NOFOLLOW);
+            return true;
         });
     } else {
         prior.kind = PriorState::Kind::File;
@@ -227,8 +232,13 @@ void restorePrior(const PriorState &prior, const QString &backups, const QString
     bool created = false;
     bool whole = false;
     if (prior.kind == PriorState::Kind::Link) {
+        struct stat st;
         created = ::symlink(encode(prior.target).constData(), part.constData()) == 0;
-        whole = created;
+        whole = created && ::lstat(encode(backups + u'/' + prior.backup).constData(), &st) == 0;
+        if (whole) {
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            (void)::utimensat(AT_FDCWD, part.constData(), times, AT_SYMLINK_NOFOLLOW);
+        }
     } else if (prior.kind == PriorState::Kind::File) {
         struct stat st;
         const Fd in(openFile(backups + u'/' + prior.backup, st));

@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -312,6 +313,11 @@ QString InstallJournal::backups() const
     return folder() + QStringLiteral("/backups");
 }
 
+QString InstallJournal::marker(int id) const
+{
+    return folder() + QStringLiteral("/running-%1").arg(id);
+}
+
 QString InstallJournal::absolute(const QString &relative) const
 {
     return game_ == u"/" ? u'/' + relative : game_ + u'/' + relative;
@@ -442,17 +448,23 @@ void InstallJournal::removeUnusedBackups(const Journal &journal) const
     for (const JournalRecord &r : journal.records)
         if (r.kind == JournalRecord::Kind::File && r.prior.kind != PriorState::Kind::Nothing)
             used.insert(encode(r.prior.backup));
-    files::sys::Dir dir(backups());
-    if (!dir.valid())
+    // Never through a link: what it points to is not ours to clear.
+    const int fd =
+        retry([&] { return ::open(encode(backups()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
         return;
-    while (const char *name = dir.next()) {
-        const QByteArray entry(name);
-        if (entry == "." || entry == ".." || used.contains(entry))
-            continue;
-        struct stat st;
-        if (::fstatat(dir.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-            ::unlinkat(dir.fd(), name, 0);
     }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        struct stat st;
+        if (validBackupName(QString::fromLatin1(name)) && !used.contains(name)
+            && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 } // namespace jk::menu

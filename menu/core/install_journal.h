@@ -70,6 +70,8 @@ public:
     QString folder() const;  // <game>/.velmora
     QString file() const;    // the journal itself
     QString backups() const; // the copies of replaced files
+    // Locked by the process that is at work on install `id`, for as long as it is.
+    QString marker(int id) const;
     // A recorded path below the game folder as a full path, and back; a
     // path that is not below the game folder cannot be recorded and raises.
     QString absolute(const QString &relative) const;

@@ -5,22 +5,14 @@
 #include "platform/file_sys.h"
 #include "platform/files.h"
 
-#include <QSet>
-#include <mutex>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <utility>
 
 namespace jk::menu {
 
 namespace {
-
-// The installs this process is at work on, by journal and number.
-std::mutex runningMutex;
-QSet<QPair<QString, int>> &runningInstalls()
-{
-    static QSet<QPair<QString, int>> installs;
-    return installs;
-}
 
 bool exists(const QString &path)
 {
@@ -46,21 +38,36 @@ InstallRecorder::InstallRecorder(const InstallJournal &journal, const QString &s
     journal.removeUnusedBackups(current);
     id_ = current.lastId + 1;
     begin.install = id_;
-    journal.append({begin});
-    const std::lock_guard<std::mutex> guard(runningMutex);
-    runningInstalls().insert({journal.file(), id_});
+    const QByteArray marker = files::sys::encode(journal.marker(id_));
+    marker_ =
+        files::sys::retry([&] { return ::open(marker.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644); });
+    if (marker_ < 0 || ::flock(marker_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (marker_ >= 0)
+            ::close(marker_);
+        throw Error(QStringLiteral("Das Installationsprotokoll %1 kann nicht geschrieben werden: %2")
+                        .arg(journal.file(), files::sys::reason(error)));
+    }
+    try {
+        journal.append({begin});
+    } catch (...) {
+        ::unlink(marker.constData());
+        ::close(marker_);
+        throw;
+    }
 }
 
 InstallRecorder::~InstallRecorder()
 {
-    const std::lock_guard<std::mutex> guard(runningMutex);
-    runningInstalls().remove({journal_.file(), id_});
+    ::unlink(files::sys::encode(journal_.marker(id_)).constData());
+    ::close(marker_);
 }
 
 bool InstallRecorder::running(const InstallJournal &journal, int id)
 {
-    const std::lock_guard<std::mutex> guard(runningMutex);
-    return runningInstalls().contains({journal.file(), id});
+    const files::sys::Fd marker(files::sys::retry(
+        [&] { return ::open(files::sys::encode(journal.marker(id)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); }));
+    return marker.valid() && ::flock(marker.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 void InstallRecorder::append(const QList<JournalRecord> &records)
@@ -107,8 +114,10 @@ void InstallRecorder::commitStaged()
 {
     // Dropped also when the writing fails: none of them may appear then.
     const QList<JournalRecord> records = std::exchange(staged_, {});
-    if (!records.isEmpty())
-        append(records);
+    if (records.isEmpty())
+        return;
+    const InstallJournal::Lock lock(journal_);
+    append(records);
 }
 
 void InstallRecorder::placeFile(const QString &target, const QString &written, const std::function<void()> &place)

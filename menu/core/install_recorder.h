@@ -26,8 +26,9 @@ public:
     int id() const { return id_; }
     // The files recorded so far.
     int files() const { return files_; }
-    // Whether this process is at work on install `id` of `journal`: a
-    // removal must wait for its end.
+    // Whether a process, this one or another, is at work on install `id`
+    // of `journal`: a removal must wait for its end. A process that ended,
+    // killed or not, is at work on nothing.
     static bool running(const InstallJournal &journal, int id);
 
     // Records the folder `path`, then runs `make`, which makes it.
@@ -39,9 +40,9 @@ public:
     void placeFile(const QString &target, const QString &written, const std::function<void()> &place);
     // For the unzip engine, which makes its folders and places its files
     // itself and never replaces one: what is about to appear is staged,
-    // then the staged records are written and flushed at once, before any
-    // of it appears. Only under the journal's lock, held for the whole
-    // extraction.
+    // then the staged records are written and flushed at once, under the
+    // journal's lock, before any of it appears. A file that another install
+    // puts at such a name meanwhile keeps it: the engine never replaces.
     void stageFolder(const QString &path);
     void stageFile(const QString &path, const QString &written);
     void commitStaged();
@@ -55,6 +56,7 @@ private:
 
     const InstallJournal &journal_;
     int id_ = 0;
+    int marker_ = -1; // the lock that says this install is at work
     int files_ = 0;
     QStringList folders_;
     QList<JournalRecord> staged_;

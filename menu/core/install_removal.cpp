@@ -10,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace jk::menu {
@@ -281,6 +282,8 @@ RemovalOutcome removeInstall(const InstallJournal &journal, int id, const Leftov
     outcome.complete = removal.undone();
     removal.dropGone();
     journal.rewrite(contents);
+    if (outcome.complete)
+        ::unlink(encode(journal.marker(id)).constData()); // what a killed install left
     return outcome;
 }
 

@@ -279,8 +279,6 @@ void Installer::extractZip(const QString &archive, const QString &folder)
         zip_.Extract(folder);
         return;
     }
-    // The engine records as it goes; no other install comes in between.
-    const InstallJournal::Lock journalLock(recorder_->journal());
     zip_.Extract(folder);
 }
 

@@ -102,6 +102,54 @@ TEST_F(JournalTest, AnInstallKilledAtAnyPointCanBeRemoved)
     }
 }
 
+// Another process at work on an install, paused with a ZIP half-unpacked
+// while its box waits for the user: the journal stays free for others, and
+// only that install cannot be removed until the process ends.
+TEST_F(JournalTest, AnInstallAtWorkElsewhereIsLeftAloneAndTheJournalStaysFree)
+{
+    tree.write("cd/LEVELS/MULTI/A.GOB", "a");
+    installRows("cd/LEVELS/MULTI", {"A.GOB"}, {arrow("cd/LEVELS/MULTI/A.GOB")});
+    const int earlier = installs()[0].id;
+    tree.write("game/KEEP/kept.txt", "the player's");
+    tree.write("cd/SKINS/KEEP.ZIP", buildZip({ZipEntry::file("new.txt", "new"), ZipEntry::file("kept.txt", "zip's")}));
+
+    int atWork = 0;
+    const KilledChild killed = killHalfWay(
+        [&](const std::function<void()> &halfWay) {
+            // The box for the kept file comes while the extraction runs.
+            class Pausing : public ScriptedPrompter {
+            public:
+                std::function<void()> pause;
+                BoxButton ask(const MessageBox &box) override
+                {
+                    pause();
+                    return ScriptedPrompter::ask(box);
+                }
+            } boxes;
+            boxes.pause = halfWay;
+            menu::Installer other(boxes, sink, zip);
+            other.install(choose("cd/SKINS", {"KEEP.ZIP"}));
+        },
+        [&] {
+            const QList<menu::InstalledAddOn> all = installs();
+            ASSERT_EQ(all.size(), 2);
+            atWork = all[1].id;
+            EXPECT_TRUE(tree.exists("game/KEEP/new.txt"));
+            const menu::RemovalOutcome refused = remove(atWork);
+            EXPECT_FALSE(refused.complete);
+            EXPECT_EQ(refused.notes, QStringList{QStringLiteral("Die Installierung %1 läuft noch.").arg(atWork)});
+            EXPECT_TRUE(tree.exists("game/KEEP/new.txt"));
+            // Others install and remove meanwhile.
+            EXPECT_TRUE(remove(earlier).complete);
+            installRows("cd/LEVELS/MULTI", {"A.GOB"}, {arrow("cd/LEVELS/MULTI/A.GOB")});
+        });
+    ASSERT_TRUE(killed.reachedHalfWay && killed.killed);
+    ASSERT_EQ(installs().size(), 2);
+    removeAll();
+    EXPECT_EQ(allBelow("game"), (QStringList{"KEEP", "KEEP/kept.txt"}));
+    EXPECT_EQ(tree.list("game/.velmora"), QStringList{"journal"}); // nor the killed one's mark
+}
+
 TEST_F(JournalTest, AReadOnlyGameFolderStopsTheInstallWithTheReason)
 {
     tree.write("cd/LEVELS/MULTI/BETA.GOB", "the add-on's");
@@ -238,6 +286,20 @@ TEST_F(JournalTest, AJournalFolderThatLinksElsewhereIsNotUsed)
     EXPECT_EQ(message([&] { installs(); }), expected);
     EXPECT_EQ(allBelow("game"), QStringList{});
     EXPECT_EQ(tree.list("elsewhere"), QStringList{});
+
+    // Backups that link elsewhere: nothing there is taken for a stale backup,
+    // and a file that would need one is not replaced.
+    ASSERT_TRUE(QFile::remove(tree.path("game/.velmora")));
+    tree.mkdir("game/.velmora");
+    tree.write("elsewhere/1-1", "looks like a backup");
+    tree.write("elsewhere/notes.txt", "notes");
+    ASSERT_EQ(::symlink("../../elsewhere", QFile::encodeName(tree.path("game/.velmora/backups")).constData()), 0);
+    tree.write("game/EPISODE/BETA.GOB", "the player's");
+    EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
+              "Von " + game("EPISODE/BETA.GOB") + " kann keine Sicherungskopie angelegt werden: Not a directory");
+    EXPECT_EQ(tree.read("game/EPISODE/BETA.GOB"), "the player's");
+    EXPECT_EQ(tree.list("elsewhere"), (QStringList{"1-1", "notes.txt"}));
+    EXPECT_EQ(tree.list("game/EPISODE"), QStringList{"BETA.GOB"});
 }
 
 } // namespace

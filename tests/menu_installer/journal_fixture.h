@@ -21,7 +21,7 @@ struct TreeEntry {
     char kind = 0;      // 'f' file, 'd' folder, 'l' link, '?' other
     QByteArray content; // a file's bytes, a link's target
     mode_t mode = 0;
-    qint64 mtime = 0; // of files, in nanoseconds; a folder's changes with its entries
+    qint64 mtime = 0; // of files and links, in nanoseconds; a folder's changes with its entries
     bool operator==(const TreeEntry &) const = default;
 };
 using TreeSnapshot = std::map<QString, TreeEntry>;
@@ -57,6 +57,7 @@ inline TreeSnapshot snapshotOf(const QString &root)
                 entry.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
             } else if (S_ISLNK(st.st_mode)) {
                 entry.kind = 'l';
+                entry.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
                 char target[4096];
                 const ssize_t n = ::readlink(native.constData(), target, sizeof target);
                 entry.content = QByteArray(target, n > 0 ? n : 0);
