@@ -3,9 +3,11 @@
 #include "platform/files.h"
 #include "platform/prompt.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -59,6 +61,17 @@ InstalledDialog::InstalledDialog(const QString &gameFolder, Prompter &prompter, 
     connect(removeButton, &QPushButton::clicked, this, &InstalledDialog::removeSelected);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     fill();
+}
+
+void InstalledDialog::showEvent(QShowEvent *event)
+{
+    // Centred on the screen, as the program's other windows are.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->geometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
 }
 
 void InstalledDialog::fill()

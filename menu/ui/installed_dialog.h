@@ -36,6 +36,9 @@ public slots:
     // Undoes the selected install, shows what it tells, and lists again.
     void removeSelected();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void fill();
     void selectionChanged();

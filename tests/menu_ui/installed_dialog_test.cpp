@@ -15,9 +15,11 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -129,6 +131,8 @@ TEST_F(InstalledDialogTest, ListsTheInstallsAndEntfernenUndoesThemOneByOne)
     config.folderEdit->setText(QStringLiteral("/being/typed/"));
     withList(config, [&](InstalledDialog &list) {
         EXPECT_EQ(list.windowTitle(), QStringLiteral("Installierte Add-ons"));
+        const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+        EXPECT_LE((list.frameGeometry().center() - centre).manhattanLength(), 2);
         ASSERT_EQ(list.list->topLevelItemCount(), 2);
         EXPECT_EQ(list.list->headerItem()->text(0), QStringLiteral("Datum"));
         EXPECT_EQ(list.list->headerItem()->text(1), QStringLiteral("Quelle"));
