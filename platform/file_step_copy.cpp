@@ -174,12 +174,25 @@ bool StepCopy::kernelStep()
     return true;
 }
 
+void StepCopy::hashWhatIsWritten()
+{
+    hash_ = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha1);
+    inKernel_ = false;
+}
+
+QByteArray StepCopy::writtenHash() const
+{
+    return hash_ ? hash_->result().toHex() : QByteArray();
+}
+
 bool StepCopy::bufferStep()
 {
     buffer_.resize(size_t(transfer_));
     const ssize_t n = readTransfer(in_.get(), buffer_.data(), transfer_, written_, atEnd_);
     if (n < 0)
         return failWith(Fault::ReadSource);
+    if (hash_ && n > 0)
+        hash_->addData(QByteArrayView(buffer_.data(), n));
     if (n > 0 && !sys::writeAll(out_.get(), buffer_.data(), n, written_))
         return failWith(Fault::WriteTarget);
     return true;

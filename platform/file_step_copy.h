@@ -7,8 +7,10 @@
 
 #include "platform/file_sys.h"
 
+#include <QCryptographicHash>
 #include <QString>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace jk::files {
@@ -46,13 +48,17 @@ public:
     // seen unchanged; false with fault() set. The same as finish(), then place().
     [[nodiscard]] bool commit();
     // Closes the finished copy once the source is seen unchanged, so that
-    // the caller may read it at partPath() before it takes the target's
-    // place; false with fault() set.
+    // the caller may record it before it takes the target's place; false
+    // with fault() set.
     [[nodiscard]] bool finish();
     // Renames the finished copy to the target; false with fault() set.
     [[nodiscard]] bool place();
-    // The hidden file that holds the copy until it is placed.
-    const QString &partPath() const { return part_; }
+    // Before the first step: the bytes are hashed as they pass (SHA-1),
+    // through the buffer rather than inside the kernel, so that no second
+    // pass reads the copy again.
+    void hashWhatIsWritten();
+    // The hash of every byte written so far, in hex.
+    QByteArray writtenHash() const;
 
 private:
     bool kernelStep();
@@ -74,6 +80,7 @@ private:
     bool committed_ = false;
     Fault fault_ = Fault::None;
     std::vector<char> buffer_;
+    std::unique_ptr<QCryptographicHash> hash_;
 };
 
 } // namespace jk::files

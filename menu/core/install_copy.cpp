@@ -62,6 +62,9 @@ void Installer::copyWithProgress(const QString &source, const QString &target)
         full = full.left(slash + 1) + existing;
 
     files::StepCopy copy(source, full, TransferSize);
+    // The journal keeps the hash of what is placed; taken as the bytes pass.
+    if (recorder_)
+        copy.hashWhatIsWritten();
     const auto failed = [&] {
         switch (copy.fault()) {
         case Fault::OpenSource: fail("Datei %1 kann nicht geöffnet werden", source);
@@ -98,7 +101,7 @@ void Installer::copyWithProgress(const QString &source, const QString &target)
             failed();
     };
     if (recorder_)
-        recorder_->placeFile(full, copy.partPath(), place);
+        recorder_->placeFile(full, {copy.written(), copy.writtenHash()}, place);
     else
         place();
     setBar(min_, max_, 0);

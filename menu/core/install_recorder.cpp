@@ -120,13 +120,12 @@ void InstallRecorder::commitStaged()
     append(records);
 }
 
-void InstallRecorder::placeFile(const QString &target, const QString &written, const std::function<void()> &place)
+void InstallRecorder::placeFile(const QString &target, const FileDigest &placed, const std::function<void()> &place)
 {
     JournalRecord record;
     record.kind = JournalRecord::Kind::File;
     record.install = id_;
     record.path = journal_.relative(target);
-    const FileDigest placed = digestOf(written);
     record.size = placed.size;
     record.hash = placed.hash;
 

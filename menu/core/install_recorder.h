@@ -5,6 +5,7 @@
 // folder it makes and every file it places is recorded, and flushed,
 // before it appears, with a backup of the file it replaces.
 
+#include "menu/core/install_backup.h"
 #include "menu/core/install_journal.h"
 
 #include <QStringList>
@@ -33,11 +34,11 @@ public:
 
     // Records the folder `path`, then runs `make`, which makes it.
     void makeFolder(const QString &path, const std::function<void()> &make);
-    // Backs up what stands at `target`, records `written` (a finished file
-    // beside it) as what will stand there, then runs `place`, which renames
-    // it there; all under the journal's lock, so that no other install
-    // comes in between.
-    void placeFile(const QString &target, const QString &written, const std::function<void()> &place);
+    // Backs up what stands at `target`, records the finished file `placed`
+    // (its size and hash) as what will stand there, then runs `place`,
+    // which renames it there; all under the journal's lock, so that no
+    // other install comes in between.
+    void placeFile(const QString &target, const FileDigest &placed, const std::function<void()> &place);
     // For the unzip engine, which makes its folders and places its files
     // itself and never replaces one: what is about to appear is staged,
     // then the staged records are written and flushed at once, under the
