@@ -171,7 +171,9 @@ bool parseRecord(const QByteArrayList &f, JournalRecord &r, qint64 &id)
     r.install = int(id);
     if (f[0] == "begin") {
         r.kind = JournalRecord::Kind::Begin;
-        r.time = QDateTime::fromString(QString::fromLatin1(f.size() > 2 ? f[2] : QByteArray()), Qt::ISODate);
+        // Whole seconds in UTC, as they are written.
+        r.time = QDateTime::fromString(QString::fromLatin1(f.size() > 2 ? f[2] : QByteArray()), Qt::ISODate).toUTC();
+        r.time = r.time.addMSecs(-r.time.time().msec());
         return f.size() == 5 && r.time.isValid() && textOf(f[3], r.source) && !r.source.isEmpty()
                && textOf(f[4], r.destination) && (r.destination.isEmpty() || validPath(r.destination));
     }
@@ -201,7 +203,9 @@ bool parseRecord(const QByteArrayList &f, JournalRecord &r, qint64 &id)
     return f.size() == 9 && f[6] == "link" && textOf(f[8], r.prior.target) && !r.prior.target.isEmpty();
 }
 
-Journal parse(const QByteArray &bytes, const QString &path)
+} // namespace
+
+Journal parseJournal(const QByteArray &bytes, const QString &path)
 {
     Journal journal;
     // A line that a killed write cut short was never flushed, so nothing
@@ -244,6 +248,16 @@ Journal parse(const QByteArray &bytes, const QString &path)
     }
     return journal;
 }
+
+QByteArray journalText(const Journal &journal)
+{
+    QByteArray text = Magic + '\t' + Version + '\n' + "last\t" + QByteArray::number(journal.lastId) + '\n';
+    for (const JournalRecord &record : journal.records)
+        text += line(record);
+    return text;
+}
+
+namespace {
 
 // The length of the journal's complete lines: what follows the last line
 // end is a line that a killed write cut short.
@@ -357,7 +371,7 @@ Journal InstallJournal::read() const
             break;
         bytes.append(block, n);
     }
-    return parse(bytes, path);
+    return parseJournal(bytes, path);
 }
 
 QList<InstalledAddOn> InstallJournal::installsOf(const Journal &journal)
@@ -424,9 +438,7 @@ void InstallJournal::append(const QList<JournalRecord> &records) const
 
 void InstallJournal::rewrite(const Journal &journal) const
 {
-    QByteArray text = Magic + '\t' + Version + '\n' + "last\t" + QByteArray::number(journal.lastId) + '\n';
-    for (const JournalRecord &record : journal.records)
-        text += line(record);
+    const QByteArray text = journalText(journal);
     const QString path = file();
     const QString fresh = path + QStringLiteral(".new");
     const QByteArray freshBytes = encode(fresh);

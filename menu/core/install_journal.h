@@ -45,12 +45,20 @@ struct JournalRecord {
     // File: the install whose file at `path` this one replaced (what that
     // one placed was still there); 0 when it replaced none.
     int over = 0;
+    bool operator==(const JournalRecord &) const = default;
 };
 
 struct Journal {
     QList<JournalRecord> records; // oldest first
     int lastId = 0;               // the highest number ever given, also of installs removed since
+    bool operator==(const Journal &) const = default;
 };
+
+// The journal's text as a whole, and back. Parsing raises jk::Error naming
+// `path` and the line where the text is damaged; a last line without its
+// line end, which a killed write left, does not count.
+QByteArray journalText(const Journal &journal);
+Journal parseJournal(const QByteArray &text, const QString &path);
 
 // One install still in effect.
 struct InstalledAddOn {
