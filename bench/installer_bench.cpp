@@ -88,17 +88,24 @@ struct LiveInstaller {
     }
 };
 
+// Times `work` once per iteration, each time into `folder` made afresh.
+template <typename Work>
+void inFreshFolder(benchmark::State &state, const QString &folder, Work work)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshFolder(folder);
+        state.ResumeTiming();
+        work();
+    }
+}
+
 void BM_CopyWithProgress(benchmark::State &state)
 {
     const BenchGob &gob = benchGob();
     const QString folder = gob.target("copy");
     LiveInstaller live;
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshFolder(folder);
-        state.ResumeTiming();
-        live.installer.copyWithProgress(gob.path(), folder + u'/');
-    }
+    inFreshFolder(state, folder, [&] { live.installer.copyWithProgress(gob.path(), folder + u'/'); });
     if (QFileInfo(folder + QStringLiteral("/LEVEL.GOB")).size() != GobBytes)
         state.SkipWithError("copy incomplete");
     state.SetBytesProcessed(state.iterations() * GobBytes);
@@ -125,12 +132,7 @@ void BM_ExtractZip(benchmark::State &state)
     const BenchArchive &archive = benchArchive();
     const QString target = archive.target("installer");
     LiveInstaller live;
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshFolder(target);
-        state.ResumeTiming();
-        live.installer.extractZip(archive.path(), target);
-    }
+    inFreshFolder(state, target, [&] { live.installer.extractZip(archive.path(), target); });
     if (live.prompter.boxes || live.zip.LastSummary().Extracted != FileCount)
         state.SkipWithError("extraction incomplete");
     state.SetBytesProcessed(state.iterations() * TotalBytes);
@@ -157,12 +159,7 @@ void BM_InstallGob(benchmark::State &state)
     const BenchGob &gob = benchGob();
     const QString game = gob.target("game");
     LiveInstaller live;
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshFolder(game);
-        state.ResumeTiming();
-        installRow(live, game, gob.path(), jk::menu::InstallKind::Gob, "EPISODE/");
-    }
+    inFreshFolder(state, game, [&] { installRow(live, game, gob.path(), jk::menu::InstallKind::Gob, "EPISODE/"); });
     if (QFileInfo(game + QStringLiteral("/EPISODE/LEVEL.GOB")).size() != GobBytes)
         state.SkipWithError("install incomplete");
     state.SetBytesProcessed(state.iterations() * GobBytes);
@@ -173,12 +170,7 @@ void BM_InstallZip(benchmark::State &state)
     const BenchArchive &archive = benchArchive();
     const QString game = archive.target("game");
     LiveInstaller live;
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshFolder(game);
-        state.ResumeTiming();
-        installRow(live, game, archive.path(), jk::menu::InstallKind::Zip, "ENTRIES");
-    }
+    inFreshFolder(state, game, [&] { installRow(live, game, archive.path(), jk::menu::InstallKind::Zip, "ENTRIES"); });
     if (live.zip.LastSummary().Extracted != FileCount)
         state.SkipWithError("install incomplete");
     state.SetBytesProcessed(state.iterations() * TotalBytes);

@@ -37,6 +37,15 @@ QString printable(const QString &name)
     return out;
 }
 
+// The game folder from --game or the settings; empty, having said so, when there is none.
+QString configuredGame(const QString &gamePath, QTextStream &err)
+{
+    const QString game = gameFolder(gamePath, err);
+    if (game.isEmpty())
+        err << NoGame << '\n';
+    return game;
+}
+
 } // namespace
 
 int installedCommand(const QString &gamePath, const QStringList &args, QTextStream &out, QTextStream &err)
@@ -45,11 +54,9 @@ int installedCommand(const QString &gamePath, const QStringList &args, QTextStre
         err << "usage: velmora-cli [--game DIR] installed\n";
         return 2;
     }
-    const QString game = gameFolder(gamePath, err);
-    if (game.isEmpty()) {
-        err << NoGame << '\n';
+    const QString game = configuredGame(gamePath, err);
+    if (game.isEmpty())
         return 1;
-    }
     try {
         for (const InstalledAddOn &install : InstallJournal(game).installs())
             out << install.id << '\t' << install.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
@@ -70,11 +77,9 @@ int removeCommand(const QString &gamePath, const QStringList &args, QTextStream 
         err << "usage: velmora-cli [--game DIR] remove ID\n";
         return 2;
     }
-    const QString game = gameFolder(gamePath, err);
-    if (game.isEmpty()) {
-        err << NoGame << '\n';
+    const QString game = configuredGame(gamePath, err);
+    if (game.isEmpty())
         return 1;
-    }
     // The engine sweeps what killed extractions left in the install's folders.
     TZipMaster zip;
     const bool engine = zip.Load_Unz_Dll();

@@ -11,27 +11,6 @@
 namespace jk::test {
 namespace {
 
-// A real small disk mounted over a folder of the tree (tests run as root).
-class SmallDisk {
-public:
-    SmallDisk(const QString &path, const char *size) : path_(QFile::encodeName(path))
-    {
-        mounted_ = ::mount("tmpfs", path_.constData(), "tmpfs", 0, (QByteArray("size=") + size).constData()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount2(path_.constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    QByteArray path_;
-    bool mounted_ = false;
-};
-
 // Fills the disk of `path` to its last byte with one file.
 void fill(const QString &path)
 {
@@ -162,9 +141,9 @@ TEST_F(JournalTest, AReadOnlyGameFolderStopsTheInstallWithTheReason)
               0);
     const TreeSnapshot before = gameTree();
     {
-        ReadOnlyMount readOnly(tree.path("game"));
-        if (!readOnly.mounted())
-            GTEST_SKIP() << "a read-only bind mount needs root";
+        ScopedMount readOnly(ScopedMount::Bind, tree.path("game"), tree.path("game"));
+        if (!readOnly.mounted() || !readOnly.makeReadOnly())
+            GTEST_SKIP() << "a read-only game folder needs the right to mount: " << readOnly.failure();
         EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
                   "Das Installationsprotokoll " + game(".velmora")
                       + " kann nicht angelegt werden: Read-only file system");
@@ -179,8 +158,8 @@ TEST_F(JournalTest, AReadOnlyGameFolderStopsTheInstallWithTheReason)
     installRows("cd/LEVELS/MULTI", {"BETA.GOB"}, {arrow("cd/LEVELS/MULTI/BETA.GOB")});
     const TreeSnapshot installed = gameTree();
     {
-        ReadOnlyMount readOnly(tree.path("game"));
-        ASSERT_TRUE(readOnly.mounted());
+        ScopedMount readOnly(ScopedMount::Bind, tree.path("game"), tree.path("game"));
+        ASSERT_TRUE(readOnly.mounted() && readOnly.makeReadOnly());
         tree.write("cd/LEVELS/MULTI/NEW.GOB", "new");
         EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI", {"NEW.GOB"})); }),
                   "Das Installationsprotokoll " + game(".velmora/journal")
@@ -196,9 +175,9 @@ TEST_F(JournalTest, AReadOnlyGameFolderStopsTheInstallWithTheReason)
 
 TEST_F(JournalTest, AFullDiskStopsTheInstallBeforeAnyFileIsPlaced)
 {
-    SmallDisk disk(tree.mkdir("game"), "256k");
+    ScopedMount disk(ScopedMount::Tmpfs, tree.mkdir("game"), "size=256k");
     if (!disk.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+        GTEST_SKIP() << "a full disk needs the right to mount: " << disk.failure();
     tree.write("cd/LEVELS/MULTI/BETA.GOB", "the add-on's, small");
 
     // The player's beta fills most of the disk: its backup does not fit.

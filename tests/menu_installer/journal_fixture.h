@@ -8,10 +8,10 @@
 
 #include "menu/core/install_journal.h"
 #include "menu/core/install_removal.h"
+#include "support/scoped_mount.h"
 
 #include <QFile>
 #include <map>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,32 +73,6 @@ inline TreeSnapshot snapshotOf(const QString &root)
     walk({});
     return out;
 }
-
-// A folder of the tree mounted read-only over itself (tests run as root);
-// not mounted where that is not allowed.
-class ReadOnlyMount {
-public:
-    explicit ReadOnlyMount(const QString &path) : path_(QFile::encodeName(path))
-    {
-        mounted_ = ::mount(path_.constData(), path_.constData(), nullptr, MS_BIND, nullptr) == 0;
-        if (mounted_ && ::mount(nullptr, path_.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-            ::umount2(path_.constData(), MNT_DETACH);
-            mounted_ = false;
-        }
-    }
-    ~ReadOnlyMount()
-    {
-        if (mounted_)
-            ::umount2(path_.constData(), MNT_DETACH);
-    }
-    ReadOnlyMount(const ReadOnlyMount &) = delete;
-    ReadOnlyMount &operator=(const ReadOnlyMount &) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    QByteArray path_;
-    bool mounted_ = false;
-};
 
 class JournalTest : public InstallerTest {
 protected:
