@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace jk::files {
@@ -94,21 +93,9 @@ StepCopy::StepCopy(const QString &source, const QString &target, qint64 transfer
     QString folder = folderOf(target);
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    removeInstallLeftovers(folder);
-    for (int attempt = 0; attempt < 100 && !out_.valid(); ++attempt) {
-        part_ = installPartPath(folder);
-        out_.reset(
-            retry([&] { return ::open(encode(part_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
-        if (!out_.valid() && errno != EEXIST)
-            break;
-    }
-    if (!out_.valid()) {
-        part_.clear(); // nothing of ours to remove
+    out_.reset(createInstallPart(folder, part_));
+    if (!out_.valid())
         failWith(Fault::CreateTarget);
-        return;
-    }
-    // Held while it is written, so no other copy takes it for a leftover.
-    (void)::flock(out_.get(), LOCK_EX | LOCK_NB);
 }
 
 StepCopy::~StepCopy()
