@@ -3,6 +3,7 @@
 #include "patchmgr/core/conflict_index.h"
 #include "platform/ascii_case.h"
 #include "platform/codepage.h"
+#include "platform/copy_leftovers.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -24,12 +25,14 @@ const QString Click = QStringLiteral("CLICK");
 const QString LockName = QStringLiteral(".tavrin.lock");
 
 // A copy killed half-way leaves its temporary file; only a scan holding the
-// lock knows that no copy of ours is running.
+// lock knows that no copy of ours is running. An import from an archive
+// killed half-way leaves its own, which name the process that wrote them.
 void removeLeftovers(const QString &folder)
 {
     for (const files::SearchRec &found : files::findFiles(folder, QStringLiteral(".~copy-*.tmp")))
         if (!(found.attributes & files::Directory))
             (void)files::deleteFile(folder + found.name); // one that stays is tried again by the next scan
+    files::removeInstallLeftovers(folder);
 }
 
 // An archive that cannot be read still gets a row, so it can be moved or
