@@ -176,7 +176,9 @@ int toggle(const GameFolder &game, const QString &caption)
     return 0;
 }
 
-// Each file in turn; one that is refused does not stop the rest.
+// Each file in turn; one that is refused does not stop the rest. Says each
+// GOB that went in, "imported<TAB>FILE-NAME", and each refusal on standard
+// error; 1 when anything was refused or kept.
 int import(const GameFolder &game, QStringList args)
 {
     std::optional<bool> answer;
@@ -188,14 +190,15 @@ int import(const GameFolder &game, QStringList args)
     TerminalPrompter prompter(answer, QStringLiteral("--yes or --no"));
     bool failed = false;
     for (const QString &path : args) {
-        try {
-            ImportPatch(command.library, prompter, path);
-        } catch (const Error &error) {
-            err(error.message());
-            failed = true;
-        }
+        const ImportResult done = ImportFile(command.library, prompter, path);
+        for (const QString &name : done.imported)
+            out(QStringLiteral("imported\t") + escapeControls(name));
+        for (const QString &refusal : done.refused)
+            err(refusal);
+        failed = failed || !done.refused.isEmpty() || !done.kept.isEmpty();
     }
-    printRows(command.library);
+    // The stores as they now are, for what the scan finds damaged.
+    scanReported(command.library);
     return failed ? 1 : 0;
 }
 
