@@ -122,6 +122,9 @@ void MainWindow::refreshAndReport()
 
 int MainWindow::selectedRow() const
 {
+    const QModelIndex current = patchList->currentIndex();
+    if (current.isValid() && patchList->selectionModel()->isRowSelected(current.row(), {}))
+        return current.row();
     const QModelIndexList selected = patchList->selectionModel()->selectedRows();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
@@ -135,16 +138,27 @@ void MainWindow::rememberSelection()
 
 void MainWindow::followScan()
 {
-    QString wanted = std::exchange(selectAfterScan_, QString());
-    if (wanted.isEmpty())
-        wanted = keyBeforeScan_;
-    int found = wanted.isEmpty() ? -1 : model_.rowOfKey(wanted);
+    QStringList wanted = std::exchange(selectAfterScan_, QStringList());
+    if (wanted.isEmpty() && !keyBeforeScan_.isEmpty())
+        wanted.append(keyBeforeScan_);
+    std::vector<int> found;
+    for (const QString &key : wanted)
+        if (const int row = model_.rowOfKey(key); row >= 0)
+            found.push_back(row);
+    std::sort(found.begin(), found.end());
     const int rows = model_.rowCount();
-    if (found < 0 && rowBeforeScan_ >= 0 && rows > 0)
-        found = qMin(rowBeforeScan_, rows - 1);
-    if (found >= 0)
-        patchList->setCurrentIndex(model_.index(found, 0));
-    followRows(found);
+    if (found.empty() && rowBeforeScan_ >= 0 && rows > 0)
+        found.push_back(qMin(rowBeforeScan_, rows - 1));
+    if (found.empty()) {
+        followRows(-1);
+        return;
+    }
+    // The first in the list is current; the others are selected with it.
+    patchList->setCurrentIndex(model_.index(found.front(), 0));
+    for (size_t i = 1; i < found.size(); ++i)
+        patchList->selectionModel()->select(model_.index(found[i], 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    followRows(found.front());
 }
 
 void MainWindow::followRows(int selected)

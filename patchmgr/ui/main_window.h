@@ -41,7 +41,8 @@ public:
     PatchListModel &model() { return model_; }
     void setAboutBox(TAboutBox *box);
     void setPropertyForm(TPropertyForm *form);
-    // Index of the selected row, -1 when none.
+    // Index of the selected row, -1 when none. Of several selected rows
+    // (the patches an import brought) the current one, else the first.
     int selectedRow() const;
 
     QToolBar *toolBar;
@@ -76,8 +77,9 @@ public:
 public slots:
     void addPatches();
     void removeSelectedPatch();
-    // Imports the names in order and rescans once; the first failing import
-    // ends the drop, and what landed before it is listed before it is reported.
+    // Imports the names (GOBs, or archives that hold them) in order and
+    // rescans once; a refused file does not stop the rest, and the
+    // refusals are reported together after the rescan.
     void importDropped(const QStringList &names);
     // Called after the item's check mark flipped: the option follows it.
     void followOptionItem(QAction *item);
@@ -117,8 +119,8 @@ private:
     void writeSettings();
     void refreshAndReport();
     void importAll(const QStringList &paths);
-    // Around a scan: the selection stays on its patch, a patch just imported
-    // takes it, and one that is gone hands it to its neighbour.
+    // Around a scan: the selection stays on its patch, the patches just
+    // imported take it, and one that is gone hands it to its neighbour.
     void rememberSelection();
     void followScan();
     // After a scan or a sort: the commands follow the selected row, else the
@@ -142,9 +144,9 @@ private:
     QPointer<TAboutBox> aboutBox_;
     QPointer<TPropertyForm> propertyForm_;
     bool activateDown_ = false;
-    // "store/file name" of the patch the next scan selects (an import, or the
-    // toggled patch when a failed toggle rescans).
-    QString selectAfterScan_;
+    // "store/file name" of the patches the next scan selects (those just
+    // imported, or the toggled patch when a failed toggle rescans).
+    QStringList selectAfterScan_;
     // The selection when the scan began: its row and its patch.
     int rowBeforeScan_ = -1;
     QString keyBeforeScan_;

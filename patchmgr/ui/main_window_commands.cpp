@@ -50,7 +50,7 @@ void MainWindow::toggleSelectedPatch()
     if (row < 0)
         return;
     // A toggle that fails rescans; the selection stays on the patch.
-    selectAfterScan_ = model_.index(row, 0).data(PatchListModel::PatchKeyRole).toString();
+    selectAfterScan_ = {model_.index(row, 0).data(PatchListModel::PatchKeyRole).toString()};
     patch::ToggleResult done;
     runReported(prompter_, [&] { done = model_.toggle(row); });
     selectAfterScan_.clear();
@@ -141,7 +141,10 @@ void MainWindow::addPatches()
         return;
     runReported(prompter_, [this] {
         OpenFileRequest request;
-        request.filter = QStringLiteral("GOB Files (*.gob)|*.gob");
+        request.filter = QStringLiteral(
+            "Patches and archives (*.gob *.zip *.7z *.rar *.tar *.tar.gz *.tgz *.tar.bz2 "
+            "*.tar.xz)|*.gob;*.zip;*.7z;*.rar;*.tar;*.tar.gz;*.tgz;*.tar.bz2;*.tar.xz|"
+            "GOB Files (*.gob)|*.gob");
         request.multiple = true;
         request.mustExist = true;
         const std::optional<QStringList> chosen = prompter_.chooseFiles(request);
@@ -181,18 +184,17 @@ void MainWindow::importDropped(const QStringList &names)
 }
 
 // Each file in turn, with its own questions: one that is refused does not
-// stop the rest. One rescan at the end; the refusals, and the archives the
-// scan could not read, are named together in one box.
+// stop the rest, nor does a refused GOB the others of its archive. One
+// rescan at the end, which selects every patch that went in; the refusals,
+// and the archives the scan could not read, are named together in one box.
 void MainWindow::importAll(const QStringList &paths)
 {
     QStringList failures;
     for (const QString &path : paths) {
-        try {
-            if (patch::ImportPatch(library_, prompter_, path))
-                selectAfterScan_ = importedPatchKey(path);
-        } catch (const Error &error) {
-            failures.append(error.message());
-        }
+        const patch::ImportResult done = patch::ImportFile(library_, prompter_, path);
+        for (const QString &name : done.imported)
+            selectAfterScan_.append(importedPatchKey(name));
+        failures += done.refused;
     }
     failures += model_.refresh();
     if (!failures.isEmpty())
