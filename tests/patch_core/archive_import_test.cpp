@@ -8,6 +8,7 @@
 #include "support/archive_builder.h"
 #include "support/file_faults.h"
 #include "support/killed_child.h"
+#include "support/rar_builder.h"
 #include "support/scoped_env.h"
 #include "support/scripted_prompter.h"
 #include "support/zip_builder.h"
@@ -95,6 +96,22 @@ TEST_F(ArchiveImportTest, EveryWritableFormatIsRead)
     }
     EXPECT_EQ(storeContents(tree).size(), n);
     EXPECT_EQ(inactiveStore().size(), n + 1); // and "active"
+}
+
+TEST_F(ArchiveImportTest, RarArchivesAreReadWithTheirDosNames)
+{
+    const QByteArray one = gob("one");
+    const QString rar = download("OLDPACK.RAR", buildStoredRar({
+                                                    {"PACK", {}, true},
+                                                    {"PACK\\LEVELS\\ONE.GOB", one},
+                                                    {"PACK\\CAF\x90.GOB", gob("cafe")}, // code page 850
+                                                    {"PACK\\README.TXT", "read me"},
+                                                }));
+    const ImportResult done = import(rar);
+    EXPECT_EQ(done.imported, (QStringList{"ONE.GOB", "CAF\u00c9.GOB"}));
+    EXPECT_EQ(done.refused, QStringList());
+    EXPECT_EQ(tree.read("Tavrin/ONE.GOB"), one);
+    EXPECT_EQ(inactiveStore(), (QStringList{"CAF\u00c9.GOB", "ONE.GOB", "active"}));
 }
 
 TEST_F(ArchiveImportTest, AnArchiveWithoutAGobIsRefused)

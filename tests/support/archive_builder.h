@@ -2,8 +2,8 @@
 // Archives of every format the import reads that libarchive can write (ZIP,
 // 7z, tar plain or compressed), built in memory from small typed
 // descriptions: files, folders, links and FIFOs under any stored path.
-// RAR cannot be written. ZIPs that lie (sizes, raw name bytes) come from
-// zip_builder.h.
+// libarchive cannot write RAR (rar_builder.h stores files in one); ZIPs
+// that lie (sizes, raw name bytes) come from zip_builder.h.
 
 #include <QByteArray>
 #include <QList>
