@@ -73,7 +73,6 @@ void removeInstallLeftovers(const QString &folder)
 
 int createInstallPart(const QString &folder, QString &path)
 {
-    removeInstallLeftovers(folder);
     sys::Fd part;
     for (int attempt = 0; attempt < 100 && !part.valid(); ++attempt) {
         path = installPartPath(folder);

@@ -93,6 +93,7 @@ StepCopy::StepCopy(const QString &source, const QString &target, qint64 transfer
     QString folder = folderOf(target);
     if (!folder.endsWith(u'/'))
         folder += u'/';
+    removeInstallLeftovers(folder);
     out_.reset(createInstallPart(folder, part_));
     if (!out_.valid())
         failWith(Fault::CreateTarget);

@@ -63,4 +63,13 @@ void PartFile::place()
     placed_ = true;
 }
 
+void PartFile::placeNew()
+{
+    if (!finished_)
+        finish();
+    if (sys::renameNoReplace(sys::encode(path_), sys::encode(target_)) != 0)
+        fail("Cannot create file %1", target_);
+    placed_ = true;
+}
+
 } // namespace jk::files

@@ -4,8 +4,8 @@
 // the target's folder, named and locked as copy_leftovers.h says, renamed
 // onto the target only once every byte is on disk. However its writing
 // ends short of that (an error, a refusal, an exception), the temporary
-// file goes; one that a killed process left is removed by the next writer
-// into that folder.
+// file goes; one that a killed process left is for the next writer into
+// that folder to remove (removeInstallLeftovers), once before all its files.
 
 #include "platform/file_sys.h"
 
@@ -34,6 +34,9 @@ public:
     // name but, as Windows would not, never a folder or a read-only file.
     // Raises "Cannot create file <target>: <reason>".
     void place();
+    // The same where nothing may be replaced: a file or folder of that name
+    // (one that appeared meanwhile) fails it with "File exists".
+    void placeNew();
 
 private:
     QString target_;

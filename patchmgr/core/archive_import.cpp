@@ -3,9 +3,11 @@
 #include "patchmgr/core/archive_reader.h"
 #include "patchmgr/core/patch.h"
 #include "patchmgr/core/patch_library.h"
+#include "platform/copy_leftovers.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/file_sys.h"
+#include "platform/files.h"
 #include "platform/part_file.h"
 #include "platform/terminal_text.h"
 
@@ -136,6 +138,8 @@ std::vector<Unpacked> unpackAll(const PatchLibrary &library, const QString &path
     const auto lock = library.LockStores();
     const QString store = library.StorePath(0);
     ArchiveReader reader(path);
+    // What an import killed half-way left; one look for the whole archive.
+    files::removeInstallLeftovers(store);
     std::vector<Unpacked> unpacked;
     struct Named {
         int number;
@@ -221,19 +225,49 @@ ImportResult ImportArchive(const PatchLibrary &library, Prompter &prompter, cons
 {
     ImportResult result;
     std::vector<Unpacked> unpacked = unpackAll(library, path, result);
-    // Each in turn with its own question; one that fails does not stop the rest.
-    for (Unpacked &gob : unpacked) {
-        try {
-            switch (offerPatch(
-                library, prompter, gob.name, QString(), [&](const QString &) { gob.part->place(); }, result.refused)) {
-            case Offer::Imported: result.imported.append(gob.name); break;
-            case Offer::Kept: result.kept.append(gob.name); break;
-            case Offer::AlreadyThere: break;
+    std::vector<std::optional<Offer>> offers(unpacked.size()); // none for a GOB that failed
+    std::vector<size_t> asking;
+    {
+        // The GOBs that no file in either store is named like go in at once,
+        // under one hold of the lock after one look at each store: an
+        // archive of thousands costs no more than its size.
+        const auto lock = library.LockStores();
+        QSet<QString> taken;
+        for (int store = 0; store < 2; ++store)
+            (void)files::findFilesWhere(library.StorePath(store), [&](const QString &name) {
+                taken.insert(name.toCaseFolded());
+                return false;
+            });
+        for (size_t i = 0; i < unpacked.size(); ++i) {
+            if (taken.contains(unpacked[i].name.toCaseFolded())) {
+                asking.push_back(i);
+                continue;
             }
+            try {
+                unpacked[i].part->placeNew();
+                offers[i] = Offer::Imported;
+            } catch (const Error &error) {
+                result.refused.append(error.message());
+            }
+            unpacked[i].part.reset();
+        }
+    }
+    // The others each with the question, in turn; one that fails does not stop the rest.
+    for (size_t i : asking) {
+        Unpacked &gob = unpacked[i];
+        try {
+            offers[i] = offerPatch(
+                library, prompter, gob.name, QString(), [&](const QString &) { gob.part->place(); }, result.refused);
         } catch (const Error &error) {
             result.refused.append(error.message());
         }
         gob.part.reset(); // a temporary file not placed goes now, not at the end
+    }
+    for (size_t i = 0; i < unpacked.size(); ++i) {
+        if (offers[i] == Offer::Imported)
+            result.imported.append(unpacked[i].name);
+        else if (offers[i] == Offer::Kept)
+            result.kept.append(unpacked[i].name);
     }
     return result;
 }

@@ -20,8 +20,10 @@ bool isArchiveName(const QString &name);
 // its path. That name must be a plain file name: at most 255 bytes and no
 // control characters; the folders above it never matter. Each GOB is
 // unpacked, under the stores' lock, into a temporary file in the inactive
-// store, checked with the GOB reader and put on the disk, and then offered
-// as offerPatch says; the temporary file goes whenever it is not placed.
+// store, checked with the GOB reader and put on the disk; then the GOBs
+// that no file in either store is named like are renamed into place under
+// the lock, and the others offered with the question, as offerPatch says.
+// A temporary file goes whenever it is not placed.
 // Refused, with the reason, each in turn while the others go in: a link, a
 // device or a FIFO named so; a name that is not plain or cannot be read; a
 // GOB larger than MaxGobBytes, larger than the archive declares, or larger

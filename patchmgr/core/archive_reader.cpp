@@ -116,7 +116,9 @@ bool ArchiveReader::next(Entry &entry)
         // DOS tools wrote a backslash between folders.
         entry.path.replace(u'\\', u'/');
     } else {
-        entry.nameError = status == ARCHIVE_WARN ? reason() : QStringLiteral("the name cannot be read");
+        // libarchive says only that it could not convert it to the locale,
+        // which is UTF-8 here: what is wrong lies in the archive.
+        entry.nameError = QStringLiteral("its name is not valid in the character set the archive gives for it");
     }
     entry.kind = kindOf(header);
     if (archive_entry_size_is_set(header))

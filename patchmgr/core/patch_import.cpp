@@ -15,14 +15,15 @@ namespace jk::patch {
 
 namespace {
 
-// The store's files whose names equal `name` without regard to case.
+// The store's files whose names equal `name` without regard to case. Only
+// those are looked at, so a store of thousands costs one listing.
 QStringList sameNamed(const QString &store, const QString &name)
 {
     QStringList found;
-    for (const files::SearchRec &rec : files::findFiles(store, QStringLiteral("*"), files::AnyFile)) {
-        if (rec.name.compare(name, Qt::CaseInsensitive) == 0 && files::fileExists(store + rec.name))
+    const auto named = [&](const QString &entry) { return entry.compare(name, Qt::CaseInsensitive) == 0; };
+    for (const files::SearchRec &rec : files::findFilesWhere(store, named, files::AnyFile))
+        if (files::fileExists(store + rec.name))
             found.append(rec.name);
-    }
     return found;
 }
 

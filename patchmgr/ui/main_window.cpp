@@ -141,11 +141,7 @@ void MainWindow::followScan()
     QStringList wanted = std::exchange(selectAfterScan_, QStringList());
     if (wanted.isEmpty() && !keyBeforeScan_.isEmpty())
         wanted.append(keyBeforeScan_);
-    std::vector<int> found;
-    for (const QString &key : wanted)
-        if (const int row = model_.rowOfKey(key); row >= 0)
-            found.push_back(row);
-    std::sort(found.begin(), found.end());
+    std::vector<int> found = model_.rowsOfKeys(wanted);
     const int rows = model_.rowCount();
     if (found.empty() && rowBeforeScan_ >= 0 && rows > 0)
         found.push_back(qMin(rowBeforeScan_, rows - 1));

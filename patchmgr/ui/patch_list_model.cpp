@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -250,11 +251,19 @@ bool PatchListModel::rowMatches(int row, const QString &text) const
 
 int PatchListModel::rowOfKey(const QString &key) const
 {
+    const std::vector<int> found = rowsOfKeys({key});
+    return found.empty() ? -1 : found.front();
+}
+
+std::vector<int> PatchListModel::rowsOfKeys(const QStringList &keys) const
+{
+    const QSet<QString> wanted(keys.begin(), keys.end());
+    std::vector<int> found;
     const auto &rows = library_.Rows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (patchKey(*rows[i].patch) == key)
-            return int(i);
-    return -1;
+    for (size_t i = 0; i < rows.size() && !wanted.isEmpty(); ++i)
+        if (wanted.contains(patchKey(*rows[i].patch)))
+            found.push_back(int(i));
+    return found;
 }
 
 } // namespace jk::tavrin

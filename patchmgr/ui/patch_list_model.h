@@ -55,6 +55,9 @@ public:
     bool rowMatches(int row, const QString &text) const;
     // The row whose patch has `key`; -1 when none.
     int rowOfKey(const QString &key) const;
+    // The rows whose patches have one of `keys`, ascending; one pass over
+    // the rows however many keys there are.
+    std::vector<int> rowsOfKeys(const QStringList &keys) const;
 
 private:
     QString text(int row, int column) const;

@@ -302,7 +302,7 @@ TEST_F(ArchiveImportTest, EntryNamesAreReadAsTheArchiveMeantThemAndKeepTheirByte
     const ImportResult done = import(zip);
     EXPECT_EQ(done.imported, (QStringList{"caf\u00e9.gob", "\u00e9t\u00e9.gob"}));
     EXPECT_EQ(done.refused, QStringList{"Cannot import entry 3 of " + zip
-                                        + ": Pathname cannot be converted from UTF-8 to current locale."});
+                                        + ": its name is not valid in the character set the archive gives for it"});
     EXPECT_TRUE(tree.existsRaw("Tavrin/caf\xc3\xa9.gob"));
     EXPECT_TRUE(tree.existsRaw("Tavrin/\xc3\xa9t\xc3\xa9.gob"));
 
