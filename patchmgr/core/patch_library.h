@@ -6,6 +6,7 @@
 
 #include "patchmgr/core/conflict_index.h"
 #include "patchmgr/core/patch.h"
+#include "patchmgr/core/set_journal.h"
 
 #include <QString>
 #include <QStringList>
@@ -93,7 +94,9 @@ public:
     // Moves the row's patch to the other store; activating it first switches
     // off every active row it clashes with. Nothing happens for a row that
     // does not exist. A failed move raises: part of the toggle may have
-    // happened, so the rows no longer match the stores until a rescan.
+    // happened, so the rows no longer match the stores until a rescan. So
+    // does a switch of patch sets finished as the lock was taken, as the
+    // rows are from before it: the error tells of that switch.
     ToggleResult TogglePatch(int row);
 
     const std::vector<PatchRow> &Rows() const { return rows_; }
@@ -110,7 +113,11 @@ public:
     QString PatchPath(const TPatch &patch) const; // store folder + "File Name"
     // Every change of the stores holds this for its duration; it waits for
     // another process's change to end. Nested holds in one process are fine.
+    // A switch of patch sets that a killed run left is finished first
+    // (set_journal.h), and kept for TakeFinishedSwitches.
     std::unique_ptr<files::FolderLock> LockStores() const;
+    // The switches finished since the last call, for the user to be told.
+    std::vector<FinishedSwitch> TakeFinishedSwitches();
 
 private:
     // The row's name and the text of the current sort column; the other stays empty.
@@ -126,6 +133,8 @@ private:
     ConflictIndex index_;              // numbers patches by their rows at the last pass
     std::vector<int> indexPatchOfRow_; // follows the rows through sorts
     std::vector<int> rowOfIndexPatch_;
+    // Taking the lock may finish a switch, which is news whoever took it.
+    mutable std::vector<FinishedSwitch> finishedSwitches_;
 };
 
 } // namespace jk::patch

@@ -1,0 +1,146 @@
+#include "file_durable.h"
+
+#include "errors.h"
+#include "file_copy.h"
+#include "file_fault_seam.h"
+#include "file_sys.h"
+#include "files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace jk::files {
+
+namespace {
+
+using sys::encode;
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+[[noreturn]] void moveFailed(const QString &source, const QString &reason)
+{
+    throw Error(QStringLiteral("Cannot move file %1: %2").arg(source, reason));
+}
+
+// Another file system: the whole file lands beside the target first, and the
+// source goes only once the copy's name is on the disk.
+void copyAcross(const QString &source, const QString &target, const struct stat &st,
+                const std::function<void()> &copied)
+{
+    if ((st.st_mode & S_IWUSR) == 0)
+        moveFailed(source, QStringLiteral("the file is read-only"));
+    detail::copyWhole(source, target, false);
+    syncFolder(folderOf(target));
+    if (copied)
+        copied();
+    if (::unlink(encode(source).constData()) != 0) {
+        const int error = errno;
+        // The source is still there, so the copy is the one to go.
+        ::unlink(encode(target).constData());
+        moveFailed(source, sys::reason(error));
+    }
+}
+
+} // namespace
+
+FileIdentity entryIdentity(const QString &path)
+{
+    FileIdentity identity;
+    struct stat st;
+    if (path.isEmpty() || ::lstat(encode(path).constData(), &st) != 0)
+        return identity;
+    identity.device = quint64(st.st_dev);
+    identity.inode = quint64(st.st_ino);
+    identity.size = qint64(st.st_size);
+    identity.links = quint64(st.st_nlink);
+    identity.link = S_ISLNK(st.st_mode);
+    identity.regular = S_ISREG(st.st_mode);
+    return identity;
+}
+
+QStringList entryNames(const QString &folder)
+{
+    QStringList names;
+    sys::Dir dir(folder);
+    if (!dir.valid()) {
+        if (errno == ENOENT)
+            return names;
+        throw Error(QStringLiteral("Cannot read folder %1: %2").arg(folder, sys::reason(errno)));
+    }
+    while (const char *raw = dir.next())
+        if (std::strcmp(raw, ".") != 0 && std::strcmp(raw, "..") != 0)
+            names.append(sys::decode(raw));
+    return names;
+}
+
+void syncFolder(const QString &folder)
+{
+    const sys::Fd fd(
+        sys::retry([&] { return ::open(encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    // A file system that cannot flush a folder (EINVAL) has nothing more to offer.
+    if (!fd.valid() || (::fsync(fd.get()) != 0 && errno != EINVAL))
+        throw Error(QStringLiteral("Cannot write folder %1: %2").arg(folder, sys::reason(errno)));
+}
+
+void writeFileSynced(const QString &path, const QByteArray &data)
+{
+    const QString part = path + QStringLiteral(".~tmp");
+    const QByteArray partName = encode(part);
+    const auto failed = [&](int error) {
+        ::unlink(partName.constData());
+        throw Error(QStringLiteral("Cannot write file %1: %2").arg(path, sys::reason(error)));
+    };
+    // What a killed writer left goes first; O_EXCL then never opens a link or a FIFO.
+    ::unlink(partName.constData());
+    sys::Fd out(sys::retry(
+        [&] { return ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); }));
+    if (!out.valid())
+        throw Error(QStringLiteral("Cannot write file %1: %2").arg(path, sys::reason(errno)));
+    qint64 written = 0;
+    if (!sys::writeAll(out.get(), data.constData(), data.size(), written) || ::fsync(out.get()) != 0)
+        failed(errno);
+    if (!out.close())
+        failed(errno);
+    // A rename replaces a link of that name, never what it leads to.
+    if (::rename(partName.constData(), encode(path).constData()) != 0)
+        failed(errno);
+    syncFolder(folderOf(path));
+}
+
+void moveToFreeName(const QString &source, const QString &target, const std::function<void()> &copied)
+{
+    const QByteArray from = encode(source), to = encode(target);
+    struct stat st;
+    if (source.isEmpty() || ::lstat(from.constData(), &st) != 0)
+        moveFailed(source, sys::reason(source.isEmpty() ? ENOENT : errno));
+    // A link is made anew so that a relative one still leads to its file.
+    if (S_ISLNK(st.st_mode)) {
+        moveFile(source, target);
+        return;
+    }
+    if (!S_ISREG(st.st_mode))
+        moveFailed(source, QStringLiteral("not a regular file"));
+    int rc = -1;
+    if (const int fault = faults::renameError())
+        errno = fault;
+    else
+        rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (rc == 0)
+        return;
+    if (errno == EXDEV)
+        copyAcross(source, target, st, copied);
+    else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+        moveFile(source, target); // no RENAME_NOREPLACE here: the general move knows other ways
+    else if (errno == EEXIST)
+        moveFailed(source, QStringLiteral("%1 already holds a file of that name").arg(target));
+    else
+        moveFailed(source, sys::reason(errno));
+}
+
+} // namespace jk::files
