@@ -2,7 +2,6 @@
 
 #include "errors.h"
 #include "file_copy.h"
-#include "file_fault_seam.h"
 #include "file_sys.h"
 #include "files.h"
 
@@ -90,27 +89,8 @@ void syncFolder(const QString &folder)
 
 void writeFileSynced(const QString &path, const QByteArray &data)
 {
-    const QString part = path + QStringLiteral(".~tmp");
-    const QByteArray partName = encode(part);
-    const auto failed = [&](int error) {
-        ::unlink(partName.constData());
-        throw Error(QStringLiteral("Cannot write file %1: %2").arg(path, sys::reason(error)));
-    };
-    // What a killed writer left goes first; O_EXCL then never opens a link or a FIFO.
-    ::unlink(partName.constData());
-    sys::Fd out(sys::retry(
-        [&] { return ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); }));
-    if (!out.valid())
-        throw Error(QStringLiteral("Cannot write file %1: %2").arg(path, sys::reason(errno)));
-    qint64 written = 0;
-    if (!sys::writeAll(out.get(), data.constData(), data.size(), written) || ::fsync(out.get()) != 0)
-        failed(errno);
-    if (!out.close())
-        failed(errno);
-    // A rename replaces a link of that name, never what it leads to.
-    if (::rename(partName.constData(), encode(path).constData()) != 0)
-        failed(errno);
-    syncFolder(folderOf(path));
+    writeFile(path, data);
+    syncFolder(folderOf(expandFileName(path)));
 }
 
 void moveToFreeName(const QString &source, const QString &target, const std::function<void()> &copied)
@@ -126,17 +106,10 @@ void moveToFreeName(const QString &source, const QString &target, const std::fun
     }
     if (!S_ISREG(st.st_mode))
         moveFailed(source, QStringLiteral("not a regular file"));
-    int rc = -1;
-    if (const int fault = faults::renameError())
-        errno = fault;
-    else
-        rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (rc == 0)
+    if (sys::renameNoReplace(from, to) == 0)
         return;
     if (errno == EXDEV)
         copyAcross(source, target, st, copied);
-    else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
-        moveFile(source, target); // no RENAME_NOREPLACE here: the general move knows other ways
     else if (errno == EEXIST)
         moveFailed(source, QStringLiteral("%1 already holds a file of that name").arg(target));
     else

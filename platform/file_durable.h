@@ -37,10 +37,8 @@ QStringList entryNames(const QString &folder);
 // disk. Raises "Cannot write folder <folder>: <reason>".
 void syncFolder(const QString &folder);
 
-// Writes `data` as the whole file `path` through `path` + ".~tmp", which
-// takes its place only once every byte is on the disk; the folder is
-// flushed too. A link or folder of that name is never written through.
-// Raises "Cannot write file <path>: <reason>".
+// files::writeFile, and the folder flushed too, so the new file's name is
+// on the disk as well as its bytes.
 void writeFileSynced(const QString &path, const QByteArray &data);
 
 // Moves a plain file or a link to `target`, whose name the caller holds

@@ -228,9 +228,14 @@ QStringList PatchSetNames(const PatchLibrary &library)
 {
     QStringList names;
     const QString folder = setsFolder(library);
-    for (const QString &file : files::entryNames(folder))
-        if (isSetFile(file) && files::fileExists(folder + file))
-            names.append(unescapeName(QStringView(file).chopped(SetSuffix.size())));
+    for (const QString &file : files::entryNames(folder)) {
+        if (!isSetFile(file) || !files::fileExists(folder + file))
+            continue;
+        const QString name = unescapeName(QStringView(file).chopped(SetSuffix.size()));
+        // A file that Tavrin did not make may spell a name no command could give.
+        if (!hasControlCharacter(name))
+            names.append(name);
+    }
     return sortedByName(names);
 }
 

@@ -81,7 +81,8 @@ void MainWindow::startUp()
     // Without a game nothing may be created below whatever folder Tavrin
     // was started from: the user names the game first.
     if (!haveGame_) {
-        reportInfo(QStringLiteral("The game folder was not found."));
+        reportInfo(noGameReason_.isEmpty() ? QStringLiteral("The game folder was not found.")
+                                           : QStringLiteral("The game folder was not found: %1.").arg(noGameReason_));
         if (!chooseGameFolder())
             return;
     }
@@ -92,7 +93,7 @@ void MainWindow::startUp()
 
 void MainWindow::readSettings()
 {
-    haveGame_ = patch::FindGameDir(library_);
+    haveGame_ = patch::FindGameDir(library_, &noGameReason_);
     // From here shutdown stores the options: a value of the wrong shape that
     // fails the read below is replaced by five proper bytes.
     optionsReached_ = true;

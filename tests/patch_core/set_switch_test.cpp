@@ -10,12 +10,11 @@
 #include "support/errors.h"
 #include "support/file_faults.h"
 #include "support/killed_child.h"
+#include "support/scoped_mount.h"
 
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 using namespace jk::test;
 using namespace jk::patch;
@@ -31,32 +30,6 @@ const QStringList SetB = {"p3.gob", "p4.gob", "p5.gob", "p6.gob", "p7.gob"};
 // that fail as across file systems, where no mount is possible.
 enum class Disk { Same, Tmpfs, RenamesFail };
 
-// A tmpfs mounted on the active store for one test.
-class TmpfsStore {
-public:
-    TmpfsStore(const QString &folder, const char *options) : at_(QFile::encodeName(folder))
-    {
-        if (::mount("tmpfs", at_.constData(), "tmpfs", 0, options) == 0)
-            mounted_ = true;
-        else
-            failure_ = std::strerror(errno);
-    }
-    ~TmpfsStore()
-    {
-        if (mounted_)
-            ::umount2(at_.constData(), MNT_DETACH);
-    }
-    TmpfsStore(const TmpfsStore &) = delete;
-    TmpfsStore &operator=(const TmpfsStore &) = delete;
-    bool mounted() const { return mounted_; }
-    std::string failure() const { return failure_; }
-
-private:
-    QByteArray at_;
-    bool mounted_ = false;
-    std::string failure_;
-};
-
 // Sets A (p1..p4) and B (p3..p7) saved, A active; p8 in neither. Applying
 // B moves p1 and p2 out (moves 0 and 1), then p5, p6, p7 in (moves 2 to 4).
 // p7 is large, so copying it takes many blocks.
@@ -65,7 +38,7 @@ protected:
     void SetUp() override
     {
         if (GetParam() == Disk::Tmpfs) {
-            tmpfs_ = std::make_unique<TmpfsStore>(world.store(1), "size=4m");
+            tmpfs_ = std::make_unique<ScopedMount>(ScopedMount::Tmpfs, world.store(1), "size=4m");
             if (!tmpfs_->mounted())
                 GTEST_SKIP() << "cannot mount a tmpfs on the active store: " << tmpfs_->failure();
         }
@@ -137,7 +110,7 @@ protected:
     }
 
     SetWorld world;
-    std::unique_ptr<TmpfsStore> tmpfs_;
+    std::unique_ptr<ScopedMount> tmpfs_;
 };
 
 const QString FinishedB = QStringLiteral("Finished an interrupted switch to the set \"B\".");
@@ -235,7 +208,7 @@ TEST(SetSwitchFull, AnActiveStoreThatFillsUpIsPutBack)
     const auto library = world.library();
     SavePatchSet(*library, "Large");
     ASSERT_TRUE(QFile::rename(world.store(1) + "p2.gob", world.store(0) + "p2.gob"));
-    const TmpfsStore tmpfs(world.store(1), "size=64k");
+    const ScopedMount tmpfs(ScopedMount::Tmpfs, world.store(1), "size=64k");
     if (!tmpfs.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs on the active store: " << tmpfs.failure();
     world.add(1, 1);

@@ -85,6 +85,32 @@ TEST_F(GameFolderTest, NoGameAsksForTheFolderAndKeepsTheChoice)
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("started-here/Tavrin"))));
 }
 
+TEST_F(GameFolderTest, AKeyWithoutAUsableInstallPathAsksForTheFolderToo)
+{
+    const struct {
+        QString value;
+        QString text;
+    } cases[] = {
+        {"", "The game folder was not found: the game's registry key has no \"Install Path\", or an empty one."},
+        {tree.path("gone"), "The game folder was not found: the game folder " + tree.path("gone/")
+                                + " does not exist (\"Install Path\" of the game's registry key)."},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        {
+            jk::Registry reg(jk::RootKey::LocalMachine);
+            ASSERT_TRUE(reg.openKey(jk::patch::GameRegistryKey, true));
+            reg.writeString(QStringLiteral("Install Path"), c.value);
+        }
+        prompter.expect(c.text);
+        prompter.expectFiles(std::nullopt);
+        auto form = open();
+        EXPECT_EQ(form->model().rowCount(), 0);
+        EXPECT_EQ(prompter.dialogs().size(), i + 1); // the chooser, cancelled
+        EXPECT_TRUE(tree.list(QStringLiteral("started-here")).isEmpty()) << c.value.toStdString();
+    }
+}
+
 TEST_F(GameFolderTest, CancelledChoiceCreatesNothingAndTheMenuAsksAgain)
 {
     prompter.expect(QStringLiteral("The game folder was not found."));
