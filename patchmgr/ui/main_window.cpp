@@ -116,6 +116,7 @@ void MainWindow::writeSettings()
 void MainWindow::refreshAndReport()
 {
     const QStringList failures = model_.refresh();
+    reportFinishedSwitches();
     if (!failures.isEmpty())
         reportError(prompter_, failures.join(u'\n'));
 }

@@ -68,6 +68,9 @@ public:
     QAction *windowedGameOption;
     QAction *aboutAction;
     QAction *gameFolderAction;
+    QMenu *setsMenu = nullptr;
+    QAction *saveSetAction = nullptr;
+    QAction *deleteSetAction = nullptr;
     QMenu *contextMenu;
     QAction *contextActivateAction;
     QAction *contextDeleteAction;
@@ -89,6 +92,12 @@ public slots:
     // Asks for the game's folder, keeps it and lists its stores.
     void changeGameFolder();
     void showSelectedProperties();
+    // Asks for a name and saves the active store's patches under it.
+    void saveCurrentSet();
+    // Makes the active store hold the set's patches and lists the stores again.
+    void applySet(const QString &name);
+    // Asks which set to forget, and whether to.
+    void deleteSet();
     void updateActivateCommands(int row);
     void playResourceSound(const QString &name);
 
@@ -113,6 +122,11 @@ private:
     void createToolBar();
     void createPatchList();
     void createOptionItems();
+    void createSetsMenu();
+    // The menu's items: one per saved set, read again each time it opens.
+    void fillSetsMenu();
+    // Tells of the switches of patch sets that taking the stores finished.
+    void reportFinishedSwitches();
     void readSettings();
     void writeSettings();
     void refreshAndReport();

@@ -10,6 +10,7 @@
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/patch_import.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/file_trash.h"
 #include "platform/files.h"
 #include "platform/prompt.h"
@@ -227,7 +228,12 @@ void MainWindow::launchGame()
         return;
     playResourceSound(QStringLiteral("LAUNCH"));
     // A game that did not start leaves Tavrin open to say why.
-    if (runReported(prompter_, [this] { patch::StartGame(shell_, library_.GameDir, launchOptions); }))
+    if (runReported(prompter_, [this] {
+            // The game must never see a switch of patch sets half made.
+            (void)library_.LockStores();
+            reportFinishedSwitches();
+            patch::StartGame(shell_, library_.GameDir, launchOptions);
+        }))
         close();
 }
 

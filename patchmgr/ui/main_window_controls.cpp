@@ -96,6 +96,7 @@ void MainWindow::createMenus()
     QMenu *patchMenu = bar->addMenu(QStringLiteral("&Patch"));
     patchMenu->addAction(activateAction);
     patchMenu->addAction(refreshAction);
+    createSetsMenu();
     optionsMenu = bar->addMenu(QStringLiteral("&Options"));
     optionsMenu->setObjectName(QStringLiteral("Options1"));
     createOptionItems();

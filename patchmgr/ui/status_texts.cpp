@@ -1,6 +1,8 @@
 #include "status_texts.h"
 
 #include "patchmgr/core/patch_library.h"
+#include "patchmgr/core/patch_sets.h"
+#include "platform/files.h"
 
 namespace jk::tavrin {
 
@@ -21,6 +23,25 @@ QString switchedOffText(const QStringList &captions)
     if (captions.isEmpty())
         return {};
     return QStringLiteral("Switched off: %1").arg(captions.join(QStringLiteral(", ")));
+}
+
+QString savedSetText(const QString &name, int patches)
+{
+    return QStringLiteral("Saved the set \"%1\": %2 %3.")
+        .arg(files::displayName(name))
+        .arg(patches)
+        .arg(patches == 1 ? QStringLiteral("patch") : QStringLiteral("patches"));
+}
+
+QString appliedSetText(const QString &name, const patch::SetApplyResult &result)
+{
+    const QString set = files::displayName(name);
+    if (result.activated.isEmpty() && result.deactivated.isEmpty())
+        return QStringLiteral("Applied the set \"%1\": nothing to move.").arg(set);
+    return QStringLiteral("Applied the set \"%1\": %2 switched on, %3 switched off.")
+        .arg(set)
+        .arg(result.activated.size())
+        .arg(result.deactivated.size());
 }
 
 } // namespace jk::tavrin

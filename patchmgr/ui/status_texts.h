@@ -5,7 +5,8 @@
 
 namespace jk::patch {
 class PatchLibrary;
-}
+struct SetApplyResult;
+} // namespace jk::patch
 
 namespace jk::tavrin {
 
@@ -13,5 +14,9 @@ namespace jk::tavrin {
 QString patchCountText(const patch::PatchLibrary &library);
 // "Switched off: A, B"; empty when nothing was switched off.
 QString switchedOffText(const QStringList &captions);
+// "Saved the set "NAME": 3 patches."
+QString savedSetText(const QString &name, int patches);
+// "Applied the set "NAME": 2 switched on, 1 switched off."
+QString appliedSetText(const QString &name, const patch::SetApplyResult &result);
 
 } // namespace jk::tavrin

@@ -56,8 +56,9 @@ TEST_F(SetsCli, SaveListApplyAndDelete)
 
     const ProgramRun applied = cli({"set", "apply", "Online"});
     EXPECT_EQ(applied.exitCode, 1);
-    EXPECT_EQ(applied.err, "p4.gob of the set \"Online\" is in neither store.\n"
-                           "p2.gob of the set \"Online\" clashes with p1.gob and stays off.\n");
+    EXPECT_EQ(applied.err,
+              "p4.gob of the set \"Online\" is in neither store.\n"
+              "p2.gob of the set \"Online\" clashes with p1.gob and stays off.\n");
     EXPECT_EQ(applied.out, "1\tP1\tLevel\tP2\n2\tP2\tLevel\tP1\n0\tP3\tLevel\t\n");
     EXPECT_EQ(world.gobs(1), QStringList({"p1.gob"}));
 
@@ -100,8 +101,9 @@ TEST_F(SetsCli, ASetNameGivenAsBytesIsKeptAsThoseBytes)
     EXPECT_EQ(saved.exitCode, 0) << saved.errBytes.constData();
     EXPECT_EQ(cli({"sets"}).outBytes, latin1 + "\n");
     move("p1.gob", 0);
-    const ProgramRun applied = runProgramBytes(
-        TAVRIN_CLI, {"--game", QFile::encodeName(world.game()), "set", "apply", latin1}, world.tree.root(), environment());
+    const ProgramRun applied =
+        runProgramBytes(TAVRIN_CLI, {"--game", QFile::encodeName(world.game()), "set", "apply", latin1},
+                        world.tree.root(), environment());
     EXPECT_EQ(applied.exitCode, 0) << applied.errBytes.constData();
     EXPECT_EQ(world.gobs(1), QStringList({"p1.gob"}));
 }
