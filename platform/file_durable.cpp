@@ -93,27 +93,55 @@ void writeFileSynced(const QString &path, const QByteArray &data)
     syncFolder(folderOf(expandFileName(path)));
 }
 
-void moveToFreeName(const QString &source, const QString &target, const std::function<void()> &copied)
+void overwriteFileSynced(const QString &path, const QByteArray &data)
 {
-    const QByteArray from = encode(source), to = encode(target);
+    const QByteArray name = encode(path);
+    const auto failed = [&](int error) {
+        throw Error(QStringLiteral("Cannot write file %1: %2").arg(path, sys::reason(error)));
+    };
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting.
+    constexpr int Flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    sys::Fd out(sys::retry([&] { return ::open(name.constData(), Flags | O_CREAT | O_EXCL, 0666); }));
+    const bool made = out.valid();
+    if (!made && errno == EEXIST)
+        out.reset(sys::retry([&] { return ::open(name.constData(), Flags); }));
+    if (!out.valid())
+        failed(errno);
     struct stat st;
-    if (source.isEmpty() || ::lstat(from.constData(), &st) != 0)
-        moveFailed(source, sys::reason(source.isEmpty() ? ENOENT : errno));
-    // A link is made anew so that a relative one still leads to its file.
-    if (S_ISLNK(st.st_mode)) {
+    if (::fstat(out.get(), &st) != 0)
+        failed(errno);
+    if (!S_ISREG(st.st_mode))
+        failed(ENOTSUP);
+    qint64 written = 0;
+    if (::ftruncate(out.get(), 0) != 0 || !sys::writeAll(out.get(), data.constData(), data.size(), written)
+        || ::fdatasync(out.get()) != 0)
+        failed(errno);
+    if (!out.close())
+        failed(errno);
+    if (made)
+        syncFolder(folderOf(expandFileName(path)));
+}
+
+void moveToFreeName(const QString &source, const FileIdentity &found, const QString &target,
+                    const std::function<void()> &copied)
+{
+    if (found.link) {
         moveFile(source, target);
         return;
     }
-    if (!S_ISREG(st.st_mode))
+    if (found.exists() && !found.regular)
         moveFailed(source, QStringLiteral("not a regular file"));
+    const QByteArray from = encode(source), to = encode(target);
     if (sys::renameNoReplace(from, to) == 0)
         return;
-    if (errno == EXDEV)
+    const int error = errno;
+    struct stat st;
+    if (error == EXDEV && ::lstat(from.constData(), &st) == 0 && S_ISREG(st.st_mode))
         copyAcross(source, target, st, copied);
-    else if (errno == EEXIST)
+    else if (error == EEXIST)
         moveFailed(source, QStringLiteral("%1 already holds a file of that name").arg(target));
     else
-        moveFailed(source, sys::reason(errno));
+        moveFailed(source, sys::reason(error == EXDEV ? errno : error));
 }
 
 } // namespace jk::files

@@ -41,12 +41,22 @@ void syncFolder(const QString &folder);
 // on the disk as well as its bytes.
 void writeFileSynced(const QString &path, const QByteArray &data);
 
+// Writes `data` over the plain file `path` (made when missing) and puts it
+// on the disk, with no new file in between: cheaper than writeFileSynced,
+// but a kill part-way leaves part of the data, so it serves a file whose
+// reader tells a whole one by its end. Raises "Cannot write file <path>:
+// <reason>", also for a link, a folder or a FIFO of that name.
+void overwriteFileSynced(const QString &path, const QByteArray &data);
+
 // Moves a plain file or a link to `target`, whose name the caller holds
 // free (it checked the folder, in any letter case, under the stores' lock);
-// a file that is there all the same is never replaced. Across file systems
-// the file is copied whole to a hidden name, flushed, renamed into place,
-// the folder flushed, and only then is the source removed: `copied` runs
-// between the last two steps. Raises "Cannot move file <source>: <reason>".
-void moveToFreeName(const QString &source, const QString &target, const std::function<void()> &copied = {});
+// a file that is there all the same is never replaced. `source` is what
+// the caller found there (entryIdentity): a link is made anew, so that a
+// relative one still leads to its file. Across file systems the file is
+// copied whole to a hidden name, flushed, renamed into place, the folder
+// flushed, and only then is the source removed: `copied` runs between the
+// last two steps. Raises "Cannot move file <source>: <reason>".
+void moveToFreeName(const QString &source, const FileIdentity &found, const QString &target,
+                    const std::function<void()> &copied = {});
 
 } // namespace jk::files

@@ -78,6 +78,11 @@ QString existingSetFile(const QString &folder, const QString &name)
 }
 
 // What the scan lists as a patch: a plain file, also through a link.
+bool isPatchEntry(const files::FileIdentity &entry, const QString &path)
+{
+    return entry.regular || (entry.link && files::regularFileExists(path));
+}
+
 bool isPatchFile(const QString &folder, const QString &name)
 {
     return name.endsWith(PatchSuffix, Qt::CaseInsensitive) && files::regularFileExists(folder + name);
@@ -134,11 +139,11 @@ private:
 struct Member {
     QString file;
     int store;
-    TPatch patch;
+    EntryNames entries;
 };
 
-// The set's patches as the stores hold them, by file name: the active
-// store's first, as such a patch needs no move.
+// The set's patches as the stores hold them, by file name; one in the
+// active store needs no move.
 std::vector<Member> findMembers(const QStringList &wanted, const StoreFolders &stores,
                                 const std::array<StoreListing, 2> &listings, SetApplyResult &result)
 {
@@ -151,32 +156,30 @@ std::vector<Member> findMembers(const QStringList &wanted, const StoreFolders &s
         }
         const QString active = listings[1].find(file);
         const QString inactive = listings[0].find(file);
-        int store = -1;
-        if (!active.isEmpty() && files::regularFileExists(stores[1] + active))
-            store = 1;
-        else if (!inactive.isEmpty() && active.isEmpty() && files::regularFileExists(stores[0] + inactive))
-            store = 0;
-        if (store < 0) {
-            // A FIFO or a folder of that name in a store, or one in the active
-            // store's way, is nothing to move.
-            if (active.isEmpty() && inactive.isEmpty())
-                result.missing.append(file);
-            else
-                result.notPatches.append(active.isEmpty() ? inactive : active);
+        if (active.isEmpty() && inactive.isEmpty()) {
+            result.missing.append(file);
             continue;
         }
+        // One in the active store stays there; none needs a move.
+        const int store = active.isEmpty() ? 0 : 1;
         const QString found = store ? active : inactive;
         if (seen[store].contains(found))
             continue; // named twice, in two spellings
         seen[store].insert(found);
         Member member{found, store, {}};
+        const QString path = stores[size_t(store)] + found;
         try {
-            member.patch.LoadFromFile(stores[size_t(store)] + found);
+            member.entries = readEntryNames(path);
         } catch (const Error &error) {
+            // A FIFO, a folder or a link that leads nowhere is nothing to
+            // move, also in the active store's way.
+            if (!files::regularFileExists(path)) {
+                result.notPatches.append(found);
+                continue;
+            }
             result.unreadable.append(error.message());
         } catch (const std::bad_alloc &) {
-            result.unreadable.append(
-                QStringLiteral("Cannot read file %1: out of memory").arg(stores[size_t(store)] + found));
+            result.unreadable.append(QStringLiteral("Cannot read file %1: out of memory").arg(path));
         }
         members.push_back(std::move(member));
     }
@@ -189,7 +192,7 @@ std::vector<bool> keptMembers(const std::vector<Member> &members, SetApplyResult
     std::vector<const EntryNames *> lists;
     lists.reserve(members.size());
     for (const Member &member : members)
-        lists.push_back(&member.patch.Files);
+        lists.push_back(&member.entries);
     const ConflictIndex index(lists);
     std::vector<bool> kept(members.size(), true);
     for (size_t i = 0; i < members.size(); ++i) {
@@ -296,14 +299,17 @@ SetApplyResult ApplyPatchSet(const PatchLibrary &library, const QString &name, c
     SwitchJournal journal{name, false, {}};
     // Out first: an active store with little room then has room for what comes in.
     for (const QString &entry : sortedByName(listings[1].names())) {
-        if (stayActive.contains(entry) || !isPatchFile(stores[1], entry))
+        if (stayActive.contains(entry) || !entry.endsWith(PatchSuffix, Qt::CaseInsensitive))
             continue;
+        const files::FileIdentity identity = files::entryIdentity(stores[1] + entry);
+        if (!isPatchEntry(identity, stores[1] + entry))
+            continue; // what the scan lists as no patch (a FIFO, a folder) stays
         const QString namesake = listings[0].find(entry);
         if (!namesake.isEmpty())
             throw Error(QStringLiteral("Cannot apply the set \"%1\": %2 lies in both stores (%3 and %4); delete one "
                                        "of them first")
                             .arg(name, entry, stores[1] + entry, stores[0] + namesake));
-        journal.moves.push_back({1, 0, entry, files::entryIdentity(stores[1] + entry)});
+        journal.moves.push_back({1, 0, entry, identity});
         result.deactivated.append(entry);
     }
     for (size_t i = 0; i < members.size(); ++i) {

@@ -39,7 +39,18 @@ QString pathIn(const StoreFolders &stores, int store, const QString &name)
 
 void writeJournal(const StoreFolders &stores, const SwitchJournal &journal)
 {
-    files::writeFileSynced(switchJournalPath(stores), journalText(journal));
+    if (journal.undo)
+        files::writeFileSynced(undoJournalPath(stores), journalText(journal));
+    else
+        files::overwriteFileSynced(switchJournalPath(stores), journalText(journal));
+}
+
+// A journal is written from its start, so one cut short while written is
+// the start of a whole one, without its last line.
+bool cutShort(const QByteArray &text)
+{
+    const QByteArray start = Magic + '\n';
+    return !text.endsWith("\nend\n") && (text.startsWith(start) || start.startsWith(text));
 }
 
 void report(const SwitchHook &hook, SwitchPoint::Stage stage, int move, bool undo)
@@ -48,17 +59,26 @@ void report(const SwitchHook &hook, SwitchPoint::Stage stage, int move, bool und
         hook(SwitchPoint{stage, move, undo});
 }
 
+// A journal just planned under the lock meets the stores as it planned them;
+// one that a killed run left, or an undo, finds each move at any step.
+enum class Pass { Planned, Resumed };
+
 // Makes one move, or the rest of one that a kill cut short; the disk says
 // which. A source that is gone was moved before, unless the target is
 // missing too.
-void settleMove(const StoreFolders &stores, const SwitchJournal &journal, int index, const SwitchHook &hook,
+void settleMove(const StoreFolders &stores, const SwitchJournal &journal, int index, Pass pass, const SwitchHook &hook,
                 QStringList &vanished)
 {
     const SwitchMove &move = journal.moves[size_t(index)];
     const QString source = pathIn(stores, move.from, move.name);
     const QString target = pathIn(stores, move.to, move.name);
-    const files::FileIdentity from = files::entryIdentity(source);
-    if (!from.exists()) {
+    const auto copied = [&] { report(hook, SwitchPoint::Copied, index, journal.undo); };
+    // The plan saw the source there and the name free; the move itself
+    // refuses a file that is there all the same.
+    const files::FileIdentity from = pass == Pass::Planned ? move.source : files::entryIdentity(source);
+    if (pass == Pass::Planned) {
+        files::moveToFreeName(source, from, target, copied);
+    } else if (!from.exists()) {
         if (!files::entryIdentity(target).exists())
             vanished.append(move.name);
     } else if (const files::FileIdentity to = files::entryIdentity(target); to.exists()) {
@@ -73,7 +93,7 @@ void settleMove(const StoreFolders &stores, const SwitchJournal &journal, int in
                 QStringLiteral("Cannot move file %1: %2 already holds a file of that name").arg(source, target));
         files::moveFile(source, target);
     } else {
-        files::moveToFreeName(source, target, [&] { report(hook, SwitchPoint::Copied, index, journal.undo); });
+        files::moveToFreeName(source, from, target, copied);
     }
     report(hook, SwitchPoint::Moved, index, journal.undo);
 }
@@ -92,36 +112,41 @@ SwitchJournal undoOf(const StoreFolders &stores, const SwitchJournal &journal)
     return undo;
 }
 
-// The moves are on the disk once both folders are: only then may the journal go.
-void closeJournal(const StoreFolders &stores)
+// The moves are on the disk once both folders are: only then may the
+// journal go (the switch's own with an undo's).
+void closeJournal(const StoreFolders &stores, const SwitchJournal &journal)
 {
     files::syncFolder(stores[0]);
     files::syncFolder(stores[1]);
-    files::removeFile(switchJournalPath(stores));
+    if (journal.undo) {
+        files::removeFile(undoJournalPath(stores));
+        files::syncFolder(stores[0]);
+    }
+    files::overwriteFileSynced(switchJournalPath(stores), {});
 }
 
 // Makes the journal's moves in order and removes it. Answers the error that
 // stopped a move, once the moves before it are put back; an undo that fails
 // raises and leaves its journal.
-std::optional<QString> runMoves(const StoreFolders &stores, const SwitchJournal &journal, const SwitchHook &hook,
-                                QStringList &vanished)
+std::optional<QString> runMoves(const StoreFolders &stores, const SwitchJournal &journal, Pass pass,
+                                const SwitchHook &hook, QStringList &vanished)
 {
     for (int i = 0; i < int(journal.moves.size()); ++i) {
         try {
-            settleMove(stores, journal, i, hook, vanished);
+            settleMove(stores, journal, i, pass, hook, vanished);
         } catch (const Error &error) {
             if (journal.undo)
                 throw Error(QStringLiteral("%1. Putting back the failed switch to the set \"%2\" stopped there; it "
                                            "goes on when the stores are next opened (journal %3)")
-                                .arg(error.message(), journal.setName, switchJournalPath(stores)));
+                                .arg(error.message(), journal.setName, undoJournalPath(stores)));
             const SwitchJournal undo = undoOf(stores, journal);
             writeJournal(stores, undo);
             report(hook, SwitchPoint::JournalWritten, -1, true);
-            runMoves(stores, undo, hook, vanished);
+            runMoves(stores, undo, Pass::Resumed, hook, vanished);
             return error.message();
         }
     }
-    closeJournal(stores);
+    closeJournal(stores, journal);
     return std::nullopt;
 }
 
@@ -174,6 +199,11 @@ QString switchJournalPath(const StoreFolders &stores)
     return stores[0] + QStringLiteral(".switch-journal");
 }
 
+QString undoJournalPath(const StoreFolders &stores)
+{
+    return stores[0] + QStringLiteral(".switch-undo");
+}
+
 QByteArray journalText(const SwitchJournal &journal)
 {
     QByteArray text = Magic + '\n';
@@ -211,7 +241,7 @@ SwitchJournal parseJournal(const QByteArray &text, const QString &path)
     }
     if (lines.size() < 4 || !lines[1].startsWith("set ") || (lines[2] != "undo 0" && lines[2] != "undo 1")
         || lines.last() != "end")
-        damaged(path, QStringLiteral("it is cut short"));
+        damaged(path, QStringLiteral("its frame cannot be read"));
     SwitchJournal journal;
     journal.setName = unescapeName(QString::fromUtf8(lines[1].sliced(4)));
     journal.undo = lines[2] == "undo 1";
@@ -228,7 +258,7 @@ QStringList runSwitch(const StoreFolders &stores, const SwitchJournal &journal, 
     const Switching guard;
     writeJournal(stores, journal);
     report(hook, SwitchPoint::JournalWritten, -1, journal.undo);
-    if (const std::optional<QString> failure = runMoves(stores, journal, hook, vanished))
+    if (const std::optional<QString> failure = runMoves(stores, journal, Pass::Planned, hook, vanished))
         throw Error(QStringLiteral("%1. The set \"%2\" was not applied; the stores hold the patches they held before")
                         .arg(*failure, journal.setName));
     return vanished;
@@ -236,18 +266,28 @@ QStringList runSwitch(const StoreFolders &stores, const SwitchJournal &journal, 
 
 std::optional<FinishedSwitch> finishSwitch(const StoreFolders &stores, const SwitchHook &hook)
 {
-    const QString path = switchJournalPath(stores);
-    if (switching || !files::entryIdentity(path).exists())
+    if (switching)
         return std::nullopt;
+    // An undo under way comes first: the switch it puts back is settled by it.
+    QString path = undoJournalPath(stores);
+    if (!files::entryIdentity(path).exists()) {
+        path = switchJournalPath(stores);
+        if (files::entryIdentity(path).size <= 0)
+            return std::nullopt;
+    }
     const Switching guard;
     const files::FileHead head = files::readFileHead(path, MaxJournalSize);
     if (head.leftOut() > 0)
         damaged(path, QStringLiteral("it is larger than any journal"));
+    if (path == switchJournalPath(stores) && cutShort(head.bytes)) {
+        files::overwriteFileSynced(path, {});
+        return std::nullopt;
+    }
     const SwitchJournal journal = parseJournal(head.bytes, path);
     FinishedSwitch done;
     done.setName = journal.setName;
     done.wasUndo = journal.undo;
-    if (const std::optional<QString> failure = runMoves(stores, journal, hook, done.vanished))
+    if (const std::optional<QString> failure = runMoves(stores, journal, Pass::Resumed, hook, done.vanished))
         done.failure = *failure;
     return done;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A switch between patch sets as one step: the moves are written to a
-// journal in the inactive store, flushed to the disk, and only then made.
+// journal in the inactive store, flushed to the disk, and only then made;
+// a journal that does not end whole was cut short before any move.
 // A run killed at any point leaves the journal, and whoever takes the
 // stores' lock next finishes the moves. Whether a move happened is read from
 // the disk: the journal keeps each source's identity, so a move that a kill
@@ -57,8 +58,12 @@ struct FinishedSwitch {
     QStringList vanished; // files the journal moves that were in neither store
 };
 
-// The journal's place in the inactive store.
+// The journal's place in the inactive store. It is written over in place
+// and emptied when the switch is done, so that a switch makes no new file.
 QString switchJournalPath(const StoreFolders &stores);
+// The journal that puts back a failed switch, beside it; it is written
+// whole under another name first, as the moves it undoes are made.
+QString undoJournalPath(const StoreFolders &stores);
 
 // Writes the journal, makes its moves and removes it. A move that fails
 // puts the earlier ones back and raises "Cannot apply the set "NAME": <the
@@ -68,7 +73,8 @@ QString switchJournalPath(const StoreFolders &stores);
 QStringList runSwitch(const StoreFolders &stores, const SwitchJournal &journal, const SwitchHook &hook = {});
 
 // Settles a journal a killed run left: finishes its moves or, when one
-// fails, puts them back. Nothing when there is no journal. The caller holds
+// fails, puts them back; an undo journal goes first. Nothing when there is
+// none, and nothing but its removal for one cut short. The caller holds
 // the stores' lock. Raises when the journal cannot be read or the stores
 // cannot be put back; the journal then stays.
 std::optional<FinishedSwitch> finishSwitch(const StoreFolders &stores, const SwitchHook &hook = {});

@@ -13,6 +13,7 @@
 #include "support/scoped_mount.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ protected:
         });
         ASSERT_TRUE(child.reachedHalfWay);
         ASSERT_TRUE(child.killed);
-        ASSERT_TRUE(world.tree.exists("game/Tavrin/.switch-journal"));
+        ASSERT_GT(QFileInfo(world.store(0) + ".switch-journal").size(), 0);
     }
 
     // The next scan finishes the switch and says so; the stores hold `set` exactly.
@@ -227,7 +228,7 @@ TEST(SetSwitchJournal, ADamagedJournalStopsEveryChangeAndSaysWhere)
         const char *why;
     } cases[] = {
         {"anything", "it is not a journal of Tavrin's"},
-        {"Tavrin set switch 1\nset B\nundo 0\nmove 1 0 1 2 3 1 file p1.gob\n", "it is cut short"},
+        {"Tavrin set switch 1\nundo 0\nend\n", "its frame cannot be read"},
         {"Tavrin set switch 1\nset B\nundo 0\nmove 1 0 1 2 3 1 file ../../x.gob\nend\n", "a move cannot be read"},
         {"Tavrin set switch 1\nset B\nundo 0\nmove 1 7 1 2 3 1 file p1.gob\nend\n", "a move cannot be read"},
         {"Tavrin set switch 1\nset B\nundo 0\nmove 1 0 x 2 3 1 file p1.gob\nend\n", "a move cannot be read"},
@@ -243,6 +244,29 @@ TEST(SetSwitchJournal, ADamagedJournalStopsEveryChangeAndSaysWhere)
                                  "the stores stay as they are until it is deleted")
                       .arg(journal, c.why));
         EXPECT_EQ(world.gobs(1), QStringList({"p1.gob"}));
+    }
+}
+
+// Killed while its journal was written, a switch made no move: the next
+// hold of the stores drops what was written and tells of nothing.
+TEST(SetSwitchJournal, AJournalCutShortWhileWrittenIsDropped)
+{
+    SetWorld world;
+    world.add(1, 1);
+    world.add(2, 0);
+    SwitchJournal journal{"B", false, {}};
+    journal.moves.push_back({1, 0, "p1.gob", jk::files::entryIdentity(world.store(1) + "p1.gob")});
+    journal.moves.push_back({0, 1, "p2.gob", jk::files::entryIdentity(world.store(0) + "p2.gob")});
+    const QByteArray whole = journalText(journal);
+    for (const qsizetype cut :
+         {qsizetype(1), qsizetype(10), whole.indexOf("move"), whole.size() - 4, whole.size() - 1}) {
+        SCOPED_TRACE(cut);
+        world.tree.write("game/Tavrin/.switch-journal", whole.left(cut));
+        const auto library = world.library();
+        EXPECT_TRUE(library->RefreshPatchList().isEmpty());
+        EXPECT_TRUE(library->TakeFinishedSwitches().empty());
+        EXPECT_EQ(world.gobs(1), QStringList({"p1.gob"}));
+        world.expectWhole();
     }
 }
 

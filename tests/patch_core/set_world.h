@@ -71,8 +71,11 @@ public:
                 EXPECT_EQ(tree.read((index ? "game/Tavrin/active/" : "game/Tavrin/") + name), bytes_.value(name))
                     << name.toStdString() << " changed";
             }
-            for (const QString &name : QDir(store(index)).entryList(QDir::Files | QDir::Hidden | QDir::System))
-                EXPECT_TRUE(name.endsWith(".gob") || name == ".tavrin.lock") << "left over: " << name.toStdString();
+            // The journal stays, empty, for the next switch to write over.
+            for (const QFileInfo &file : QDir(store(index)).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+                EXPECT_TRUE(file.fileName().endsWith(".gob") || file.fileName() == ".tavrin.lock"
+                            || (file.fileName() == ".switch-journal" && file.size() == 0))
+                    << "left over: " << file.fileName().toStdString();
         }
         EXPECT_EQ(seen.size(), bytes_.size()) << "a patch is lost";
     }
