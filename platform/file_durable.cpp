@@ -105,13 +105,16 @@ void overwriteFileSynced(const QString &path, const QByteArray &data)
     const bool made = out.valid();
     if (!made && errno == EEXIST)
         out.reset(sys::retry([&] { return ::open(name.constData(), Flags); }));
+    // A link (O_NOFOLLOW) or a FIFO without a reader (O_NONBLOCK) is no file to write.
+    if (!out.valid() && (errno == ELOOP || errno == ENXIO))
+        throw Error(QStringLiteral("Cannot write file %1: not a regular file").arg(path));
     if (!out.valid())
         failed(errno);
     struct stat st;
     if (::fstat(out.get(), &st) != 0)
         failed(errno);
     if (!S_ISREG(st.st_mode))
-        failed(ENOTSUP);
+        throw Error(QStringLiteral("Cannot write file %1: not a regular file").arg(path));
     qint64 written = 0;
     if (::ftruncate(out.get(), 0) != 0 || !sys::writeAll(out.get(), data.constData(), data.size(), written)
         || ::fdatasync(out.get()) != 0)

@@ -130,7 +130,7 @@ void MainWindow::deleteSet()
         if (prompter_.ask(box) != BoxButton::Yes)
             return;
         patch::DeletePatchSet(library_, *chosen);
-        statusBar()->showMessage(QStringLiteral("Deleted the set \"%1\".").arg(files::displayName(*chosen)));
+        statusBar()->showMessage(QStringLiteral("Deleted \"%1\".").arg(files::displayName(*chosen)));
     });
 }
 

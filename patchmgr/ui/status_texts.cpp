@@ -27,7 +27,7 @@ QString switchedOffText(const QStringList &captions)
 
 QString savedSetText(const QString &name, int patches)
 {
-    return QStringLiteral("Saved the set \"%1\": %2 %3.")
+    return QStringLiteral("Saved \"%1\": %2 %3.")
         .arg(files::displayName(name))
         .arg(patches)
         .arg(patches == 1 ? QStringLiteral("patch") : QStringLiteral("patches"));
@@ -37,8 +37,9 @@ QString appliedSetText(const QString &name, const patch::SetApplyResult &result)
 {
     const QString set = files::displayName(name);
     if (result.activated.isEmpty() && result.deactivated.isEmpty())
-        return QStringLiteral("Applied the set \"%1\": nothing to move.").arg(set);
-    return QStringLiteral("Applied the set \"%1\": %2 switched on, %3 switched off.")
+        return QStringLiteral("Applied \"%1\": nothing to move.").arg(set);
+    // Short: the status bar of the designed window has room for little more.
+    return QStringLiteral("Applied \"%1\": %2 on, %3 off.")
         .arg(set)
         .arg(result.activated.size())
         .arg(result.deactivated.size());

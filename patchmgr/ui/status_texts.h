@@ -14,9 +14,9 @@ namespace jk::tavrin {
 QString patchCountText(const patch::PatchLibrary &library);
 // "Switched off: A, B"; empty when nothing was switched off.
 QString switchedOffText(const QStringList &captions);
-// "Saved the set "NAME": 3 patches."
+// "Saved "NAME": 3 patches."
 QString savedSetText(const QString &name, int patches);
-// "Applied the set "NAME": 2 switched on, 1 switched off."
+// "Applied "NAME": 2 on, 1 off."
 QString appliedSetText(const QString &name, const patch::SetApplyResult &result);
 
 } // namespace jk::tavrin

@@ -76,7 +76,7 @@ TEST_F(SetsMenuTest, SaveApplyAndDeleteFromTheKeyboard)
     pressInSetsMenu(*window, {Qt::Key_S});
     ASSERT_EQ(prompter.textRequests().size(), 1);
     EXPECT_EQ(prompter.textRequests()[0].label, "&Name of the set:");
-    EXPECT_EQ(window->statusBar()->currentMessage(), "Saved the set \"Online & Co\": 2 patches.");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Saved \"Online & Co\": 2 patches.");
 
     // Another set, saved by another program while the window is open.
     ASSERT_TRUE(QFile::rename(world.storeFile(1, "fog.gob"), world.storeFile(0, "fog.gob")));
@@ -89,14 +89,14 @@ TEST_F(SetsMenuTest, SaveApplyAndDeleteFromTheKeyboard)
     pressInSetsMenu(*window, {Qt::Key_2});
     EXPECT_EQ(activeFiles(), QStringList({"fog.gob", "sabers.gob"}));
     EXPECT_EQ(states(*window), QStringList({"Canyon=0", "Clear Skies=2", "Fog=1", "Sabers=1"}));
-    EXPECT_EQ(window->statusBar()->currentMessage(), "Applied the set \"Online & Co\": 1 switched on, 1 switched off.");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Applied \"Online & Co\": 1 on, 1 off.");
 
     prompter.expectText(QStringLiteral("Clear")).expect("Delete the set \"Clear\"?", BoxButton::Yes);
     pressInSetsMenu(*window, {Qt::Key_D});
     ASSERT_EQ(prompter.textRequests().size(), 2);
     EXPECT_EQ(prompter.textRequests()[1].choices, QStringList({"Clear", "Online & Co"}));
     EXPECT_EQ(jk::patch::PatchSetNames(window->library()), QStringList({"Online & Co"}));
-    EXPECT_EQ(window->statusBar()->currentMessage(), "Deleted the set \"Clear\".");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Deleted \"Clear\".");
 }
 
 TEST_F(SetsMenuTest, SavingOverASetAsksFirstAndCancelChangesNothing)
