@@ -17,16 +17,16 @@ bool isControl(char16_t c)
     return c < 0x20 || c == 0x7F;
 }
 
-int hexValue(QChar c)
+// The byte of "%XX" at `at`, -1 when there is none.
+int escapedByte(QStringView text, qsizetype at)
 {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
+    if (text[at] != u'%' || at + 2 >= text.size())
+        return -1;
+    const QStringView digits = text.sliced(at + 1, 2);
+    const auto isHex = [](QChar c) { return (c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f'); };
+    bool ok = false;
+    const int byte = digits.toInt(&ok, 16);
+    return ok && isHex(digits[0]) && isHex(digits[1]) ? byte : -1;
 }
 
 } // namespace
@@ -55,13 +55,11 @@ QString unescapeName(QStringView text)
     QString name;
     name.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const int high = text[i] == u'%' && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
-        if (low < 0) {
+        const int byte = escapedByte(text, i);
+        if (byte < 0) {
             name += text[i];
             continue;
         }
-        const int byte = high * 16 + low;
         name += QChar(char16_t(byte >= 0x80 ? RawByteBase + byte : byte));
         i += 2;
     }

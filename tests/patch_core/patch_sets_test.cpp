@@ -8,6 +8,8 @@
 #include "support/errors.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,6 +99,26 @@ TEST(PatchSets, AnyNameIsOneFileOfItsOwn)
         EXPECT_FALSE(file.startsWith('.')) << file.toStdString();
     EXPECT_EQ(world.tree.list("game/Tavrin"), QStringList({"active", "sets"}));
     EXPECT_EQ(world.tree.list(""), QStringList({"game"}));
+}
+
+// The set file keeps each patch's file name exactly: a "%", a line break
+// or bytes that are not UTF-8 in a name come back as they were.
+TEST(PatchSets, PatchFileNamesComeBackByteForByte)
+{
+    SetWorld world;
+    const QByteArray names[] = {"100% sabers.gob", "two\nlines.gob", "caf\xe9.gob", "%41.gob"};
+    for (const QByteArray &name : names)
+        world.tree.writeRaw("game/Tavrin/active/" + name, GobBuilder().add(name + ".mat", "x").build());
+    const auto library = world.library();
+    SavePatchSet(*library, "Odd names");
+    world.add(1, 1);
+    for (const QByteArray &name : names)
+        ASSERT_EQ(::rename(QFile::encodeName(world.store(1)) + name, QFile::encodeName(world.store(0)) + name), 0);
+
+    EXPECT_TRUE(ApplyPatchSet(*library, "Odd names").exact());
+    QList<QByteArray> expected(std::begin(names), std::end(names));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(world.tree.listRaw("game/Tavrin/active"), expected);
 }
 
 TEST(PatchSets, NamesThatCannotBeSetNamesAreRefused)
