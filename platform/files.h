@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace jk::files {
 
@@ -97,6 +98,10 @@ QList<SearchRec> findFiles(const QString &folder, const QString &pattern, quint3
 QList<SearchRec> findFilesWhere(const QString &folder, const std::function<bool(const QString &name)> &wanted,
                                 quint32 attributeMask = AnyFile, QString *error = nullptr,
                                 QStringList *unreadable = nullptr);
+
+// The entry `path` names, as a search of its folder would return it (links
+// followed); none when it cannot be looked at.
+std::optional<SearchRec> findEntry(const QString &path);
 
 // The real name of the entry in `folder` that equals `name` without regard
 // to case; empty when none. An exact match wins over other case variants.
