@@ -35,9 +35,9 @@ QPalette whiteOnBlack(QPalette colours)
 } // namespace
 
 BrowserWindow::BrowserWindow(Prompter &prompter, UnzipEngineLoader &engine, const QString &exeDir,
-                             const QString &startFolder, QWidget *parent)
+                             const QString &startFolder, cd::CdTreePtr tree, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), prompter_(prompter), engine_(engine),
-      browser_(*this, startFolder)
+      browser_(*this, startFolder, tree)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora"));
@@ -45,7 +45,7 @@ BrowserWindow::BrowserWindow(Prompter &prompter, UnzipEngineLoader &engine, cons
     setPalette(whiteOnBlack(palette()));
     setAutoFillBackground(true);
     setFont(textFont());
-    createControls(startFolder);
+    createControls(startFolder, tree);
     createMenus();
     ExeDir = exeDir.isEmpty() ? startFolder : QDir::cleanPath(exeDir);
     report([this] { startUp(); });
@@ -62,7 +62,7 @@ bool BrowserWindow::report(const std::function<void()> &command)
     return runReported(prompter_, command);
 }
 
-void BrowserWindow::createControls(const QString &startFolder)
+void BrowserWindow::createControls(const QString &startFolder, const cd::CdTreePtr &tree)
 {
     background = new QLabel(this);
     background->setObjectName(QStringLiteral("Image1"));
@@ -80,7 +80,7 @@ void BrowserWindow::createControls(const QString &startFolder)
     exitButton->setToolTip(QStringLiteral("Beenden"));
     connect(exitButton, &QAbstractButton::clicked, this, &BrowserWindow::quit);
 
-    folderList = new FolderList(startFolder, this);
+    folderList = new FolderList(startFolder, tree, this);
     folderList->setObjectName(QStringLiteral("Dirs"));
     folderList->resize(183, 200);
     connect(folderList, &FolderList::change, this, &BrowserWindow::folderChanged);

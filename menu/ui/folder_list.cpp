@@ -40,8 +40,8 @@ public:
 
 } // namespace
 
-FolderList::FolderList(const QString &folder, QWidget *parent)
-    : QListWidget(parent), directory_(QDir::cleanPath(folder))
+FolderList::FolderList(const QString &folder, cd::CdTreePtr tree, QWidget *parent)
+    : QListWidget(parent), tree_(std::move(tree)), directory_(QDir::cleanPath(folder))
 {
     setItemDelegate(new LevelDelegate(this));
     setIconSize(QSize(14, 14));
@@ -62,7 +62,7 @@ void FolderList::refill()
     static const QIcon closed(velmoraPicture(QStringLiteral("folder_closed")));
     clear();
     QListWidgetItem *current = nullptr;
-    for (const FolderLevel &level : folderLevels(directory_)) {
+    for (const FolderLevel &level : folderLevels(*tree_, directory_)) {
         auto *item = new QListWidgetItem(level.open ? open : closed, level.name, this);
         item->setData(LevelRole, level.level);
         item->setData(PathRole, level.path);
@@ -78,7 +78,7 @@ void FolderList::setDirectory(const QString &path)
 {
     if (QDir::cleanPath(path) == directory_)
         return;
-    directory_ = resolveFolder(path);
+    directory_ = tree_->resolveFolder(path);
     refill();
     emit change();
 }
