@@ -235,7 +235,7 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (seconds["list_folder"] > 0 && seconds["list_image"] > 0)
-        std::printf("image time relative to the folder's: %.2f (goal <= 2.00)\n",
-                    seconds["list_image"] / seconds["list_folder"]);
+        std::printf("speed of the image relative to the folder: %.2f (goal >= 0.50: within 2 times its time)\n",
+                    seconds["list_folder"] / seconds["list_image"]);
     return 0;
 }

@@ -11,7 +11,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +71,31 @@ TEST_P(ImageNames, AnImageHoldsWhatItsFolderHolds)
 
 INSTANTIATE_TEST_SUITE_P(Names, ImageNames,
                          ::testing::Values(IsoNames::JolietAndRockRidge, IsoNames::Joliet, IsoNames::RockRidge));
+
+TEST(IsoImage, NamesThatAreNotUtf8ComeBackAsTheDiskHasThem)
+{
+    // Rock Ridge keeps a name's bytes; Joliet cannot hold such a name at all.
+    jk::test::TempTree tree;
+    const QString folder = tree.mkdir(QStringLiteral("cd/SKINS"));
+    const QByteArray raw = QFile::encodeName(folder) + "/bad\xffname.zip";
+    QFile file(QFile::decodeName(raw));
+    {
+        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "odd", 3), 3);
+        ::close(fd);
+    }
+    const QString path = tree.path(QStringLiteral("odd.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), path, IsoNames::RockRidge);
+    const auto image = IsoImage::open(path);
+    const QStringList onDisk = describe(*jk::cd::diskTree(), folder);
+    ASSERT_EQ(onDisk.size(), 1);
+    EXPECT_EQ(describe(*image, path + QStringLiteral("/SKINS")), onDisk);
+    const QString name =
+        image->entries(path + QStringLiteral("/SKINS"), [](const QString &) { return true; }).at(0).name;
+    EXPECT_EQ(jk::files::nativePath(name), QByteArray("bad\xffname.zip"));
+    EXPECT_EQ(image->readHead(path + QStringLiteral("/SKINS/") + name, 10).bytes, QByteArray("odd"));
+}
 
 TEST(IsoImage, HeadsStopAtTheirLimitAndMissingEntriesAreSaid)
 {
