@@ -8,6 +8,8 @@
 // when present), so the two commands printed at the start can be timed with
 // other tools as well.
 
+#include "speed_ratio.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,6 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <map>
 #include <memory>
 #include <spawn.h>
 #include <stdexcept>
@@ -208,18 +209,6 @@ void BM_ListImage(benchmark::State &state)
 BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime()->Name("list_folder");
 BENCHMARK(BM_ListImage)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime()->Name("list_image");
 
-std::map<std::string, double> seconds;
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -232,10 +221,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    RatioReporter reporter;
+    bench_ratio::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (seconds["list_folder"] > 0 && seconds["list_image"] > 0)
-        std::printf("speed of the image relative to the folder: %.2f (goal >= 0.50: within 2 times its time)\n",
-                    seconds["list_folder"] / seconds["list_image"]);
+    // Within 2 times the folder's time.
+    bench_ratio::printRatio("list_image", "list_folder", 0.5);
     return 0;
 }

@@ -30,10 +30,12 @@ const struct {
     {"QFileDialog", "Detail View", "Details"},
     {"QFileDialog", "Recent Places", "Zuletzt besucht"},
     {"QFileDialog", "My Computer", "Arbeitsplatz"},
+    {"QFileSystemModel", "Computer", "Computer"},
     {"QFileSystemModel", "Name", "Name"},
     {"QFileSystemModel", "Size", "Größe"},
     {"QFileSystemModel", "Type", "Typ"},
     {"QFileSystemModel", "Date Modified", "Geändert"},
+    {"QPlatformTheme", "Open", "Öffnen"},
     {"QPlatformTheme", "Cancel", "Abbrechen"},
     {"QPlatformTheme", "OK", "OK"},
 };

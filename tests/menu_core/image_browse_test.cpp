@@ -2,6 +2,8 @@
 // sizes, dates, masks, descriptions and folder list, in the window's logic
 // and in velmora-cli.
 
+#include "recording_view.h"
+
 #include "menu/cd/iso_image.h"
 #include "menu/core/folder_browser.h"
 #include "menu/core/folder_tree.h"
@@ -15,20 +17,7 @@ namespace {
 
 using jk::menu::FolderBrowser;
 using jk::test::CdPair;
-
-struct RecordingView : jk::menu::BrowserView {
-    QString memo;
-    int count = 0;
-    int focused = -1;
-    bool install = false;
-    void clearDescription() override { memo.clear(); }
-    void setDescription(const QString &text) override { memo = text; }
-    void setItemCount(int n) override { count = n; }
-    int itemCount() const override { return count; }
-    void deleteAllItems() override { count = 0; }
-    int focusedRow() const override { return focused; }
-    void setInstallEnabled(bool enabled) override { install = enabled; }
-};
+using jk::test::RecordingView;
 
 // Everything the window would show for one folder: mask, description, the
 // rows' cells, and each file's description when it has the focus.

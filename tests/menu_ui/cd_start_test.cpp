@@ -258,6 +258,8 @@ TEST_F(CdStartTest, TheFileDialogTakesAFolderOrAnImage)
     const auto *buttons = dialog.findChild<QDialogButtonBox *>();
     ASSERT_TRUE(buttons);
     EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    // Before anything is chosen too.
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text(), QStringLiteral("Öffnen"));
     const auto *lookIn = dialog.findChild<QLabel *>(QStringLiteral("lookInLabel"));
     ASSERT_TRUE(lookIn);
     EXPECT_EQ(lookIn->text(), QStringLiteral("Suchen in:"));
