@@ -52,6 +52,9 @@ QString extractFileName(const QString &path);
 [[nodiscard]] bool sameEntry(const QString &a, const QString &b);
 // A regular file, after following links: not a folder, FIFO or device.
 [[nodiscard]] bool regularFileExists(const QString &path);
+// The bytes the user may still write on the disk that holds `path`; -1
+// when that cannot be told.
+qint64 freeSpace(const QString &path);
 // Never throws; false when it could not delete. Like Windows, a read-only
 // file or a folder is not deleted.
 [[nodiscard]] bool deleteFile(const QString &path);

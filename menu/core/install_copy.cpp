@@ -16,6 +16,7 @@
 #include "platform/finally.h"
 
 #include <QDir>
+#include <QLocale>
 #include <algorithm>
 
 namespace jk::menu {
@@ -119,15 +120,15 @@ void Installer::extractZip(const cd::CdTree &from, const QString &archive, const
         return;
     }
     // The engine reads files of the disk: the archive is copied out first,
-    // into the folder that receives the destination.
+    // into the folder that receives the destination. A copy that cannot be
+    // made is told as the engine tells an archive it cannot unpack, and the
+    // run goes on.
     const QString copied = files::installPartPath(folderAbove(folder));
-    progress_.showProgress();
-    setLabel(archive);
-    barKnown_ = false;
-    setBar(0, 100, 0);
-    {
-        files::StepCopy copy(from.openFile(archive), copied, TransferSize);
-        runCopy(copy, archive, copied);
+    try {
+        copyOut(from, archive, copied);
+    } catch (const Error &e) {
+        failure(e.message());
+        return;
     }
     const Finally removeCopy([&] {
         copiedArchive_.clear();
@@ -137,6 +138,27 @@ void Installer::extractZip(const cd::CdTree &from, const QString &archive, const
     copiedArchive_ = copied;
     shownArchive_ = archive;
     extractZip(copied, folder);
+}
+
+void Installer::copyOut(const cd::CdTree &from, const QString &archive, const QString &copied)
+{
+    progress_.showProgress();
+    setLabel(archive);
+    barKnown_ = false;
+    setBar(0, 100, 0);
+    const std::optional<files::SearchRec> entry = from.entry(archive);
+    if (!entry)
+        throw Error(inOutErrorText(2) + QStringLiteral(": ") + archive);
+    const QString disk = folderAbove(copied);
+    const qint64 free = files::freeSpace(disk);
+    if (free >= 0 && entry->size > free) {
+        static const QLocale german(QLocale::German, QLocale::Germany);
+        throw Error(
+            QStringLiteral("Datei %1 passt nicht auf das Laufwerk von %2: sie braucht %3 Bytes, frei sind %4 Bytes")
+                .arg(archive, disk, german.toString(entry->size), german.toString(free)));
+    }
+    files::StepCopy copy(from.openFile(archive), copied, TransferSize);
+    runCopy(copy, archive, copied);
 }
 
 } // namespace jk::menu

@@ -121,7 +121,8 @@ public:
     // Unpacks archive A below folder D through the zip component. An archive
     // of a CD image is first copied out beside D, where the engine can read
     // it, and that copy goes once the extraction is over, however it ends;
-    // the messages name the archive in the image.
+    // the messages name the archive in the image. A copy that cannot be made
+    // (no room for it, a damaged image) is a message of its own.
     void extractZip(const QString &archive, const QString &folder);
     void extractZip(const cd::CdTree &from, const QString &archive, const QString &folder);
 
@@ -138,6 +139,8 @@ private:
     // Moves a copy to its end, the bar following its blocks, and puts it in
     // place; raises the German texts naming `source` or `target`.
     void runCopy(files::StepCopy &copy, const QString &source, const QString &target);
+    // Copies an archive of a CD image to `copied`, when the disk has room for it.
+    void copyOut(const cd::CdTree &from, const QString &archive, const QString &copied);
     void failure(const QString &text);
 
     Prompter &prompter_;

@@ -9,6 +9,7 @@
 #include "support/cd_fixture.h"
 #include "support/killed_child.h"
 #include "support/program_run.h"
+#include "support/scoped_mount.h"
 #include "support/zip_builder.h"
 
 #include <QFile>
@@ -134,6 +135,40 @@ TEST_F(ImageInstallTest, AnArchiveTheEngineCannotReadIsNamedByItsPlaceInTheImage
     ASSERT_FALSE(fromImage.messages.isEmpty());
     EXPECT_TRUE(fromImage.messages.first().contains(QStringLiteral("<CD>/UTILS/BROKEN.ZIP")))
         << fromImage.messages.first().toStdString();
+}
+
+TEST_F(ImageInstallTest, AnArchiveWithoutRoomOnTheGameDiskIsSaidAndTheRunGoesOn)
+{
+    // A game disk of 64 KiB: Mask.zip (70 KB of noise) does not fit, ROBE.ZIP does.
+    const QString game = cd.tree.mkdir(QStringLiteral("small")) + u'/';
+    const ScopedMount disk(ScopedMount::Tmpfs, game);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.failure();
+    for (const bool fromImage : {false, true}) {
+        SCOPED_TRACE(fromImage ? "from the image" : "from the folder");
+        const cd::CdTreePtr tree = fromImage ? cd::CdTreePtr(image) : cd::diskTree();
+        const QString skins = fromImage ? cd.inImage(QStringLiteral("SKINS")) : cd.onDisk(QStringLiteral("SKINS"));
+        TFileListing listing;
+        listing.ReadFolder(*tree, skins, QStringLiteral("*.ZIP"));
+        listing.SortFiles(SortByName, true);
+        QList<int> selected;
+        for (int row = 0; row < listing.Count(); ++row)
+            if (listing.GetFileName(row) == u"Mask.zip" || listing.GetFileName(row) == u"ROBE.ZIP")
+                selected << row;
+        RecordingPrompter prompter;
+        RecordingSink sink;
+        TZipMaster zip;
+        zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
+        menu::Installer installer(prompter, sink, zip);
+        installer.install(menu::takeChoice(listing, selected, selected.first(), skins, game, tree));
+        EXPECT_EQ(installer.failures(), 1);
+        ASSERT_EQ(prompter.texts.size(), 2) << prompter.texts.join(u'\n').toStdString();
+        EXPECT_TRUE(prompter.texts[0].contains(skins + QStringLiteral("/Mask.zip"))) << prompter.texts[0].toStdString();
+        EXPECT_EQ(prompter.texts[1], QStringLiteral("Installierung abgeschlossen!"));
+        // No empty folder for the archive that did not fit, no copy left over.
+        EXPECT_EQ(QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"ROBE"}));
+        QDir(game + QStringLiteral("ROBE")).removeRecursively();
+    }
 }
 
 TEST_F(ImageInstallTest, WhatAKilledRunCopiedOutOfTheImageGoesWithTheNextRun)
