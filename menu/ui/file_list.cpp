@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace jk::menu {
 
 namespace {
@@ -126,6 +128,14 @@ int FileListView::focusedRow() const
     return current.isValid() ? current.row() : -1;
 }
 
+QModelIndex FileListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // A table's Home and End stay in the row; rows are what this list has.
+    if (cursorAction == MoveHome || cursorAction == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
 void FileListView::paintEvent(QPaintEvent *event)
 {
     if (model() && model()->rowCount() > 0) {
@@ -148,15 +158,27 @@ void FileListView::mouseReleaseEvent(QMouseEvent *event)
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // Also below the last row: the install then takes what is selected.
     QTableView::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+    if (event->button() == Qt::LeftButton)
         emit listDoubleClicked();
 }
+
+namespace {
+
+bool isReturn(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
 
 void FileListView::keyPressEvent(QKeyEvent *event)
 {
     // Enter installs on release; the view must not act on it as well.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (isReturn(event)) {
+        if (!event->isAutoRepeat())
+            returnHeld_ = true;
         event->accept();
         return;
     }
@@ -166,8 +188,18 @@ void FileListView::keyPressEvent(QKeyEvent *event)
 void FileListView::keyReleaseEvent(QKeyEvent *event)
 {
     QTableView::keyReleaseEvent(event);
-    if (!event->isAutoRepeat())
-        emit listKeyUp(event->key());
+    if (event->isAutoRepeat())
+        return;
+    // Cleared before the install runs: it shows boxes of its own.
+    if (isReturn(event) && !std::exchange(returnHeld_, false))
+        return;
+    emit listKeyUp(event->key());
+}
+
+void FileListView::focusOutEvent(QFocusEvent *event)
+{
+    returnHeld_ = false;
+    QTableView::focusOutEvent(event);
 }
 
 } // namespace jk::menu

@@ -10,8 +10,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -192,15 +194,61 @@ TEST_F(BrowserWindowTest, ClicksKeysAndHeadersDriveTheList)
     QTest::keyClick(form->fileList, Qt::Key_Up);
     EXPECT_EQ(form->fileList->focusedRow(), 1);
     EXPECT_EQ(form->description->toPlainText(), QStringLiteral("Keine Beschreibung vorhanden!"));
-    QTest::keyClick(form->fileList, Qt::Key_End); // moves without a description update
-    EXPECT_EQ(form->description->toPlainText(), QStringLiteral("Keine Beschreibung vorhanden!"));
+    // Home and End go to the first and the last row; like Page Up they
+    // leave the description and Install as they are.
+    const struct {
+        Qt::Key key;
+        int row;
+    } moves[] = {{Qt::Key_Home, 0}, {Qt::Key_End, 2}, {Qt::Key_PageUp, 0}, {Qt::Key_End, 2}, {Qt::Key_Home, 0}};
+    for (const auto &m : moves) {
+        QTest::keyClick(form->fileList, m.key);
+        EXPECT_EQ(form->fileList->focusedRow(), m.row) << m.key;
+        const QModelIndexList selected = form->fileList->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1) << m.key;
+        EXPECT_EQ(selected.first().row(), m.row) << m.key;
+        EXPECT_EQ(form->description->toPlainText(), QStringLiteral("Keine Beschreibung vorhanden!")) << m.key;
+    }
+    EXPECT_EQ(installs.count(), 0);
+
+    // A Return installs when it is released, and only when its press reached
+    // the list too: the release of a Return that closed a message box, or
+    // whose press went to another control, does nothing.
+    QTest::keyRelease(form->fileList, Qt::Key_Return);
+    QTest::keyRelease(form->fileList, Qt::Key_Enter);
+    QTest::keyPress(form->fileList, Qt::Key_Return);
+    form->folderList->setFocus();
+    form->fileList->setFocus();
+    QTest::keyRelease(form->fileList, Qt::Key_Return);
     EXPECT_EQ(installs.count(), 0);
     QTest::keyClick(form->fileList, Qt::Key_Return);
     EXPECT_EQ(installs.count(), 1);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, rowCentre(*form, 0));
+    QTest::keyClick(form->fileList, Qt::Key_Enter);
     EXPECT_EQ(installs.count(), 2);
-    form->installAction->trigger();
+    // Held down, it repeats: still one install, on the last release.
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+        QApplication::sendEvent(form->fileList, &key);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 3; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    EXPECT_EQ(installs.count(), 2);
+    send(QEvent::KeyRelease, false);
     EXPECT_EQ(installs.count(), 3);
+
+    // A double click installs, on a row or on the empty space below the rows.
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, rowCentre(*form, 0));
+    EXPECT_EQ(installs.count(), 4);
+    const QPoint belowRows(rowCentre(*form, 2) + QPoint(0, 3 * form->fileList->rowHeight(2)));
+    ASSERT_FALSE(form->fileList->indexAt(belowRows).isValid());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, belowRows);
+    EXPECT_EQ(installs.count(), 5);
+    QTest::mouseDClick(viewport, Qt::RightButton, {}, belowRows);
+    EXPECT_EQ(installs.count(), 5);
+    form->installAction->trigger();
+    EXPECT_EQ(installs.count(), 6);
 
     // "Größe" first sorts descending, "Datum" next ascending.
     QHeaderView *header = form->fileList->horizontalHeader();
