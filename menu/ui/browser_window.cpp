@@ -160,8 +160,7 @@ void BrowserWindow::startUp()
     if (engine_.installed()) {
         engine_.load();
     } else {
-        MessageBox box;
-        box.caption = applicationTitle();
+        MessageBox box; // a plain message, without a title
         box.text = QStringLiteral("UNZDLL.DLL not found!");
         box.buttons = {BoxButton::Ok};
         prompter_.ask(box);

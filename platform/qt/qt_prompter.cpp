@@ -44,11 +44,18 @@ QMessageBox::ButtonRole buttonRole(BoxButton button)
     return QMessageBox::RejectRole;
 }
 
+QString windowTitle(const QString &caption)
+{
+    // Qt hands the window system the application's name for an empty
+    // title; a blank one shows as none.
+    return caption.isEmpty() ? QStringLiteral(" ") : caption;
+}
+
 } // namespace
 
 BoxButton QtPrompter::ask(const MessageBox &box)
 {
-    QMessageBox dialog(qtIcon(box.icon), box.caption, box.text, QMessageBox::NoButton, parent_);
+    QMessageBox dialog(qtIcon(box.icon), windowTitle(box.caption), box.text, QMessageBox::NoButton, parent_);
     QList<std::pair<QAbstractButton *, BoxButton>> buttons;
     for (BoxButton b : box.buttons) {
         QPushButton *button = dialog.addButton(buttonText(b), buttonRole(b));
