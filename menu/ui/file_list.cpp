@@ -24,6 +24,7 @@ const Column Columns[] = {
     {u"Datum", 120, Qt::AlignHCenter | Qt::AlignVCenter},
 };
 constexpr int ColumnCount = int(std::size(Columns));
+constexpr int RowHeight = 16;
 
 } // namespace
 
@@ -100,14 +101,12 @@ FileListView::FileListView(QWidget *parent) : QTableView(parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
-    setFont(listFont());
     verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(16);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setFont(listFont());
+    setScale(1);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::black);
     colours.setColor(QPalette::Window, Qt::black);
@@ -118,8 +117,20 @@ FileListView::FileListView(QWidget *parent) : QTableView(parent)
 void FileListView::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);
-    for (int c = 0; c < ColumnCount; ++c)
-        setColumnWidth(c, Columns[c].width);
+    setScale(scale_);
+}
+
+void FileListView::setScale(int scale)
+{
+    scale_ = scale;
+    setFont(listFont(scale));
+    horizontalHeader()->setFont(listFont(scale));
+    // The header's own minimum follows its font, not the list's rows.
+    verticalHeader()->setMinimumSectionSize(RowHeight * scale);
+    verticalHeader()->setDefaultSectionSize(RowHeight * scale);
+    if (model())
+        for (int c = 0; c < ColumnCount; ++c)
+            setColumnWidth(c, Columns[c].width * scale);
 }
 
 int FileListView::focusedRow() const

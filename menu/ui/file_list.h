@@ -40,6 +40,8 @@ public:
     // The focused row; -1 when none.
     void setModel(QAbstractItemModel *model) override;
     int focusedRow() const;
+    // Drawn at `scale` times its size: text, row height and column widths.
+    void setScale(int scale);
 
 signals:
     // The rows from first to last (inclusive) are about to be asked for.
@@ -63,6 +65,7 @@ private:
     // release installs, never that of a Return whose press went elsewhere,
     // such as to the message box it closed.
     bool returnHeld_ = false;
+    int scale_ = 1;
 };
 
 } // namespace jk::menu
