@@ -8,7 +8,7 @@
 #include "bench_zip_archive.h"
 #include "menu/core/installer.h"
 #include "menu/ui/progress_window.h"
-#include "platform/prompt.h"
+#include "window_bench.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -25,18 +25,6 @@ namespace {
 using namespace bench_zip;
 
 constexpr qint64 GobBytes = 200LL * 1000 * 1000;
-
-// Every box is answered at once and counted as a problem.
-class CountingPrompter : public jk::Prompter {
-public:
-    int boxes = 0;
-    jk::BoxButton ask(const jk::MessageBox &) override
-    {
-        ++boxes;
-        return jk::BoxButton::Ok;
-    }
-    std::optional<QStringList> chooseFiles(const jk::OpenFileRequest &) override { return std::nullopt; }
-};
 
 class BenchGob {
 public:
@@ -83,7 +71,7 @@ bool spawn(std::vector<QByteArray> args)
 // The window as the program has it: the progress window shown, events
 // processed through the application.
 struct LiveInstaller {
-    CountingPrompter prompter;
+    bench_window::CountingPrompter prompter{jk::BoxButton::Ok};
     jk::menu::ProgressWindow window;
     jk::TZipMaster zip;
     jk::menu::Installer installer{prompter, window, zip};
@@ -184,8 +172,7 @@ void printRatio(const char *ours, const char *theirs, double goal)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench_window::renderOffscreenByDefault();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -110,7 +110,7 @@ bool lineHasKey(const QString &line, const QString &key)
     return eq >= 0 && QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0;
 }
 
-QString TPatch::value(const QString &key) const
+QString TPatch::Value(const QString &key) const
 {
     for (const QString &line : Properties)
         if (lineHasKey(line, key))
@@ -118,13 +118,13 @@ QString TPatch::value(const QString &key) const
     return {};
 }
 
-bool TPatch::hasKey(const QString &key) const
+bool TPatch::HasKey(const QString &key) const
 {
     return std::any_of(Properties.cbegin(), Properties.cend(),
                        [&](const QString &line) { return lineHasKey(line, key); });
 }
 
-void TPatch::setValue(const QString &key, const QString &value)
+void TPatch::SetValue(const QString &key, const QString &value)
 {
     for (QString &line : Properties) {
         if (lineHasKey(line, key)) {
@@ -205,15 +205,15 @@ void TPatch::LoadFromFile(const QString &path)
     Files = std::move(files);
     if (haveInfo) {
         Properties = std::move(properties);
-        Name = value(QStringLiteral("Name"));
+        Name = Value(QStringLiteral("Name"));
     }
     const qsizetype empty = Properties.indexOf(QString());
     if (empty >= 0)
         Properties.removeAt(empty);
-    if (!hasKey(QStringLiteral("Type")))
-        setValue(QStringLiteral("Type"), QStringLiteral("Unknown"));
+    if (!HasKey(QStringLiteral("Type")))
+        SetValue(QStringLiteral("Type"), QStringLiteral("Unknown"));
     const QString fileName = fileNameOf(path);
-    setValue(QStringLiteral("File Name"), fileName);
+    SetValue(QStringLiteral("File Name"), fileName);
     if (Name.isEmpty())
         Name = files::displayName(fileName.left(qMax<qsizetype>(0, fileName.size() - 4)));
     sortLines(Properties);

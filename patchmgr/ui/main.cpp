@@ -37,19 +37,20 @@ const jk::ProgramHelp jk::programHelp{"tavrin", PROJECT_VERSION, synopsis, detai
 
 int main(int argc, char **argv)
 {
-    return jk::startProgram<QApplication>(argc, argv, [](QApplication &app) {
+    // Tavrin takes no arguments of its own.
+    return jk::startProgram<QApplication>(argc, argv, [](QApplication &app, const QStringList &) {
         jk::QtPrompter prompter;
         jk::QtSoundPlayer sound;
         jk::SystemShell shell;
 
-        jk::tavrin::TForm1 form(prompter, sound, shell);
-        prompter.setParent(&form);
-        jk::tavrin::TPropertyForm properties(&form);
-        form.setPropertyForm(&properties);
-        jk::tavrin::TAboutBox about(shell, &form);
-        form.setAboutBox(&about);
+        jk::tavrin::MainWindow window(prompter, sound, shell);
+        prompter.setParent(&window);
+        jk::tavrin::TPropertyForm properties(&window);
+        window.setPropertyForm(&properties);
+        jk::tavrin::TAboutBox about(shell, &window);
+        window.setAboutBox(&about);
 
-        form.show();
+        window.show();
         return app.exec();
     });
 }
