@@ -7,6 +7,7 @@
 
 #include "menu/cd/cd_tree.h"
 
+#include <QIcon>
 #include <QListWidget>
 
 namespace jk::menu {
@@ -25,6 +26,10 @@ public:
     void setDirectory(const QString &path);
     // Re-reads the shown folder's sub-folders.
     void refill();
+    // Drawn at `scale` times its size: text, item height, indent and
+    // pictures, these from the files for this many device pixels.
+    void setScale(int scale, qreal devicePixelRatio);
+    int scale() const { return scale_; }
 
 signals:
     void change();
@@ -40,6 +45,9 @@ private:
 
     cd::CdTreePtr tree_;
     QString directory_;
+    int scale_ = 1;
+    QIcon open_;
+    QIcon closed_;
 };
 
 } // namespace jk::menu

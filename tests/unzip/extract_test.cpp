@@ -249,15 +249,15 @@ TEST_F(UnzipTest, ADiskThatFillsMeanwhileLeavesNoPartialFile)
         if (kind == ZipProgressKind::NewEntry && name == "big.bin")
             tree.write("game/dest/filler", QByteArray(qsizetype(disk.freeBytes() - 64 * 1024), 'f'));
     };
-    zip.setZipFileName(writeArchive({ZipEntry::file("small.txt", "small"),
-                                     ZipEntry::file("big.bin", noiseBytes(300000)), ZipEntry::file("../up.txt", "x"),
-                                     ZipEntry::file("after.txt", "after")}));
+    zip.setZipFileName(
+        writeArchive({ZipEntry::file("small.txt", "small"), ZipEntry::file("big.bin", noiseBytes(300000)),
+                      ZipEntry::file("../up.txt", "x"), ZipEntry::file("after.txt", "after")}));
     zip.Extract(dest);
     EXPECT_EQ(tree.list("game/dest"), (QStringList{"after.txt", "filler", "small.txt"}));
     // Told in the archive's order, though the refusal is known before the failed write is.
-    EXPECT_EQ(messages, (QList<QPair<int, QString>>{
-                            {ZipMsgFailed, "big.bin: not extracted, No space left on device"},
-                            {ZipMsgRefused, "../up.txt: refused, path leaves the folder (\"..\")"}}));
+    EXPECT_EQ(messages,
+              (QList<QPair<int, QString>>{{ZipMsgFailed, "big.bin: not extracted, No space left on device"},
+                                          {ZipMsgRefused, "../up.txt: refused, path leaves the folder (\"..\")"}}));
 }
 
 TEST_F(UnzipTest, NamesOfOneArchiveThatDifferInLetterCaseAreOneFile)
