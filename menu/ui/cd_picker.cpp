@@ -31,6 +31,7 @@ const struct {
     {"QFileDialog", "Recent Places", "Zuletzt besucht"},
     {"QFileDialog", "My Computer", "Arbeitsplatz"},
     {"QFileSystemModel", "Computer", "Computer"},
+    {"QAbstractFileIconProvider", "Folder", "Ordner"},
     {"QFileSystemModel", "Name", "Name"},
     {"QFileSystemModel", "Size", "Größe"},
     {"QFileSystemModel", "Type", "Typ"},
