@@ -35,6 +35,7 @@ public slots:
     void mailMaker();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

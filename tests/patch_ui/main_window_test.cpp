@@ -3,12 +3,15 @@
 #include "patchmgr/ui/about_box.h"
 #include "patchmgr/ui/main_window.h"
 #include "patchmgr/ui/property_form.h"
+#include "patchmgr/ui/screen_fit.h"
 #include "platform/sound.h"
 #include "support/recording_shell.h"
 #include "support/scripted_prompter.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -221,6 +224,54 @@ TEST(AboutBox, LinesUpTheMakerLineAndMailsTheAddress)
     box.show();
     QTest::mouseClick(box.addressLabel, Qt::LeftButton);
     EXPECT_EQ(shell.opened, QStringList{"mailto:" + jk::tavrin::TAboutBox::contactAddress()});
+}
+
+// The box's panel sits in a lowered outer and a raised inner bevel; its
+// font is 11 pixels of character height; it shows centred on the screen,
+// not over the window that opened it.
+TEST(AboutBox, BevelsFontAndPlaceFollowTheDesign)
+{
+    jk::test::RecordingShell shell;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(screen.x() + 10, screen.y() + 40, 363, 379);
+    owner.show();
+    jk::tavrin::TAboutBox box(shell, &owner);
+
+    EXPECT_EQ(box.font().pixelSize(), 11);
+    EXPECT_EQ(box.productLabel->font().pixelSize(), 11);
+    EXPECT_GT(QFontMetrics(box.font()).height(), 11) << "the whole line is taller than the characters";
+
+    auto *panel = box.findChild<QWidget *>(QStringLiteral("Panel1"));
+    ASSERT_TRUE(panel);
+    const QImage image = panel->grab().toImage();
+    const int w = image.width(), h = image.height();
+    const QColor shadow = panel->palette().dark().color(), light = panel->palette().light().color();
+    ASSERT_NE(shadow, light);
+    const struct {
+        const char *edge;
+        QPoint outer, inner;
+        QColor outerColour, innerColour;
+    } edges[] = {
+        {"top", {w / 2, 0}, {w / 2, 1}, shadow, light},
+        {"left", {0, h / 2}, {1, h / 2}, shadow, light},
+        {"bottom", {w / 2, h - 1}, {w / 2, h - 2}, light, shadow},
+        {"right", {w - 1, h / 2}, {w - 2, h / 2}, light, shadow},
+    };
+    for (const auto &e : edges) {
+        EXPECT_EQ(image.pixelColor(e.outer).rgb(), e.outerColour.rgb()) << e.edge << " outer bevel";
+        EXPECT_EQ(image.pixelColor(e.inner).rgb(), e.innerColour.rgb()) << e.edge << " inner bevel";
+    }
+
+    for (int showing = 0; showing < 2; ++showing) {
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        // pos() is the frame's corner; the frame is the one the box has or will get.
+        const QPoint centre = QRect(box.pos(), box.size().grownBy(jk::tavrin::frameOf(box))).center();
+        EXPECT_LE((centre - screen.center()).manhattanLength(), 2) << centre.x() << "," << centre.y();
+        box.hide();
+        box.move(screen.topLeft()); // the next showing centres again
+    }
 }
 
 } // namespace
