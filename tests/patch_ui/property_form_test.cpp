@@ -256,9 +256,9 @@ TEST_F(PropertyFormTest, CaptionOffersNoButtons)
     const Qt::WindowFlags flags = form.windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << "no buttons added by default";
-    for (const Qt::WindowType hint : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
-                                      Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint,
-                                      Qt::WindowFullscreenButtonHint})
+    for (const Qt::WindowType hint :
+         {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint,
+          Qt::WindowSystemMenuHint, Qt::WindowFullscreenButtonHint})
         EXPECT_FALSE(flags & hint) << std::hex << int(hint);
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
 }
