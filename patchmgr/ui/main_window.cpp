@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "about_box.h"
+#include "elided_label.h"
 #include "patch_list_view.h"
 #include "patchmgr/core/game_folder.h"
 #include "platform/errors.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 #include <utility>
@@ -31,22 +34,31 @@ MainWindow::MainWindow(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWi
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavrin"));
     setWindowIcon(programIcon());
-    // The designed size where the screen has room for it; the user may make
-    // it larger later, and the size is kept.
-    resizeToFit(*this, DesignedSize);
+    // The designed size where the screen has room for it; the frame is known
+    // only once the window shows, and the size follows it then. The user may
+    // make it larger later, and the size is kept.
+    resizeClient(DesignedSize.shrunkBy(knownFrame(*this)));
     centreOnScreen(*this);
 
     createActions();
     createMenus();
     createToolBar();
     createPatchList();
-    // Counts stay at the right; hints and messages take the rest.
+    // The game folder at the left, where hints and messages cover it while
+    // they show; the counts stay at the right.
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    folderLabel_ = new ElidedLabel(this);
+    folderLabel_->setObjectName(QStringLiteral("GameFolderLabel"));
+    statusBar()->addWidget(folderLabel_, 1);
     countLabel_ = new QLabel(this);
     countLabel_->setObjectName(QStringLiteral("CountLabel"));
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addPermanentWidget(countLabel_);
 
     runReported(prompter_, [this] { startUp(); });
+    showGameFolder();
+    // The keys act at once: F2, Del and Alt+Enter on the first patch.
+    selectFirstRow();
+    patchList->setFocus();
 }
 
 MainWindow::~MainWindow()
@@ -80,11 +92,8 @@ void MainWindow::startUp()
     readSettings();
     // Without a game nothing may be created below whatever folder Tavrin
     // was started from: the user names the game first.
-    if (!haveGame_) {
-        reportInfo(QStringLiteral("The game folder was not found."));
-        if (!chooseGameFolder())
-            return;
-    }
+    if (!haveGame_ && !askForGameFolder())
+        return;
     library_.CreateStores();
     refreshAndReport();
     setAcceptDrops(true);
@@ -99,16 +108,84 @@ void MainWindow::readSettings()
     patch::ReadLaunchOptions(launchOptions);
     for (QAction *item : optionsMenu->actions())
         item->setChecked(launchOptions[size_t(item->data().toInt())]);
-    readWindowSettings(*this, library_);
+    const WindowLayout layout = readWindowSettings(library_, screenSize(*this));
+    if (layout.geometry) {
+        designedSize_ = false;
+        placeWindow(*this, *layout.geometry);
+    }
+    // The last column takes whatever width the window gives.
+    for (int column = 0; column + 1 < layout.columnWidths.size(); ++column)
+        patchList->setColumnWidth(column, layout.columnWidths[column]);
     // A size kept on a larger screen is cut down to this one.
-    resizeToFit(*this, size());
+    resizeClient(size());
     showSortIndicator();
 }
 
 void MainWindow::writeSettings()
 {
     patch::WriteLaunchOptions(launchOptions);
-    writeWindowSettings(*this, library_);
+    WindowLayout layout;
+    layout.geometry = geometry();
+    for (int column = 0; column < PatchListModel::ColumnCount; ++column)
+        layout.columnWidths.append(patchList->columnWidth(column));
+    writeWindowSettings(library_, screenSize(*this), layout);
+}
+
+void MainWindow::resizeClient(QSize size)
+{
+    resizeToFit(*this, size);
+    fittedClient_ = this->size();
+}
+
+void MainWindow::fitDesignedSize()
+{
+    if (!designedSize_ || !isVisible())
+        return;
+    const QMargins frame = knownFrame(*this);
+    if (frame == fittedFrame_)
+        return;
+    fittedFrame_ = frame;
+    resizeClient(DesignedSize.shrunkBy(frame));
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    fitDesignedSize();
+}
+
+// The window manager frames a window after it has shown, and moves it as it does.
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    fitDesignedSize();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // A size the user or the window manager chose ends the designed one.
+    if (event->size() != fittedClient_)
+        designedSize_ = false;
+    fitDesignedSize();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyDesignedColumnWidths();
+}
+
+void MainWindow::applyDesignedColumnWidths()
+{
+    const double scale = double(patchList->fontMetrics().height()) / DesignedLineHeight;
+    for (int column = 0; column + 1 < PatchListModel::ColumnCount; ++column)
+        patchList->setColumnWidth(column, qRound(DesignedColumnWidths[size_t(column)] * scale));
+    // The last column takes the rest of the list's width: it stretches to
+    // it, and shrinks to it down to the header's least width (given a width
+    // of its own, the list would scroll sideways before it got narrower).
+    patchList->setColumnWidth(PatchListModel::ColumnCount - 1, patchList->header()->minimumSectionSize());
 }
 
 // One scan; archives that could not be read are named together in one box.
@@ -157,12 +234,40 @@ void MainWindow::followRows(int selected)
     else
         clearActivateCommands();
     applyFilter();
-    showCounts();
 }
 
 void MainWindow::showCounts()
 {
-    countLabel_->setText(patchCountText(library_));
+    std::optional<int> shown;
+    if (filterEdit && !filterEdit->text().trimmed().isEmpty()) {
+        shown = 0;
+        for (int row = 0; row < model_.rowCount(); ++row)
+            *shown += patchList->isRowHidden(row, {}) ? 0 : 1;
+    }
+    countLabel_->setText(patchCountText(library_, shown));
+}
+
+void MainWindow::showGameFolder()
+{
+    const QString folder = haveGame_ ? library_.GameDir : QString();
+    folderLabel_->setText(gameFolderText(folder));
+    folderLabel_->setToolTip(folder);
+}
+
+void MainWindow::beginCommand()
+{
+    statusBar()->clearMessage();
+}
+
+void MainWindow::selectFirstRow()
+{
+    if (selectedRow() >= 0)
+        return;
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (!patchList->isRowHidden(row, {})) {
+            patchList->setCurrentIndex(model_.index(row, 0));
+            return;
+        }
 }
 
 void MainWindow::updateActivateCommands(int row)
@@ -199,6 +304,7 @@ void MainWindow::playResourceSound(const QString &name)
 
 void MainWindow::sortByColumn(int column)
 {
+    beginCommand();
     model_.clickColumn(column);
     showSortIndicator();
 }
@@ -211,6 +317,12 @@ void MainWindow::showSortIndicator()
 void MainWindow::applyFilter()
 {
     patchList->applyFilter(model_, filterEdit ? filterEdit->text().trimmed() : QString());
+    showCounts();
+}
+
+QMenu *MainWindow::createPopupMenu()
+{
+    return nullptr;
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

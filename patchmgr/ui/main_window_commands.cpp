@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QUrl>
@@ -37,10 +38,17 @@ QStringList droppedNames(const QMimeData *mime)
     return names;
 }
 
+// The game's folder holds its program, in whatever letter case.
+bool holdsGame(const QString &folder)
+{
+    return QFileInfo(patch::GameProgram(folder.endsWith(u'/') ? folder : folder + u'/')).isFile();
+}
+
 } // namespace
 
 void MainWindow::toggleSelectedPatch()
 {
+    beginCommand();
     const int row = selectedRow();
     if (row < 0)
         return;
@@ -61,6 +69,7 @@ void MainWindow::toggleSelectedPatch()
 
 void MainWindow::refreshPatches()
 {
+    beginCommand();
     if (!needGame())
         return;
     runReported(prompter_, [this] { refreshAndReport(); });
@@ -68,20 +77,41 @@ void MainWindow::refreshPatches()
 
 void MainWindow::showSelectedProperties()
 {
+    beginCommand();
     const int row = selectedRow();
     if (row < 0 || !propertyForm_)
         return;
     propertyForm_->showPatch(*library_.Rows()[size_t(row)].patch, patch::activeClashesByEntry(library_, row));
 }
 
-void MainWindow::reportInfo(const QString &text)
+namespace {
+
+void report(Prompter &prompter, BoxIcon icon, const QString &text)
 {
     MessageBox box;
-    box.icon = BoxIcon::Information;
+    box.icon = icon;
     box.caption = applicationTitle();
     box.text = text;
     box.buttons = {BoxButton::Ok};
-    prompter_.ask(box);
+    prompter.ask(box);
+}
+
+} // namespace
+
+void MainWindow::reportInfo(const QString &text)
+{
+    report(prompter_, BoxIcon::Information, text);
+}
+
+void MainWindow::reportWarning(const QString &text)
+{
+    report(prompter_, BoxIcon::Warning, text);
+}
+
+bool MainWindow::askForGameFolder()
+{
+    reportInfo(QStringLiteral("The game folder was not found. Choose it next."));
+    return chooseGameFolder();
 }
 
 bool MainWindow::chooseGameFolder()
@@ -90,21 +120,37 @@ bool MainWindow::chooseGameFolder()
     request.title = QStringLiteral("Choose the folder that holds jk.exe");
     request.chooseFolder = true;
     request.folder = library_.GameDir;
-    const std::optional<QStringList> chosen = prompter_.chooseFiles(request);
-    if (!chosen || chosen->isEmpty())
-        return false;
-    patch::ChooseGameDir(library_, chosen->first());
+    QString folder;
+    for (;;) {
+        const std::optional<QStringList> chosen = prompter_.chooseFiles(request);
+        if (!chosen || chosen->isEmpty())
+            return false;
+        folder = chosen->first();
+        // Stores made in a wrong folder would stay there: ask again.
+        if (holdsGame(folder))
+            break;
+        reportWarning(
+            QStringLiteral("The folder %1 does not hold jk.exe. Choose the folder Jedi Knight is installed in.")
+                .arg(folder));
+        request.folder = folder;
+    }
+    patch::ChooseGameDir(library_, folder);
     haveGame_ = true;
+    showGameFolder();
     return true;
 }
 
 void MainWindow::changeGameFolder()
 {
+    beginCommand();
     runReported(prompter_, [this] {
         if (!chooseGameFolder())
             return;
         library_.CreateStores();
+        // Rows of the other folder say nothing about this one's.
+        patchList->setCurrentIndex({});
         refreshAndReport();
+        selectFirstRow();
         setAcceptDrops(true);
     });
 }
@@ -116,7 +162,7 @@ bool MainWindow::needGame()
         return true;
     bool chosen = false;
     runReported(prompter_, [&] {
-        if (!chooseGameFolder())
+        if (!askForGameFolder())
             return;
         library_.CreateStores();
         chosen = true;
@@ -126,12 +172,14 @@ bool MainWindow::needGame()
 
 void MainWindow::showAbout()
 {
+    beginCommand();
     if (aboutBox_)
         aboutBox_->exec();
 }
 
 void MainWindow::addPatches()
 {
+    beginCommand();
     if (!needGame())
         return;
     runReported(prompter_, [this] {
@@ -146,6 +194,7 @@ void MainWindow::addPatches()
 
 void MainWindow::removeSelectedPatch()
 {
+    beginCommand();
     const int row = selectedRow();
     if (row < 0)
         return;
@@ -165,6 +214,7 @@ void MainWindow::removeSelectedPatch()
 
 void MainWindow::importDropped(const QStringList &names)
 {
+    beginCommand();
     runReported(prompter_, [&] { importAll(names); });
 }
 
@@ -199,6 +249,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::followOptionItem(QAction *item)
 {
+    beginCommand();
     launchOptions[size_t(item->data().toInt())] = item->isChecked();
     // Stored now: a session that ends by logout or kill keeps the choice.
     runReported(prompter_, [this] { patch::WriteLaunchOptions(launchOptions); });
@@ -206,6 +257,7 @@ void MainWindow::followOptionItem(QAction *item)
 
 void MainWindow::launchGame()
 {
+    beginCommand();
     if (!needGame())
         return;
     playResourceSound(QStringLiteral("LAUNCH"));

@@ -34,16 +34,30 @@ QPoint centredFramePosition(QSize size, const QRect &available, const QMargins &
     return {qMax(x, available.x()), qMax(y, available.y())};
 }
 
-QMargins frameOf(const QWidget &window)
+QMargins knownFrame(const QWidget &window)
 {
     const QRect outer = window.frameGeometry();
     const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+QMargins frameOf(const QWidget &window)
+{
     // Before the window manager has framed the window the two rectangles
     // say nothing about the frame to come, and some report a mere border:
     // the title bar is assumed at least.
-    return {qMax(inner.left() - outer.left(), AssumedFrame.left()), qMax(inner.top() - outer.top(), AssumedFrame.top()),
-            qMax(outer.right() - inner.right(), AssumedFrame.right()),
-            qMax(outer.bottom() - inner.bottom(), AssumedFrame.bottom())};
+    const QMargins known = knownFrame(window);
+    return {qMax(known.left(), AssumedFrame.left()), qMax(known.top(), AssumedFrame.top()),
+            qMax(known.right(), AssumedFrame.right()), qMax(known.bottom(), AssumedFrame.bottom())};
+}
+
+QSize screenSize(const QWidget &window)
+{
+    const QScreen *screen = window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
 }
 
 void resizeToFit(QWidget &window, QSize wanted)

@@ -23,6 +23,13 @@ QPoint centredFramePosition(QSize size, const QRect &available, const QMargins &
 // The frame of a top-level window: the window manager's where it is known
 // and larger than the assumed one, else the assumed one.
 QMargins frameOf(const QWidget &window);
+// The frame the window manager has put around the window so far: none
+// before it shows, nor where no window manager frames windows.
+QMargins knownFrame(const QWidget &window);
+
+// The size of the window's screen in device-independent pixels; empty
+// without a screen.
+QSize screenSize(const QWidget &window);
 
 // Resizes `window` to `wanted` or as much of it as fits its screen.
 void resizeToFit(QWidget &window, QSize wanted);

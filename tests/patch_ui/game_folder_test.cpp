@@ -13,6 +13,7 @@
 #include "support/temp_tree.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -21,6 +22,17 @@
 namespace {
 
 using jk::tavrin::MainWindow;
+
+// Records how many boxes had shown when each file dialog opened.
+class OrderedPrompter : public jk::test::ScriptedPrompter {
+public:
+    std::optional<QStringList> chooseFiles(const jk::OpenFileRequest &request) override
+    {
+        boxesBeforeDialog.append(int(shown().size()));
+        return ScriptedPrompter::chooseFiles(request);
+    }
+    QList<int> boxesBeforeDialog;
+};
 
 class GameFolderTest : public ::testing::Test {
 protected:
@@ -39,6 +51,15 @@ protected:
         return form;
     }
 
+    // A folder that holds the game: its program under the given name.
+    QString gameFolder(const QString &path, const QString &program = QStringLiteral("jk.exe"))
+    {
+        const QString folder = tree.mkdir(path);
+        QFile file(folder + u'/' + program);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return folder;
+    }
+
     QString storedGameDir() const
     {
         jk::Registry reg;
@@ -47,24 +68,37 @@ protected:
         return reg.readString(QStringLiteral("GameDir"));
     }
 
+    static QString folderShown(const MainWindow &form)
+    {
+        const auto *label = form.findChild<QLabel *>(QStringLiteral("GameFolderLabel"));
+        return label ? label->text() : QStringLiteral("(no label)");
+    }
+
+    static QString notTheGame(const QString &folder)
+    {
+        return QStringLiteral("The folder %1 does not hold jk.exe. Choose the folder Jedi Knight is installed in.")
+            .arg(folder);
+    }
+
+    const QString notFound = QStringLiteral("The game folder was not found. Choose it next.");
     QString previous = QDir::currentPath();
     jk::test::TempTree tree;
     jk::test::ScopedEnv registry{"JK_ADDONS_REGISTRY", tree.path(QStringLiteral("registry"))};
     jk::test::ScopedEnv winePrefix{"WINEPREFIX", tree.mkdir(QStringLiteral("wine"))};
-    jk::test::ScriptedPrompter prompter;
+    OrderedPrompter prompter;
     jk::RecordingSoundPlayer sound;
     jk::test::RecordingShell shell;
 };
 
-TEST_F(GameFolderTest, NoGameAsksForTheFolderAndKeepsTheChoice)
+TEST_F(GameFolderTest, NoGameSaysWhyThenAsksForTheFolderAndKeepsTheChoice)
 {
-    const QString game = tree.mkdir(QStringLiteral("games/Jedi Knight"));
+    const QString game = gameFolder(QStringLiteral("games/Jedi Knight"), QStringLiteral("JK.EXE"));
     jk::test::GobBuilder gob;
     gob.info("Name=Azure\r\nType=Level\r\n");
     gob.add("azure.jkl", "x");
     gob.writeTo(game + QStringLiteral("/Tavrin/azure.gob"));
 
-    prompter.expect(QStringLiteral("The game folder was not found."));
+    prompter.expect(notFound);
     prompter.expectFiles(QStringList{game});
     {
         auto form = open();
@@ -73,6 +107,9 @@ TEST_F(GameFolderTest, NoGameAsksForTheFolderAndKeepsTheChoice)
         ASSERT_EQ(prompter.dialogs().size(), 1);
         EXPECT_EQ(prompter.dialogs()[0].title, "Choose the folder that holds jk.exe");
         EXPECT_TRUE(prompter.dialogs()[0].chooseFolder);
+        EXPECT_EQ(prompter.boxesBeforeDialog, QList<int>{1}) << "the reason shows before the dialog";
+        EXPECT_EQ(prompter.shown()[0].icon, jk::BoxIcon::Information);
+        EXPECT_EQ(folderShown(*form), "Game folder: " + game + "/");
     }
     EXPECT_EQ(storedGameDir(), game);
     EXPECT_TRUE(QFileInfo(game + QStringLiteral("/Tavrin/active")).isDir());
@@ -82,22 +119,75 @@ TEST_F(GameFolderTest, NoGameAsksForTheFolderAndKeepsTheChoice)
     EXPECT_EQ(again->model().rowCount(), 1);
     EXPECT_EQ(prompter.pending(), 0);
     EXPECT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(folderShown(*again), "Game folder: " + game + "/");
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("started-here/Tavrin"))));
+}
+
+// Only a folder that holds jk.exe, in any letter case, is taken; another
+// one is named, nothing is made in it, and the dialog opens again there.
+TEST_F(GameFolderTest, AFolderWithoutTheGameIsRefusedAndTheChoiceAskedAgain)
+{
+    const QString empty = tree.mkdir(QStringLiteral("empty"));
+    const QString lookalike = gameFolder(QStringLiteral("lookalike"), QStringLiteral("jk.exe.bak"));
+    const QString folderNamedLikeIt = tree.mkdir(QStringLiteral("odd/jk.exe"));
+    const QString game = gameFolder(QStringLiteral("jk"));
+
+    prompter.expect(notFound);
+    const QStringList wrong{empty, lookalike, QFileInfo(folderNamedLikeIt).path()};
+    for (const QString &folder : wrong) {
+        prompter.expectFiles(QStringList{folder});
+        prompter.expect(notTheGame(folder));
+    }
+    prompter.expectFiles(QStringList{game});
+    auto form = open();
+    ASSERT_EQ(prompter.dialogs().size(), 4);
+    for (int i = 0; i < wrong.size(); ++i) {
+        EXPECT_EQ(prompter.shown()[i + 1].icon, jk::BoxIcon::Warning) << i;
+        EXPECT_EQ(prompter.dialogs()[i + 1].folder, wrong[i]) << "asked again where the wrong one was";
+        EXPECT_FALSE(QFileInfo::exists(wrong[i] + QStringLiteral("/Tavrin"))) << wrong[i].toStdString();
+    }
+    EXPECT_EQ(storedGameDir(), game);
+    EXPECT_TRUE(QFileInfo(game + QStringLiteral("/Tavrin/active")).isDir());
+
+    // From the menu the same rules hold, without the reason first.
+    const struct {
+        const char *program;
+        bool taken;
+    } programs[] = {{"jk.exe", true}, {"JK.EXE", true}, {"Jk.Exe", true}, {"jk.ex", false}, {"jk.exe.lnk", false}};
+    QString inUse = game;
+    for (const auto &p : programs) {
+        const QString folder = gameFolder(QStringLiteral("case-") + QString::number(&p - programs), p.program);
+        prompter.expectFiles(QStringList{folder});
+        if (!p.taken) {
+            prompter.expect(notTheGame(folder));
+            prompter.expectFiles(std::nullopt);
+        }
+        form->gameFolderAction->trigger();
+        if (p.taken)
+            inUse = folder;
+        EXPECT_EQ(storedGameDir(), inUse) << p.program;
+        EXPECT_EQ(QFileInfo(folder + QStringLiteral("/Tavrin/active")).isDir(), p.taken) << p.program;
+        EXPECT_EQ(folderShown(*form), "Game folder: " + storedGameDir() + "/") << p.program;
+        EXPECT_EQ(prompter.pending(), 0) << p.program;
+    }
 }
 
 TEST_F(GameFolderTest, CancelledChoiceCreatesNothingAndTheMenuAsksAgain)
 {
-    prompter.expect(QStringLiteral("The game folder was not found."));
+    prompter.expect(notFound);
     prompter.expectFiles(std::nullopt);
     auto form = open();
     EXPECT_EQ(form->model().rowCount(), 0);
+    EXPECT_EQ(folderShown(*form), "No game folder");
+    prompter.expect(notFound);
     prompter.expectFiles(std::nullopt);
-    form->refreshAction->trigger(); // asks again, cancelled again
+    form->refreshAction->trigger(); // says why and asks again, cancelled again
     EXPECT_EQ(prompter.dialogs().size(), 2);
+    EXPECT_EQ(prompter.boxesBeforeDialog, (QList<int>{1, 2}));
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("started-here/Tavrin"))));
     EXPECT_EQ(storedGameDir(), "");
 
-    const QString game = tree.mkdir(QStringLiteral("jk"));
+    const QString game = gameFolder(QStringLiteral("jk"));
     prompter.expectFiles(QStringList{game});
     bool inFileMenu = false;
     for (QAction *menu : form->menuBar()->actions())
@@ -109,6 +199,7 @@ TEST_F(GameFolderTest, CancelledChoiceCreatesNothingAndTheMenuAsksAgain)
     EXPECT_EQ(storedGameDir(), game);
     EXPECT_TRUE(QFileInfo(game + QStringLiteral("/Tavrin/active")).isDir());
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("started-here/Tavrin"))));
+    EXPECT_EQ(prompter.pending(), 0);
 }
 
 } // namespace
