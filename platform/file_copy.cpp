@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "file_fault_seam.h"
 #include "file_sys.h"
+#include "files.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -24,9 +25,11 @@ using sys::retry;
 
 constexpr qsizetype BufferSize = 8192;
 
+// The message and the system's reason for the failed call (errno).
 [[noreturn]] void fail(const char *what, const QString &path)
 {
-    throw Error(QString::fromLatin1(what).arg(path));
+    const QString reason = sys::reason(errno);
+    throw Error(QString::fromLatin1(what).arg(path) + QStringLiteral(": ") + reason);
 }
 
 QString folderOf(const QString &absolutePath)
@@ -99,6 +102,8 @@ public:
                 ::unlink(from.constData());
             } else if (errno != EEXIST && ::access(to.constData(), F_OK) != 0) {
                 committed_ = ::rename(from.constData(), to.constData()) == 0;
+            } else {
+                errno = EEXIST; // the target appeared meanwhile
             }
         }
         return committed_;
@@ -112,12 +117,17 @@ private:
 
 // Windows refuses to create over a folder or a read-only file; a rename
 // would replace the file silently, so check first.
-bool targetReplaceable(const QString &target)
+void checkReplaceable(const QString &target)
 {
     struct stat st;
     if (::stat(encode(target).constData(), &st) != 0)
-        return true;
-    return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        fail("Cannot create file %1", target);
+    }
+    if ((st.st_mode & S_IWUSR) == 0)
+        throw Error(QStringLiteral("Cannot create file %1: the file is read-only").arg(target));
 }
 
 // Only regular files: a FIFO or a device would block or never end.
@@ -142,8 +152,8 @@ qint64 copyWhole(const QString &source, const QString &target, bool replace)
     struct stat sourceStatus;
     if (::fstat(in.get(), &sourceStatus) != 0)
         fail("Cannot read file %1", source);
-    if (replace && !targetReplaceable(target))
-        fail("Cannot create file %1", target);
+    if (replace)
+        checkReplaceable(target);
     TempFile out(folderOf(target));
     if (!out.valid())
         fail("Cannot create file %1", target);
@@ -172,6 +182,20 @@ qint64 copyWhole(const QString &source, const QString &target, bool replace)
 }
 
 } // namespace detail
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    const QString target = expandFileName(path);
+    checkReplaceable(target);
+    TempFile out(folderOf(target));
+    if (!out.valid())
+        fail("Cannot create file %1", target);
+    qint64 written = 0;
+    if (!sys::writeAll(out.fd(), data.constData(), data.size(), written) || !out.finish())
+        fail("Cannot write file %1", target);
+    if (!out.moveTo(target, true))
+        fail("Cannot create file %1", target);
+}
 
 } // namespace jk::files
 

@@ -1,6 +1,7 @@
 #include "platform/program_help.h"
 
 #include "platform/errors.h"
+#include "platform/file_sys.h"
 #include "platform/prompt.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,14 @@ int printUsage(const ProgramHelp &help)
     return 2;
 }
 
+QStringList commandArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(files::sys::decode(argv[i]));
+    return arguments;
+}
+
 void nameApplication(const ProgramHelp &help)
 {
     QCoreApplication::setApplicationVersion(QString::fromUtf8(help.version));
@@ -47,9 +56,10 @@ namespace jk {
 
 namespace {
 
+// A name that is not UTF-8 goes out as its own bytes.
 void printError(const QString &text)
 {
-    const QByteArray bytes = (text + u'\n').toUtf8();
+    const QByteArray bytes = files::sys::encode(text) + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 

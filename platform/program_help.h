@@ -4,6 +4,7 @@
 // Help and version are answered before any application object exists, so
 // they work in a terminal without a display.
 
+#include <QStringList>
 #include <functional>
 
 namespace jk {
@@ -31,6 +32,12 @@ int printUsage(const ProgramHelp &help = programHelp);
 // for a program with windows, its title for windows and message boxes.
 void nameApplication(const ProgramHelp &help);
 
+// The arguments after the program's name, each as the bytes it is: one
+// that is not UTF-8 keeps its bytes in the form the file services take
+// (files::sys::decode), so a file name given reaches that file and no
+// other. Qt's own arguments() would turn such bytes into U+FFFD.
+QStringList commandArguments(int argc, char **argv);
+
 // Runs a program's work and answers its exit status. Whatever it raises
 // (jk::Error, memory that ran out, any other std::exception) ends it with
 // the text on standard error and status 1, never with an abort.
@@ -38,15 +45,16 @@ int runCommand(const std::function<int()> &command);
 
 // A program's start: --help or --version answered, else the application
 // object App (QCoreApplication, QApplication or a subclass) made and named,
-// and `run` called with it through runCommand; its answer is the exit status.
+// and `run` called through runCommand with it and the arguments the
+// application left (commandArguments); its answer is the exit status.
 template <typename App, typename Run>
 int startProgram(int argc, char **argv, Run run)
 {
     if (const int answered = answerHelpOrVersion(argc, argv, programHelp); answered >= 0)
         return answered;
-    App app(argc, argv);
+    App app(argc, argv); // takes its own options out of argv
     nameApplication(programHelp);
-    return runCommand([&] { return run(app); });
+    return runCommand([&] { return run(app, commandArguments(argc, argv)); });
 }
 
 } // namespace jk

@@ -11,9 +11,9 @@
 #include "menu/core/installer.h"
 #include "menu/core/settings.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/prompt.h"
 
-#include <QDir>
 #include <QTextStream>
 
 namespace jk::menu::cli {
@@ -53,8 +53,8 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
     }
     // A relative game folder means the one the command was started in.
     QString game = gamePath;
-    if (!game.isEmpty() && QDir::isRelativePath(game))
-        game = QDir::currentPath() + u'/' + game;
+    if (!game.isEmpty() && !game.startsWith(u'/'))
+        game = files::currentFolder() + u'/' + game;
     Settings settings;
     if (game.isNull()) {
         const QStringList problems = LoadSettings(settings);

@@ -7,13 +7,15 @@
 
 #include "commands.h"
 #include "menu/core/zip_master.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/program_help.h"
+#include "platform/terminal_text.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -21,14 +23,12 @@ using namespace jk;
 
 void out(const QString &line)
 {
-    const QByteArray bytes = (line + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    printLine(stdout, line);
 }
 
 void err(const QString &line)
 {
-    const QByteArray bytes = (line + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    printLine(stderr, line);
 }
 
 // The installer shows each message above 0 in a box with this prefix.
@@ -59,9 +59,12 @@ int unzip(const QString &archive, const QString &dir)
     TZipMaster zip;
     bool reported = false;
     printMessages(zip, reported);
-    const QString target = QFileInfo(dir).absoluteFilePath();
-    if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) {
-        err(target + QStringLiteral(": cannot create the folder"));
+    // Through the files layer, so a folder named in bytes that are not UTF-8 is that folder.
+    const QString target = files::expandFileName(dir);
+    try {
+        files::createFolders(target);
+    } catch (const Error &error) {
+        err(error.message());
         return 1;
     }
     zip.setZipFileName(archive);
@@ -77,6 +80,7 @@ int unzip(const QString &archive, const QString &dir)
 
 int run(QStringList args)
 {
+    // Names on the command line keep their bytes, also where they are not UTF-8.
     QString gamePath; // null: from the settings
     if (args.size() >= 2 && args[0] == u"--game") {
         gamePath = args[1].isNull() ? QStringLiteral("") : args[1];
@@ -105,6 +109,11 @@ int run(QStringList args)
 
 int main(int argc, char **argv)
 {
+    // The ZIP reader turns every entry's DOS time into local time. Without TZ
+    // the C library looks at /etc/localtime again for each of them; named
+    // here, before any thread runs, the same zone is read once.
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 0);
     return jk::startProgram<QCoreApplication>(argc, argv,
-                                              [](QCoreApplication &app) { return run(app.arguments().mid(1)); });
+                                              [](QCoreApplication &, const QStringList &args) { return run(args); });
 }

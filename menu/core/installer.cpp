@@ -207,6 +207,9 @@ void Installer::install(const InstallChoice &choice)
     RunGuard guard(running_);
     barKnown_ = false;
     progress_.showProgress();
+    // Said as what it is, not as the first folder below it that cannot be made.
+    if (!choice.rows.isEmpty() && !files::directoryExists(choice.gamePath))
+        throw Error(QStringLiteral("Das Jedi Knight Verzeichnis %1 existiert nicht.").arg(choice.gamePath));
     for (const InstallRow &row : choice.rows) {
         if (row.destination.isEmpty()) {
             failure(QStringLiteral("Kein Zielverzeichnis für %1: Datei übersprungen.").arg(row.fileName));

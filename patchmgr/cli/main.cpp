@@ -2,7 +2,7 @@
 //   tavrin-cli [--game DIR] scan
 //   tavrin-cli [--game DIR] toggle NAME
 //   tavrin-cli [--game DIR] import [--yes|--no] FILE...
-//   tavrin-cli [--game DIR] delete [--yes] NAME
+//   tavrin-cli [--game DIR] delete [--yes] [--permanent] NAME
 //   tavrin-cli [--game DIR] launch
 //   tavrin-cli [--game DIR] conflicts NAME
 //   tavrin-cli show FILE
@@ -16,15 +16,17 @@
 #include "patchmgr/core/patch_lookup.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
+#include "platform/file_reader.h"
+#include "platform/file_trash.h"
 #include "platform/files.h"
 #include "platform/program_help.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
+#include "platform/terminal_text.h"
 #include "row_lines.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -43,14 +45,12 @@ public:
 
 void out(const QString &line)
 {
-    const QByteArray bytes = (line + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    printLine(stdout, line);
 }
 
 void err(const QString &message)
 {
-    const QByteArray bytes = (errorText(message) + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    printLine(stderr, errorText(message));
 }
 
 // Questions answered by a flag, else asked on the terminal when there is
@@ -65,7 +65,7 @@ public:
             return *answer_ ? BoxButton::Yes : BoxButton::No;
         if (!::isatty(STDIN_FILENO))
             throw Error(QStringLiteral("Cannot ask \"%1\" without a terminal; answer with %2").arg(box.text, flags_));
-        const QByteArray question = (box.text + QStringLiteral(" [y/N] ")).toUtf8();
+        const QByteArray question = terminalBytes(box.text + QStringLiteral(" [y/N] "));
         std::fwrite(question.constData(), 1, size_t(question.size()), stderr);
         char line[64] = {};
         if (!std::fgets(line, sizeof line, stdin))
@@ -89,8 +89,11 @@ struct GameFolder {
 void readGameDir(PatchLibrary &library, const GameFolder &game)
 {
     if (!game.given) {
-        if (!FindGameDir(library))
-            throw Error(QStringLiteral("The game folder was not found; name it with --game DIR"));
+        QString why;
+        if (!FindGameDir(library, &why))
+            throw Error(why.isEmpty()
+                            ? QStringLiteral("The game folder was not found; name it with --game DIR")
+                            : QStringLiteral("The game folder was not found: %1; name it with --game DIR").arg(why));
         return;
     }
     library.GameDir = game.dir;
@@ -117,8 +120,11 @@ struct GameCommand {
     explicit GameCommand(const GameFolder &game, Stores stores = WithStores)
     {
         readGameDir(library, game);
-        if (stores == WithStores)
+        if (stores == WithStores) {
             library.CreateStores();
+            // Said once, before any file is looked at.
+            library.CheckStoresApart();
+        }
     }
 
     // Locks the stores for the rest of the command, so that the scan and
@@ -156,16 +162,21 @@ int scan(const GameFolder &game)
     return printRows(command.library);
 }
 
+// The commands below answer for what they were asked to do: an archive
+// elsewhere that cannot be read is said on standard error, but a toggle,
+// import or deletion that was done exits 0.
+
 int toggle(const GameFolder &game, const QString &caption)
 {
     GameCommand command(game);
-    const bool clean = command.lockAndScan();
+    command.lockAndScan();
     command.library.TogglePatch(findPatchRow(command.library, caption));
     // A toggle does not rescan: the rows as it left them.
     printCurrentRows(command.library);
-    return clean ? 0 : 1;
+    return 0;
 }
 
+// Each file in turn; one that is refused does not stop the rest.
 int import(const GameFolder &game, QStringList args)
 {
     std::optional<bool> answer;
@@ -175,17 +186,30 @@ int import(const GameFolder &game, QStringList args)
         return printUsage();
     GameCommand command(game);
     TerminalPrompter prompter(answer, QStringLiteral("--yes or --no"));
-    for (const QString &path : args)
-        ImportPatch(command.library, prompter, path);
-    return printRows(command.library);
+    bool failed = false;
+    for (const QString &path : args) {
+        try {
+            ImportPatch(command.library, prompter, path);
+        } catch (const Error &error) {
+            err(error.message());
+            failed = true;
+        }
+    }
+    printRows(command.library);
+    return failed ? 1 : 0;
 }
 
 int remove(const GameFolder &game, QStringList args)
 {
     std::optional<bool> answer;
-    if (!args.isEmpty() && args[0] == u"--yes") {
-        answer = true;
-        args.removeFirst();
+    Removal removal = Removal::ToTrash;
+    for (; !args.isEmpty() && args[0].startsWith(u"--"); args.removeFirst()) {
+        if (args[0] == u"--yes")
+            answer = true;
+        else if (args[0] == u"--permanent")
+            removal = Removal::ForGood;
+        else
+            return printUsage();
     }
     if (args.size() != 1)
         return printUsage();
@@ -193,14 +217,19 @@ int remove(const GameFolder &game, QStringList args)
     command.lockAndScan();
     TerminalPrompter prompter(answer, QStringLiteral("--yes"));
     try {
-        DeletePatch(command.library, prompter, findPatchRow(command.library, args[0]));
+        DeletePatch(command.library, prompter, findPatchRow(command.library, args[0]), removal);
+    } catch (const files::TrashError &error) {
+        err(error.message() + QStringLiteral("; delete it for good with --permanent"));
+        printRows(command.library);
+        return 1;
     } catch (const Error &error) {
         // The list still shows what is on disk now.
         err(error.message());
         printRows(command.library);
         return 1;
     }
-    return printRows(command.library);
+    printRows(command.library);
+    return 0;
 }
 
 int launch(const GameFolder &game)
@@ -218,10 +247,10 @@ int conflicts(const GameFolder &game, const QString &caption)
 {
     GameCommand command(game);
     // The scan's conflict pass may switch patches off: one process at a time.
-    const bool clean = command.lockAndScan();
+    command.lockAndScan();
     for (const QString &line : tavrin_cli::sharedEntryLines(command.library, findPatchRow(command.library, caption)))
         out(line);
-    return clean ? 0 : 1;
+    return 0;
 }
 
 int show(const QString &path)
@@ -239,12 +268,8 @@ int show(const QString &path)
 int pack(const QString &target, const QStringList &sources)
 {
     QList<GobItem> items;
-    for (const QString &source : sources) {
-        QFile file(source);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot open file %1").arg(source));
-        items.append({files::extractFileName(source), file.readAll()});
-    }
+    for (const QString &source : sources)
+        items.append({files::windows1252Name(files::extractFileName(source)), files::readWholeFile(source)});
     writeGob(target, items);
     return 0;
 }
@@ -284,9 +309,10 @@ int run(QStringList args)
 
 int main(int argc, char **argv)
 {
-    return jk::startProgram<QCoreApplication>(argc, argv, [](QCoreApplication &app) {
+    // Names on the command line keep their bytes, also where they are not UTF-8.
+    return jk::startProgram<QCoreApplication>(argc, argv, [](QCoreApplication &, const QStringList &args) {
         try {
-            return run(app.arguments().mid(1));
+            return run(args);
         } catch (const jk::Error &error) {
             err(error.message());
             return 1;

@@ -1,10 +1,12 @@
 #include "row_lines.h"
 
 #include "patchmgr/core/patch_library.h"
+#include "platform/terminal_text.h"
 
 namespace tavrin_cli {
 
 using namespace jk::patch;
+using jk::escapeControls;
 
 namespace {
 
@@ -28,7 +30,8 @@ QString rowLine(const PatchLibrary &library, int row)
         conflicts.append(library.Rows()[size_t(other)].patch->Name);
     return QStringLiteral("%1\t%2\t%3\t%4")
         .arg(stateNumber(r.state))
-        .arg(r.patch->Name, r.patch->Value(QStringLiteral("Type")), conflicts.join(QStringLiteral("; ")));
+        .arg(escapeControls(r.patch->Name), escapeControls(r.patch->Value(QStringLiteral("Type"))),
+             escapeControls(conflicts.join(QStringLiteral("; "))));
 }
 
 QStringList sharedEntryLines(const PatchLibrary &library, int row)

@@ -42,12 +42,16 @@ void removeAll(const QStringList &paths)
 
 bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString &path)
 {
-    // Only archives the scan can list go in; the reader says what is wrong
-    // with any other file (also a FIFO or a device, which it never opens).
+    // Only archives the scan can list go in: a name without ".gob" would lie
+    // in a store unseen (a file named "active" even inside the active store).
+    const QString name = files::extractFileName(path);
+    if (!name.endsWith(QStringLiteral(".gob"), Qt::CaseInsensitive))
+        throw Error(QStringLiteral("Cannot import %1: not a GOB patch, the name does not end in .gob").arg(path));
+    // The reader says what is wrong with any other file (also a FIFO or a
+    // device, which it never opens).
     TPatch probe;
     probe.LoadFromFile(path);
 
-    const QString name = files::extractFileName(path);
     const QString inactive = library.StorePath(0);
     const QString active = library.StorePath(1);
     const QString question = QStringLiteral("Patch ") + name + QStringLiteral(" already exists. Overwrite?");
@@ -74,18 +78,20 @@ bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString 
 
     files::copyFile(path, inactive + name);
     // Only now that the new file is whole do the earlier ones go; one of them
-    // may be the source itself when it came from the active store.
+    // may be the source itself when it came from the active store. None may
+    // be the new file itself, reached another way.
     QStringList earlier;
     for (const QString &old : inInactive)
         if (old != name)
             earlier.append(inactive + old);
     for (const QString &old : inActive)
         earlier.append(active + old);
+    earlier.removeIf([&](const QString &old) { return files::sameEntry(old, inactive + name); });
     removeAll(earlier);
     return true;
 }
 
-bool DeletePatch(const PatchLibrary &library, Prompter &prompter, int row)
+bool DeletePatch(const PatchLibrary &library, Prompter &prompter, int row, Removal removal)
 {
     if (row < 0 || size_t(row) >= library.Rows().size())
         return false;
@@ -95,10 +101,28 @@ bool DeletePatch(const PatchLibrary &library, Prompter &prompter, int row)
     box.defaultButton = BoxButton::No;
     if (prompter.ask(box) != BoxButton::Yes)
         return false;
-    const auto lock = library.LockStores();
-    if (r.patch)
-        files::trashOrRemoveFile(library.PatchPath(*r.patch));
+    removePatchFile(library, row, removal);
     return true;
+}
+
+void removePatchFile(const PatchLibrary &library, int row, Removal removal)
+{
+    if (row < 0 || size_t(row) >= library.Rows().size() || !library.Rows()[size_t(row)].patch)
+        return;
+    const auto lock = library.LockStores();
+    const QString path = library.PatchPath(*library.Rows()[size_t(row)].patch);
+    if (removal == Removal::ForGood)
+        files::removeFile(path);
+    else
+        (void)files::trashFile(path);
+}
+
+MessageBox forGoodQuestion(const files::TrashError &refused)
+{
+    MessageBox box = confirmationBox(QStringLiteral("%1 cannot be moved to the trash: %2.\nDelete it for good?")
+                                         .arg(refused.path(), refused.reason()));
+    box.defaultButton = BoxButton::No;
+    return box;
 }
 
 } // namespace jk::patch

@@ -33,13 +33,13 @@ void removeLeftovers(const QString &folder)
 }
 
 // An archive that cannot be read still gets a row, so it can be moved or
-// deleted like any patch.
-std::unique_ptr<TPatch> damagedPatch(const QString &fileName)
+// deleted like any patch; so does a link that leads nowhere.
+std::unique_ptr<TPatch> damagedPatch(const QString &fileName, const QString &type = QStringLiteral("Damaged"))
 {
     auto patch = std::make_unique<TPatch>();
     patch->Name = files::displayName(fileName);
     patch->SetValue(QStringLiteral("File Name"), fileName);
-    patch->SetValue(QStringLiteral("Type"), QStringLiteral("Damaged"));
+    patch->SetValue(QStringLiteral("Type"), type);
     return patch;
 }
 
@@ -118,14 +118,27 @@ QString PatchLibrary::PatchPath(const TPatch &patch) const
 
 std::unique_ptr<files::FolderLock> PatchLibrary::LockStores() const
 {
+    CheckStoresApart();
     // The active store lies inside the inactive one: one lock covers both.
     return std::make_unique<files::FolderLock>(StorePath(0), LockName);
 }
 
+void PatchLibrary::CheckStoresApart() const
+{
+    // One folder reached twice (a link, a bind mount) would list every patch
+    // twice, and a move between them would remove the only copy.
+    if (files::sameFile(StorePath(0), StorePath(1)))
+        throw Error(QStringLiteral("The active store %1 is the inactive store %2").arg(StorePath(1), StorePath(0)));
+}
+
 void PatchLibrary::CreateStores()
 {
+    // Stores below whatever folder the program was started from would be no
+    // game's; the callers find a game first.
+    if (GameDir.isEmpty())
+        throw Error(QStringLiteral("Cannot create the stores: no game folder is known"));
     // The active store lies inside the inactive one, so that comes first.
-    if (!GameDir.isEmpty() && !files::directoryExists(GameDir))
+    if (!files::directoryExists(GameDir))
         throw Error(
             QStringLiteral("Cannot create folder %1: the game folder %2 does not exist (%3)")
                 .arg(StorePath(0), GameDir, GameDirOrigin.isEmpty() ? QStringLiteral("as configured") : GameDirOrigin));
@@ -138,23 +151,30 @@ void PatchLibrary::CreateStores()
 
 QStringList PatchLibrary::RefreshPatchList()
 {
-    const auto lock = LockStores();
+    // Cleared first: stores that are refused list nothing, not the last scan.
     rows_.clear();
     clashes_.clear();
     index_ = ConflictIndex();
     indexPatchOfRow_.clear();
     rowOfIndexPatch_.clear();
+    const auto lock = LockStores();
     QStringList failures;
     for (int store = 0; store < 2; ++store) {
         const QString folder = StorePath(store);
         QString unreadable;
-        QStringList dangling;
+        QList<files::UnreadableEntry> dangling;
         const QList<files::SearchRec> found =
             files::findFiles(folder, QStringLiteral("*.gob"), files::AnyFile, &unreadable, &dangling);
         if (!unreadable.isEmpty())
             failures.append(unreadable);
-        failures += dangling;
         removeLeftovers(folder);
+        const auto addRow = [&](std::unique_ptr<TPatch> patch) {
+            patch->Active = quint8(store);
+            PatchRow row;
+            row.state = store ? PatchState::Active : PatchState::Inactive;
+            row.patch = std::move(patch);
+            rows_.push_back(std::move(row));
+        };
         for (const files::SearchRec &entry : found) {
             const QString path = folder + entry.name;
             // A FIFO or a device would block the scan or never end.
@@ -172,11 +192,12 @@ QStringList PatchLibrary::RefreshPatchList()
                 failures.append(QStringLiteral("Cannot read file %1: out of memory").arg(path));
                 patch = damagedPatch(entry.name);
             }
-            patch->Active = quint8(store);
-            PatchRow row;
-            row.state = store ? PatchState::Active : PatchState::Inactive;
-            row.patch = std::move(patch);
-            rows_.push_back(std::move(row));
+            addRow(std::move(patch));
+        }
+        // Reported at every scan, so it must be possible to delete it too.
+        for (const files::UnreadableEntry &link : dangling) {
+            failures.append(link.message);
+            addRow(damagedPatch(link.name, QStringLiteral("Broken link")));
         }
     }
     clashes_.resize(rows_.size());

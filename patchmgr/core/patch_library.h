@@ -70,12 +70,16 @@ public:
     // empty without the key. Raises jk::Error for a value that is not a string.
     void ReadGameDir();
     // InactiveDir, then ActiveDir, one level each. Raises "Cannot create
-    // folder <store>: <reason>"; a missing game folder is named with its origin.
+    // folder <store>: <reason>"; a missing game folder is named with its
+    // origin. Without a GameDir nothing is created (it raises): never below
+    // the current folder.
     void CreateStores();
     // Rebuilds all rows from both stores, sorts, runs the conflict pass. An
-    // archive that cannot be read keeps a row of the type "Damaged", so that
-    // it can be deleted (a FIFO or a folder gets none); the answer holds one
-    // message per failure (path and reason), for one error box.
+    // archive that cannot be read keeps a row of the type "Damaged", a link
+    // that leads nowhere one of the type "Broken link", so that they can be
+    // deleted (a FIFO or a folder gets none); the answer holds one message
+    // per failure (path and reason), for one error box. Raises, with no
+    // rows and nothing moved, when the stores are one folder (CheckStoresApart).
     QStringList RefreshPatchList();
     // Which rows clash, and the states from them; switches the later of two
     // clashing active rows off. Answers the switch-offs that failed.
@@ -110,7 +114,12 @@ public:
     QString PatchPath(const TPatch &patch) const; // store folder + "File Name"
     // Every change of the stores holds this for its duration; it waits for
     // another process's change to end. Nested holds in one process are fine.
+    // Stores that are one folder are refused, as CheckStoresApart says.
     std::unique_ptr<files::FolderLock> LockStores() const;
+    // Raises "The active store <path> is the inactive store <path>" when the
+    // two are one folder (the active store a link to the inactive one, or a
+    // bind mount of it): nothing may be listed or moved then.
+    void CheckStoresApart() const;
 
 private:
     // The row's name and the text of the current sort column; the other stays empty.

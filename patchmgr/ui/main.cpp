@@ -37,7 +37,8 @@ const jk::ProgramHelp jk::programHelp{"tavrin", PROJECT_VERSION, synopsis, detai
 
 int main(int argc, char **argv)
 {
-    return jk::startProgram<QApplication>(argc, argv, [](QApplication &app) {
+    // Tavrin takes no arguments of its own.
+    return jk::startProgram<QApplication>(argc, argv, [](QApplication &app, const QStringList &) {
         jk::QtPrompter prompter;
         jk::QtSoundPlayer sound;
         jk::SystemShell shell;

@@ -101,7 +101,7 @@ void MainWindow::startUp()
 
 void MainWindow::readSettings()
 {
-    haveGame_ = patch::FindGameDir(library_);
+    haveGame_ = patch::FindGameDir(library_, &noGameReason_);
     // From here shutdown stores the options: a value of the wrong shape that
     // fails the read below is replaced by five proper bytes.
     optionsReached_ = true;

@@ -184,6 +184,8 @@ private:
     bool destroyed_ = false;
     // A game folder is known (chosen, or the game's key exists).
     bool haveGame_ = false;
+    // What was wrong with the game's key when there is no game; may be empty.
+    QString noGameReason_;
     QLabel *countLabel_ = nullptr;
     ElidedLabel *folderLabel_ = nullptr;
     // The window has its designed size: the size set last, and the frame it

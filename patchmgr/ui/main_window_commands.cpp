@@ -10,6 +10,8 @@
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/patch_import.h"
 #include "platform/errors.h"
+#include "platform/file_trash.h"
+#include "platform/files.h"
 #include "platform/prompt.h"
 #include "property_form.h"
 #include "status_texts.h"
@@ -26,7 +28,9 @@ namespace jk::tavrin {
 
 namespace {
 
-// Dropped local files and folders, in the order the drag carries them.
+// Dropped local files and folders, in the order the drag carries them. The
+// path is taken from the URL's bytes: toLocalFile() would decode a name that
+// is not UTF-8 into U+FFFD and name another file.
 QStringList droppedNames(const QMimeData *mime)
 {
     QStringList names;
@@ -34,7 +38,8 @@ QStringList droppedNames(const QMimeData *mime)
         return names;
     for (const QUrl &url : mime->urls())
         if (url.isLocalFile())
-            names.append(url.toLocalFile());
+            names.append(
+                files::fromNativePath(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
     return names;
 }
 
@@ -110,7 +115,9 @@ void MainWindow::reportWarning(const QString &text)
 
 bool MainWindow::askForGameFolder()
 {
-    reportInfo(QStringLiteral("The game folder was not found. Choose it next."));
+    // What was wrong with the game's key, where it names a folder.
+    const QString reason = noGameReason_.isEmpty() ? QString() : QStringLiteral(": ") + noGameReason_;
+    reportInfo(QStringLiteral("The game folder was not found%1. Choose it next.").arg(reason));
     return chooseGameFolder();
 }
 
@@ -201,7 +208,14 @@ void MainWindow::removeSelectedPatch()
     runReported(prompter_, [&] {
         bool deleted;
         try {
-            deleted = patch::DeletePatch(library_, prompter_, row);
+            try {
+                deleted = patch::DeletePatch(library_, prompter_, row);
+            } catch (const files::TrashError &refused) {
+                // Still where it was: it goes for good only if the user says so.
+                deleted = prompter_.ask(patch::forGoodQuestion(refused)) == BoxButton::Yes;
+                if (deleted)
+                    patch::removePatchFile(library_, row, patch::Removal::ForGood);
+            }
         } catch (const Error &) {
             // The list must not keep showing a file whose state is unknown.
             refreshAndReport();
@@ -218,18 +232,23 @@ void MainWindow::importDropped(const QStringList &names)
     runReported(prompter_, [&] { importAll(names); });
 }
 
-// A failed import ends the run, but what did land is listed before the error shows.
+// Each file in turn, with its own questions: one that is refused does not
+// stop the rest. One rescan at the end; the refusals, and the archives the
+// scan could not read, are named together in one box.
 void MainWindow::importAll(const QStringList &paths)
 {
-    try {
-        for (const QString &path : paths)
+    QStringList failures;
+    for (const QString &path : paths) {
+        try {
             if (patch::ImportPatch(library_, prompter_, path))
                 selectAfterScan_ = importedPatchKey(path);
-    } catch (const Error &) {
-        refreshAndReport();
-        throw;
+        } catch (const Error &error) {
+            failures.append(error.message());
+        }
     }
-    refreshAndReport();
+    failures += model_.refresh();
+    if (!failures.isEmpty())
+        reportError(prompter_, failures.join(u'\n'));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

@@ -1,5 +1,7 @@
 #include "qt_prompter.h"
 
+#include "platform/files.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,7 +50,8 @@ QMessageBox::ButtonRole buttonRole(BoxButton button)
 
 BoxButton QtPrompter::ask(const MessageBox &box)
 {
-    QMessageBox dialog(qtIcon(box.icon), box.caption, box.text, QMessageBox::NoButton, parent_);
+    // A path that is not UTF-8 shows its odd bytes as replacement characters.
+    QMessageBox dialog(qtIcon(box.icon), box.caption, files::displayName(box.text), QMessageBox::NoButton, parent_);
     QList<std::pair<QAbstractButton *, BoxButton>> buttons;
     for (BoxButton b : box.buttons) {
         QPushButton *button = dialog.addButton(buttonText(b), buttonRole(b));

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +35,29 @@ TEST(VelmoraCliList, PrintsMaskDescriptionAndRowsInNameOrder)
     // Seconds round down to even, as the listing keeps them.
     EXPECT_EQ(lines[2], QStringLiteral("Alpha.gob\t2\t2026-12-15 14:03:06"));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("zeta.GOB\t1234567\t"))) << lines[3].toStdString();
+}
+
+TEST(VelmoraCliList, NamesThatWouldBreakARowAreEscaped)
+{
+    jk::test::TempTree tree;
+    tree.mkdir(QStringLiteral("raw"));
+    // A CD folder whose own name is Latin-1 too: named by its bytes.
+    const QByteArray cd = "raw/cd\xe9";
+    ASSERT_EQ(::mkdir(QFile::encodeName(tree.root()).append(cd).constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(QFile::encodeName(tree.root()).append(cd + "/LEVELS").constData(), 0755), 0);
+    for (const QByteArray &name : {QByteArray("two\nlines.gob"), QByteArray("tab\there.gob"),
+                                   QByteArray("back\\slash.gob"), QByteArray("caf\xe9.gob")})
+        tree.writeRaw(cd + "/LEVELS/" + name, "x");
+    const jk::test::ProgramRun run = jk::test::runProgramBytes(
+        QStringLiteral(VELMORA_CLI), {"list", QFile::encodeName(tree.root()) + cd + "/LEVELS"});
+    EXPECT_EQ(run.exitCode, 0) << run.errBytes.constData();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
+    QStringList names;
+    for (const QString &line : lines.mid(2))
+        names << line.section(u'\t', 0, 0);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"back\\\\slash.gob", "caf\\xe9.gob", "tab\\there.gob", "two\\nlines.gob"}));
 }
 
 TEST(VelmoraCliList, FailuresGoToStandardError)

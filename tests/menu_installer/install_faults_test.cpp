@@ -175,7 +175,7 @@ TEST_F(InstallerTest, MissingGameFolderEndsTheRunNamingTheFolder)
         installer.install(choose("cd/LEVELS/MULTI"));
         ADD_FAILURE() << "no error";
     } catch (const Error &e) {
-        EXPECT_EQ(e.message(), "Invalid filename: " + tree.path("nogame/EPISODE/"));
+        EXPECT_EQ(e.message(), "Das Jedi Knight Verzeichnis " + tree.path("nogame/") + " existiert nicht.");
     }
     EXPECT_TRUE(sink.visible);
     EXPECT_FALSE(tree.exists("nogame"));

@@ -163,8 +163,9 @@ TEST_F(LibraryTest, UnreadableArchivesAreReportedAndTheRestListed)
     EXPECT_TRUE(failures.contains("Cannot read file " + damaged + ": the archive is damaged"));
     EXPECT_TRUE(failures.contains("Cannot open file " + library.StorePath(1) + "folder.gob: not a regular file"));
     EXPECT_TRUE(failures.contains("Cannot open file " + dangling + ": No such file or directory"));
-    // The damaged archive gets a row so it can be deleted; the folder does not.
-    EXPECT_EQ(describeRows(library), (QStringList{"0|bad.gob|Damaged|", "2|Good|Level|Other", "1|Other|Level|Good"}));
+    // The damaged archive and the dangling link get rows so they can be deleted; the folder does not.
+    EXPECT_EQ(describeRows(library), (QStringList{"0|bad.gob|Damaged|", "0|gone.gob|Broken link|", "2|Good|Level|Other",
+                                                  "1|Other|Level|Good"}));
 }
 
 TEST_F(LibraryTest, MissingStoresGiveAnEmptyList)
@@ -389,17 +390,18 @@ TEST_F(LibraryTest, StoreCreationFailsWithoutTheGameFolder)
     }
 }
 
-TEST_F(LibraryTest, WithoutGameDirTheCurrentFolderIsUsed)
+TEST_F(LibraryTest, WithoutGameDirNoStoreIsCreatedInTheCurrentFolder)
 {
     jk::test::CurrentFolder restore;
     ASSERT_TRUE(QDir::setCurrent(tree.root()));
     library.GameDir.clear();
-    library.CreateStores();
-    writePatch(tree, named(0, "Here", {"x.mat"}));
-    library.RefreshPatchList();
-    library.TogglePatch(0);
-    EXPECT_EQ(storeContents(tree), QStringList{"1/Here.gob"});
-    EXPECT_EQ(describeRows(library), QStringList{"1|Here|Level|"});
+    try {
+        library.CreateStores();
+        ADD_FAILURE() << "no error";
+    } catch (const jk::Error &error) {
+        EXPECT_EQ(error.message(), "Cannot create the stores: no game folder is known");
+    }
+    EXPECT_EQ(tree.list(), QStringList());
 }
 
 } // namespace

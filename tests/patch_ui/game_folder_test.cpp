@@ -172,6 +172,34 @@ TEST_F(GameFolderTest, AFolderWithoutTheGameIsRefusedAndTheChoiceAskedAgain)
     }
 }
 
+TEST_F(GameFolderTest, AKeyWithoutAUsableInstallPathAsksForTheFolderToo)
+{
+    const struct {
+        QString value;
+        QString text;
+    } cases[] = {
+        {"",
+         "The game folder was not found: the game's registry key has no \"Install Path\", or an empty one. Choose it "
+         "next."},
+        {tree.path("gone"), "The game folder was not found: the game folder " + tree.path("gone/")
+                                + " does not exist (\"Install Path\" of the game's registry key). Choose it next."},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        {
+            jk::Registry reg(jk::RootKey::LocalMachine);
+            ASSERT_TRUE(reg.openKey(jk::patch::GameRegistryKey, true));
+            reg.writeString(QStringLiteral("Install Path"), c.value);
+        }
+        prompter.expect(c.text);
+        prompter.expectFiles(std::nullopt);
+        auto form = open();
+        EXPECT_EQ(form->model().rowCount(), 0);
+        EXPECT_EQ(prompter.dialogs().size(), i + 1); // the chooser, cancelled
+        EXPECT_TRUE(tree.list(QStringLiteral("started-here")).isEmpty()) << c.value.toStdString();
+    }
+}
+
 TEST_F(GameFolderTest, CancelledChoiceCreatesNothingAndTheMenuAsksAgain)
 {
     prompter.expect(notFound);

@@ -11,6 +11,7 @@
 #include "support/scripted_prompter.h"
 #include "support/stub_program.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -29,10 +30,14 @@ protected:
     // A real drag and drop of local files onto the window.
     static bool drop(MainWindow &form, const QStringList &paths)
     {
-        QMimeData mime;
         QList<QUrl> urls;
         for (const QString &path : paths)
             urls.append(QUrl::fromLocalFile(path));
+        return dropUrls(form, urls);
+    }
+    static bool dropUrls(MainWindow &form, const QList<QUrl> &urls)
+    {
+        QMimeData mime;
         mime.setUrls(urls);
         const QPoint at = form.rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -121,8 +126,8 @@ TEST_F(WindowCommandsTest, DroppedFilesImportInOrderWithOneRescan)
     // The questions come in the order of the drop.
     for (const char *file : {"c.gob", "a.gob", "b.gob"})
         prompter.expect(QStringLiteral("Patch %1 already exists. Overwrite?").arg(QLatin1String(file)), BoxButton::Yes);
-    // A file that is no archive is refused with the reader's words.
-    prompter.expect(QStringLiteral("Cannot read file %1: the archive is damaged.").arg(paths[3]));
+    // A file that is no patch by its name is refused with that reason.
+    prompter.expect(QStringLiteral("Cannot import %1: not a GOB patch, the name does not end in .gob.").arg(paths[3]));
     QSignalSpy rescans(form->patchList->model(), &QAbstractItemModel::modelReset);
     EXPECT_TRUE(drop(*form, paths));
     EXPECT_EQ(rescans.size(), 1);
@@ -130,19 +135,25 @@ TEST_F(WindowCommandsTest, DroppedFilesImportInOrderWithOneRescan)
     EXPECT_FALSE(world.inStore(0, QStringLiteral("notes.txt")));
 }
 
-TEST_F(WindowCommandsTest, AFailingDropImportSkipsTheRestButListsWhatLanded)
+TEST_F(WindowCommandsTest, ARefusedFileInADropDoesNotStopTheRest)
 {
+    world.patch(1, QStringLiteral("kept.gob"), "Old Kept", "Level", {"kept.x"});
     auto form = open();
     const QString first = download("first.gob", "First");
     const QString missing = world.tree.path(QStringLiteral("downloads/missing.gob"));
+    const QString active = world.tree.write(QStringLiteral("downloads/active"), "named like the store");
+    const QString kept = download("kept.gob", "New Kept");
     const QString last = download("last.gob", "Last");
-    prompter.expect(QStringLiteral("Cannot open file %1.").arg(missing));
+    // Each file after a refused one still comes with its own question.
+    prompter.expect(QStringLiteral("Patch kept.gob already exists. Overwrite?"), BoxButton::Yes);
+    prompter.expect(QStringLiteral("Cannot open file %1\nCannot import %2: not a GOB patch, the name does not end in "
+                                   ".gob.")
+                        .arg(missing, active));
     QSignalSpy rescans(form->patchList->model(), &QAbstractItemModel::modelReset);
-    EXPECT_TRUE(drop(*form, {first, missing, last}));
-    EXPECT_TRUE(world.inStore(0, QStringLiteral("first.gob")));
-    EXPECT_FALSE(world.inStore(0, QStringLiteral("last.gob")));
+    EXPECT_TRUE(drop(*form, {first, missing, active, kept, last}));
     EXPECT_EQ(rescans.size(), 1);
-    EXPECT_EQ(column(*form), QStringList{"First"});
+    EXPECT_EQ(column(*form), (QStringList{"First", "Last", "New Kept"}));
+    EXPECT_FALSE(QFileInfo::exists(world.tree.path(QStringLiteral("game/Tavrin/active/active"))));
 
     QMimeData text;
     text.setText(QStringLiteral("not a file"));
@@ -180,6 +191,60 @@ TEST_F(WindowCommandsTest, AFailedDeletionIsSaidAndTheListShowsTheDisk)
     prompter.expect(QStringLiteral("Cannot delete file %1: No such file or directory.").arg(gone));
     form->contextDeleteAction->trigger();
     EXPECT_EQ(column(*form), QStringList{"Beta"});
+}
+
+TEST_F(WindowCommandsTest, ADroppedNameThatIsNotUtf8IsTheFileImported)
+{
+    auto form = open();
+    // The name the drag carries, and the one a lossy decoding would make of it.
+    const QByteArray gob = jk::test::GobBuilder().add("x.mat", "x").build();
+    const QByteArray raw = world.tree.writeRaw("caf\xe9.gob", gob);
+    world.tree.writeRaw("caf\xef\xbf\xbd.gob", jk::test::GobBuilder().add("other.mat", "x").build());
+    EXPECT_TRUE(dropUrls(*form, {QUrl::fromEncoded("file://" + raw.toPercentEncoding("/"))}));
+    EXPECT_EQ(world.tree.listRaw("game/Tavrin"), (QList<QByteArray>{"active", "caf\xe9.gob"}));
+    EXPECT_EQ(world.tree.readRaw("game/Tavrin/caf\xe9.gob"), gob);
+}
+
+TEST_F(WindowCommandsTest, StoresThatAreOneFolderAreRefusedInTheErrorBox)
+{
+    world.patch(0, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
+    world.patch(0, QStringLiteral("beta.gob"), "Beta", "Weapon", {"SABER.MAT"});
+    const QString active = world.tree.path(QStringLiteral("game/Tavrin/active"));
+    ASSERT_TRUE(QDir(active).removeRecursively());
+    ASSERT_TRUE(QFile::link(QStringLiteral("."), active));
+    const QString refusal =
+        QStringLiteral("The active store %1/ is the inactive store %2.").arg(active, world.tree.path("game/Tavrin/"));
+    prompter.expect(refusal);
+    auto form = open();
+    EXPECT_EQ(form->model().rowCount(), 0);
+    prompter.expect(refusal);
+    form->refreshAction->trigger();
+    EXPECT_EQ(prompter.pending(), 0);
+    EXPECT_EQ(world.tree.list(QStringLiteral("game/Tavrin")), (QStringList{"active", "alpha.gob", "beta.gob"}));
+    EXPECT_TRUE(sound.played.isEmpty());
+}
+
+TEST_F(WindowCommandsTest, WithoutATrashTheWindowAsksWhetherToDeleteForGood)
+{
+    world.patch(0, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
+    const QString path = world.storeFile(0, QStringLiteral("alpha.gob"));
+    world.tree.write(QStringLiteral("blocked"), "a file where a folder would be");
+    const jk::test::ScopedEnv noTrash("XDG_DATA_HOME", world.tree.path(QStringLiteral("blocked/data")));
+    auto form = open();
+    const QString question = QStringLiteral(
+                                 "%1 cannot be moved to the trash: cannot make the trash folder %2: Not a "
+                                 "directory.\nDelete it for good?")
+                                 .arg(path, world.tree.path(QStringLiteral("blocked/data")));
+    for (const BoxButton answer : {BoxButton::No, BoxButton::Yes}) {
+        select(*form, 0);
+        prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
+        prompter.expect(question, answer);
+        form->contextDeleteAction->trigger();
+        EXPECT_EQ(prompter.shown().last().caption, "Confirm");
+        EXPECT_EQ(prompter.shown().last().defaultButton, BoxButton::No);
+        EXPECT_EQ(world.inStore(0, QStringLiteral("alpha.gob")), answer == BoxButton::No);
+        EXPECT_EQ(column(*form), answer == BoxButton::No ? QStringList{"Alpha"} : QStringList{});
+    }
 }
 
 TEST_F(WindowCommandsTest, OptionItemsFollowTheirTableAndSurviveARestart)

@@ -41,6 +41,22 @@ TEST_F(UnzipTest, CliUnzipExtractsWhatItMayAndPrintsEachRefusal)
     EXPECT_EQ(kept.err, "Error Msg from DLL: 1 file already exists and was kept: b.txt\n");
 }
 
+TEST_F(UnzipTest, CliUnzipIntoAFolderNamedInBytesThatAreNotUtf8)
+{
+    const QString archive = writeArchive({ZipEntry::file("maps/a.jkl", "a")});
+    // The folder given, and the one a lossy decoding of it would name.
+    const QByteArray root = QFile::encodeName(tree.root());
+    for (const QByteArray &dest : {QByteArray("dest\xe9"), QByteArray("deep\xe9/er")}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const CliRun run =
+            runProgramBytes(QStringLiteral(VELMORA_CLI), {"unzip", QFile::encodeName(archive), root + dest}, {}, env);
+        EXPECT_EQ(run.exitCode, 0) << run.errBytes.constData();
+        EXPECT_EQ(tree.readRaw(dest + "/maps/a.jkl"), "a") << dest.constData();
+    }
+    EXPECT_FALSE(tree.existsRaw("dest\xef\xbf\xbd"));
+    EXPECT_FALSE(tree.existsRaw("deep\xef\xbf\xbd"));
+}
+
 TEST_F(UnzipTest, CliEntriesPrintsTheCountThenTheNames)
 {
     const QString archive = writeArchive({ZipEntry::folder("maps"), ZipEntry::file("maps/a.jkl", "a"),
