@@ -113,8 +113,15 @@ void TAboutBox::lineUpMakerLine()
 void TAboutBox::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
-        centreOnScreen(*this);
+        centring_.place(*this);
     QDialog::showEvent(event);
+}
+
+// Once the window manager has framed the box, it is centred in that frame.
+void TAboutBox::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    centring_.follow(*this);
 }
 
 void TAboutBox::mailMaker()

@@ -38,7 +38,7 @@ MainWindow::MainWindow(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWi
     // only once the window shows, and the size follows it then. The user may
     // make it larger later, and the size is kept.
     resizeClient(DesignedSize.shrunkBy(knownFrame(*this)));
-    centreOnScreen(*this);
+    centring_.place(*this);
 
     createActions();
     createMenus();
@@ -111,6 +111,7 @@ void MainWindow::readSettings()
     const WindowLayout layout = readWindowSettings(library_, screenSize(*this));
     if (layout.geometry) {
         designedSize_ = false;
+        centring_.stop();
         placeWindow(*this, *layout.geometry);
     }
     // The last column takes whatever width the window gives.
@@ -139,7 +140,7 @@ void MainWindow::resizeClient(QSize size)
 
 void MainWindow::fitDesignedSize()
 {
-    if (!designedSize_ || !isVisible())
+    if (!designedSize_)
         return;
     const QMargins frame = knownFrame(*this);
     if (frame == fittedFrame_)
@@ -152,6 +153,7 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     fitDesignedSize();
+    centring_.follow(*this);
 }
 
 // The window manager frames a window after it has shown, and moves it as it does.
@@ -159,6 +161,7 @@ void MainWindow::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
     fitDesignedSize();
+    centring_.follow(*this);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -168,6 +171,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     if (event->size() != fittedClient_)
         designedSize_ = false;
     fitDesignedSize();
+    centring_.follow(*this);
 }
 
 void MainWindow::changeEvent(QEvent *event)

@@ -8,6 +8,7 @@
 #include "patchmgr/core/launch_options.h"
 #include "patchmgr/core/patch_library.h"
 #include "resources.h"
+#include "screen_fit.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -193,6 +194,7 @@ private:
     bool designedSize_ = true;
     QSize fittedClient_;
     QMargins fittedFrame_;
+    ScreenCentring centring_;
 };
 
 } // namespace jk::tavrin

@@ -65,11 +65,44 @@ void resizeToFit(QWidget &window, QSize wanted)
     window.resize(fitSize(wanted, availableFor(window), frameOf(window)));
 }
 
+QMargins likelyFrame(const QWidget &window)
+{
+    const QMargins known = knownFrame(window);
+    return known.isNull() ? AssumedFrame : known;
+}
+
 void centreOnScreen(QWidget &window)
 {
     const QRect available = availableFor(window);
-    if (!available.isEmpty())
-        window.move(centredFramePosition(window.size(), available, frameOf(window)));
+    if (available.isEmpty())
+        return;
+    const QMargins frame = likelyFrame(window);
+    const QPoint corner = centredFramePosition(window.size(), available, frame);
+    // Before the window exists Qt places the frame's corner, and the window
+    // manager's framing then moves the window, which follow() hears of.
+    // Once it exists a move() places the window itself, without its frame.
+    if (knownFrame(window).isNull() && !window.testAttribute(Qt::WA_WState_Created))
+        window.move(corner);
+    else
+        window.setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window.size()));
+}
+
+void ScreenCentring::place(QWidget &window)
+{
+    centreOnScreen(window);
+    following_ = true;
+    frame_ = knownFrame(window);
+    placed_ = window.geometry().topLeft();
+}
+
+void ScreenCentring::follow(QWidget &window)
+{
+    if (!following_)
+        return;
+    if (knownFrame(window) != frame_)
+        place(window);
+    else if (window.geometry().topLeft() != placed_)
+        following_ = false;
 }
 
 } // namespace jk::tavrin

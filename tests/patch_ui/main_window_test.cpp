@@ -343,8 +343,8 @@ TEST(AboutBox, BevelsFontAndPlaceFollowTheDesign)
     for (int showing = 0; showing < 2; ++showing) {
         box.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        // pos() is the frame's corner; the frame is the one the box has or will get.
-        const QPoint centre = QRect(box.pos(), box.size().grownBy(jk::tavrin::frameOf(box))).center();
+        // In the frame it has, or before one is known, the one it will likely get.
+        const QPoint centre = box.geometry().marginsAdded(jk::tavrin::likelyFrame(box)).center();
         EXPECT_LE((centre - screen.center()).manhattanLength(), 2) << centre.x() << "," << centre.y();
         box.hide();
         box.move(screen.topLeft()); // the next showing centres again

@@ -66,9 +66,23 @@ TEST_F(LargeScreenWindows, OuterSizeIsTheDesignedOneFrameIncluded)
     EXPECT_LT(form->width(), outer.width()) << "the frame is known here";
     EXPECT_LT(form->height(), outer.height());
     const QPoint offCentre = outer.center() - QGuiApplication::primaryScreen()->availableGeometry().center();
-    EXPECT_LE(offCentre.manhattanLength(), 30) << offCentre.x() << "," << offCentre.y();
+    EXPECT_LE(offCentre.manhattanLength(), 1) << offCentre.x() << "," << offCentre.y();
     // Drawn at the screen's density.
     EXPECT_EQ(form->grab().size(), form->size() * Scale);
+}
+
+// In the frame the window manager gave it, over the window that opened it or not.
+TEST_F(LargeScreenWindows, AboutBoxIsCentredOnTheScreen)
+{
+    auto form = open();
+    form->move(0, 0);
+    jk::tavrin::TAboutBox about(shell, form.get());
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    const QPoint offCentre =
+        about.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 1) << offCentre.x() << "," << offCentre.y();
+    EXPECT_LT(about.width(), about.frameGeometry().width()) << "the frame is known here";
 }
 
 TEST_F(LargeScreenWindows, EveryPictureIsDrawnFromTheFileForTheDensity)
