@@ -3,6 +3,7 @@
 
 #include "patchmgr/core/game_folder.h"
 #include "patchmgr/core/launch_options.h"
+#include "patchmgr/ui/elided_label.h"
 #include "patchmgr/ui/main_window.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
@@ -198,6 +199,29 @@ TEST_F(GameFolderTest, AKeyWithoutAUsableInstallPathAsksForTheFolderToo)
         EXPECT_EQ(prompter.dialogs().size(), i + 1); // the chooser, cancelled
         EXPECT_TRUE(tree.list(QStringLiteral("started-here")).isEmpty()) << c.value.toStdString();
     }
+}
+
+// A long folder is shortened in the middle: its start and its last folder
+// show, and the window keeps its width.
+TEST_F(GameFolderTest, ALongFolderIsShortenedInTheStatusBar)
+{
+    const QString game = gameFolder(QStringLiteral("a-folder-of-a-rather-long-name/") + QString(60, u'x')
+                                    + QStringLiteral("/Jedi Knight"));
+    {
+        jk::Registry reg;
+        ASSERT_TRUE(reg.openKey(jk::patch::TavrinRegistryKey, true));
+        reg.writeString(QStringLiteral("GameDir"), game);
+    }
+    auto form = open();
+    const auto *label = form->findChild<jk::tavrin::ElidedLabel *>(QStringLiteral("GameFolderLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Game folder: " + game + "/");
+    EXPECT_EQ(label->toolTip(), game + "/");
+    const QString shown = label->shownText();
+    EXPECT_LT(shown.size(), label->text().size());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Game folder: /"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Jedi Knight/"))) << shown.toStdString();
+    EXPECT_EQ(form->frameGeometry().width(), MainWindow::DesignedSize.width());
 }
 
 TEST_F(GameFolderTest, CancelledChoiceCreatesNothingAndTheMenuAsksAgain)
