@@ -5,6 +5,7 @@
 // shown is a value of the list: moving never changes the process's current
 // folder.
 
+#include <QIcon>
 #include <QListWidget>
 
 namespace jk::menu {
@@ -22,6 +23,10 @@ public:
     void setDirectory(const QString &path);
     // Re-reads the shown folder's sub-folders.
     void refill();
+    // Drawn at `scale` times its size: text, item height, indent and
+    // pictures, these from the files for this many device pixels.
+    void setScale(int scale, qreal devicePixelRatio);
+    int scale() const { return scale_; }
 
 signals:
     void change();
@@ -36,6 +41,9 @@ private:
     void openItem(QListWidgetItem *item);
 
     QString directory_;
+    int scale_ = 1;
+    QIcon open_;
+    QIcon closed_;
 };
 
 } // namespace jk::menu

@@ -16,8 +16,7 @@ void showZipMessages(TZipMaster &zip, Prompter &prompter)
     zip.OnMessage = [&prompter](int code, const QString &text) {
         if (code <= 0)
             return;
-        MessageBox box;
-        box.caption = applicationTitle();
+        MessageBox box; // no title, as the installer's own messages
         box.text = QStringLiteral("Error Msg from DLL: ") + text;
         box.buttons = {BoxButton::Ok};
         prompter.ask(box);
