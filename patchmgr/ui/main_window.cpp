@@ -9,9 +9,7 @@
 #include "platform/sound.h"
 #include "property_form.h"
 #include "resources.h"
-#include "screen_fit.h"
 #include "status_texts.h"
-#include "window_settings.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -19,8 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QResizeEvent>
-#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 #include <utility>
@@ -108,88 +104,14 @@ void MainWindow::readSettings()
     patch::ReadLaunchOptions(launchOptions);
     for (QAction *item : optionsMenu->actions())
         item->setChecked(launchOptions[size_t(item->data().toInt())]);
-    const WindowLayout layout = readWindowSettings(library_, screenSize(*this));
-    if (layout.geometry) {
-        designedSize_ = false;
-        centring_.stop();
-        placeWindow(*this, *layout.geometry);
-    }
-    // The last column takes whatever width the window gives.
-    for (int column = 0; column + 1 < layout.columnWidths.size(); ++column)
-        patchList->setColumnWidth(column, layout.columnWidths[column]);
-    // A size kept on a larger screen is cut down to this one.
-    resizeClient(size());
+    restoreLayout();
     showSortIndicator();
 }
 
 void MainWindow::writeSettings()
 {
     patch::WriteLaunchOptions(launchOptions);
-    WindowLayout layout;
-    layout.geometry = geometry();
-    for (int column = 0; column < PatchListModel::ColumnCount; ++column)
-        layout.columnWidths.append(patchList->columnWidth(column));
-    writeWindowSettings(library_, screenSize(*this), layout);
-}
-
-void MainWindow::resizeClient(QSize size)
-{
-    resizeToFit(*this, size);
-    fittedClient_ = this->size();
-}
-
-void MainWindow::fitDesignedSize()
-{
-    if (!designedSize_)
-        return;
-    const QMargins frame = knownFrame(*this);
-    if (frame == fittedFrame_)
-        return;
-    fittedFrame_ = frame;
-    resizeClient(DesignedSize.shrunkBy(frame));
-}
-
-void MainWindow::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    fitDesignedSize();
-    centring_.follow(*this);
-}
-
-// The window manager frames a window after it has shown, and moves it as it does.
-void MainWindow::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
-    fitDesignedSize();
-    centring_.follow(*this);
-}
-
-void MainWindow::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    // A size the user or the window manager chose ends the designed one.
-    if (event->size() != fittedClient_)
-        designedSize_ = false;
-    fitDesignedSize();
-    centring_.follow(*this);
-}
-
-void MainWindow::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        applyDesignedColumnWidths();
-}
-
-void MainWindow::applyDesignedColumnWidths()
-{
-    const double scale = double(patchList->fontMetrics().height()) / DesignedLineHeight;
-    for (int column = 0; column + 1 < PatchListModel::ColumnCount; ++column)
-        patchList->setColumnWidth(column, qRound(DesignedColumnWidths[size_t(column)] * scale));
-    // The last column takes the rest of the list's width: it stretches to
-    // it, and shrinks to it down to the header's least width (given a width
-    // of its own, the list would scroll sideways before it got narrower).
-    patchList->setColumnWidth(PatchListModel::ColumnCount - 1, patchList->header()->minimumSectionSize());
+    keepLayout();
 }
 
 // One scan; archives that could not be read are named together in one box.

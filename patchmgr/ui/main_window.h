@@ -129,6 +129,10 @@ private:
     void createOptionItems();
     void readSettings();
     void writeSettings();
+    // The window's place and size and the column widths kept for this
+    // screen's size, and keeping them.
+    void restoreLayout();
+    void keepLayout();
     void refreshAndReport();
     void importAll(const QStringList &paths);
     // Around a scan: the selection stays on its patch, a patch just imported
