@@ -43,6 +43,16 @@ QStringList droppedNames(const QMimeData *mime)
     return names;
 }
 
+void report(Prompter &prompter, BoxIcon icon, const QString &text)
+{
+    MessageBox box;
+    box.icon = icon;
+    box.caption = applicationTitle();
+    box.text = text;
+    box.buttons = {BoxButton::Ok};
+    prompter.ask(box);
+}
+
 // The game's folder holds its program, in whatever letter case.
 bool holdsGame(const QString &folder)
 {
@@ -88,20 +98,6 @@ void MainWindow::showSelectedProperties()
         return;
     propertyForm_->showPatch(*library_.Rows()[size_t(row)].patch, patch::activeClashesByEntry(library_, row));
 }
-
-namespace {
-
-void report(Prompter &prompter, BoxIcon icon, const QString &text)
-{
-    MessageBox box;
-    box.icon = icon;
-    box.caption = applicationTitle();
-    box.text = text;
-    box.buttons = {BoxButton::Ok};
-    prompter.ask(box);
-}
-
-} // namespace
 
 void MainWindow::reportInfo(const QString &text)
 {
@@ -155,7 +151,7 @@ void MainWindow::changeGameFolder()
             return;
         library_.CreateStores();
         // Rows of the other folder say nothing about this one's.
-        patchList->setCurrentIndex({});
+        patchList->selectionModel()->clear();
         refreshAndReport();
         selectFirstRow();
         setAcceptDrops(true);

@@ -201,6 +201,33 @@ TEST_F(GameFolderTest, AKeyWithoutAUsableInstallPathAsksForTheFolderToo)
     }
 }
 
+// Another game's list starts at its first row, as at start, not at the
+// place the last one's selection had.
+TEST_F(GameFolderTest, AnotherFolderStartsAtItsFirstRow)
+{
+    auto patch = [](const QString &folder, const QByteArray &name) {
+        jk::test::GobBuilder gob;
+        gob.info("Name=" + name + "\r\nType=Level\r\n");
+        gob.add(name.toLower() + ".jkl", "x");
+        gob.writeTo(folder + "/Tavrin/" + QString::fromLatin1(name.toLower()) + ".gob");
+    };
+    const QString first = gameFolder(QStringLiteral("first")), second = gameFolder(QStringLiteral("second"));
+    patch(first, "Alpha");
+    patch(first, "Bravo");
+    patch(second, "Charlie");
+    patch(second, "Delta");
+    prompter.expect(notFound);
+    prompter.expectFiles(QStringList{first});
+    auto form = open();
+    EXPECT_EQ(form->selectedRow(), 0) << "the first row after the chooser too";
+    form->patchList->setCurrentIndex(form->model().index(1, 0));
+    prompter.expectFiles(QStringList{second});
+    form->gameFolderAction->trigger();
+    ASSERT_EQ(form->model().rowCount(), 2);
+    EXPECT_EQ(form->selectedRow(), 0);
+    EXPECT_EQ(form->model().index(0, 0).data().toString(), "Charlie");
+}
+
 // A long folder is shortened in the middle: its start and its last folder
 // show, and the window keeps its width.
 TEST_F(GameFolderTest, ALongFolderIsShortenedInTheStatusBar)
