@@ -192,6 +192,8 @@ TEST(Scrolling, TheLastRowsLineMayLieOutside)
     grid->SetDefaultRowHeight(17);
     grid->SetRowHeights(0, 18);
     const int frame = grid->height() - grid->viewport()->height();
+    // One case a line.
+    // clang-format off
     const struct {
         int client;
         int range;
@@ -202,6 +204,7 @@ TEST(Scrolling, TheLastRowsLineMayLieOutside)
         {90, 1},
         {89, 2},
     };
+    // clang-format on
     for (const auto &c : cases) {
         grid->resize(grid->width(), c.client + frame);
         ASSERT_EQ(grid->ClientHeight(), c.client);
