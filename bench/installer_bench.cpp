@@ -8,13 +8,12 @@
 #include "bench_zip_archive.h"
 #include "menu/core/installer.h"
 #include "menu/ui/progress_window.h"
+#include "speed_ratio.h"
 #include "window_bench.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -53,8 +52,6 @@ const BenchGob &benchGob()
     static const BenchGob gob;
     return gob;
 }
-
-std::map<std::string, double> seconds;
 
 bool spawn(std::vector<QByteArray> args)
 {
@@ -151,23 +148,6 @@ BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->N
 BENCHMARK(BM_ExtractZip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->Name("extract_zip");
 BENCHMARK(BM_BsdtarX)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->Name("bsdtar");
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void printRatio(const char *ours, const char *theirs, double goal)
-{
-    if (seconds[ours] > 0 && seconds[theirs] > 0)
-        std::printf("speed of %s relative to %s: %.2f (goal >= %.2f)\n", ours, theirs, seconds[theirs] / seconds[ours],
-                    goal);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -175,9 +155,9 @@ int main(int argc, char **argv)
     bench_window::renderOffscreenByDefault();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench_ratio::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio("copy_with_progress", "cp", 0.8);
-    printRatio("extract_zip", "bsdtar", 0.9);
+    bench_ratio::printRatio("copy_with_progress", "cp", 0.8);
+    bench_ratio::printRatio("extract_zip", "bsdtar", 0.9);
     return 0;
 }

@@ -6,16 +6,16 @@
 
 namespace jk::tavrin {
 
-QString patchCountText(const patch::PatchLibrary &library)
+QString patchCountText(const patch::PatchLibrary &library, std::optional<int> shown)
 {
     int active = 0;
     for (const patch::PatchRow &r : library.Rows())
         active += r.patch && r.patch->Active ? 1 : 0;
     const int count = int(library.Rows().size());
-    return QStringLiteral("%1 %2, %3 active")
-        .arg(count)
-        .arg(count == 1 ? QStringLiteral("patch") : QStringLiteral("patches"))
-        .arg(active);
+    const QString patches = count == 1 ? QStringLiteral("patch") : QStringLiteral("patches");
+    const QString total = shown ? QStringLiteral("%1 of %2 %3").arg(*shown).arg(count).arg(patches)
+                                : QStringLiteral("%1 %2").arg(count).arg(patches);
+    return QStringLiteral("%1, %2 active").arg(total).arg(active);
 }
 
 QString switchedOffText(const QStringList &captions)
@@ -43,6 +43,11 @@ QString appliedSetText(const QString &name, const patch::SetApplyResult &result)
         .arg(set)
         .arg(result.activated.size())
         .arg(result.deactivated.size());
+}
+
+QString gameFolderText(const QString &folder)
+{
+    return folder.isEmpty() ? QStringLiteral("No game folder") : QStringLiteral("Game folder: %1").arg(folder);
 }
 
 } // namespace jk::tavrin

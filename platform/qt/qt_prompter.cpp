@@ -47,12 +47,20 @@ QMessageBox::ButtonRole buttonRole(BoxButton button)
     return QMessageBox::RejectRole;
 }
 
+QString windowTitle(const QString &caption)
+{
+    // Qt hands the window system the application's name for an empty
+    // title; a blank one shows as none.
+    return caption.isEmpty() ? QStringLiteral(" ") : caption;
+}
+
 } // namespace
 
 BoxButton QtPrompter::ask(const MessageBox &box)
 {
     // A path that is not UTF-8 shows its odd bytes as replacement characters.
-    QMessageBox dialog(qtIcon(box.icon), box.caption, files::displayName(box.text), QMessageBox::NoButton, parent_);
+    QMessageBox dialog(qtIcon(box.icon), windowTitle(box.caption), files::displayName(box.text), QMessageBox::NoButton,
+                       parent_);
     QList<std::pair<QAbstractButton *, BoxButton>> buttons;
     for (BoxButton b : box.buttons) {
         QPushButton *button = dialog.addButton(buttonText(b), buttonRole(b));
