@@ -149,6 +149,7 @@ int main(int argc, char **argv)
                 world().toUpper.size(), applyWall.samples.size());
     std::printf("apply %.2f ms vs the same renames %.2f ms (wall): %.2fx (goal <= 2x) %s\n", applyWall.median() / 1e6,
                 renameWall.median() / 1e6, ratio, ratio <= 2.0 ? "met" : "MISSED");
+    std::printf("speed of the apply relative to the renames: %.2f (goal >= 0.50)\n", 1 / ratio);
     std::printf("thread CPU time: apply %.2f ms, renames %.2f ms: %.2fx\n", applyCpu.median() / 1e6,
                 renameCpu.median() / 1e6, applyCpu.ratioTo(renameCpu));
     return 0;
