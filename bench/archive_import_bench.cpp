@@ -1,14 +1,16 @@
 // A 100 MB GOB imported straight from a downloaded ZIP, as whole processes:
 //   import    tavrin-cli import --yes pack.zip
 //   by hand   bsdtar -xf pack.zip, then tavrin-cli import --yes of the GOB it unpacked
-// Goal: the import within 1.5 times the two by hand. The ratio is printed at
-// the end.
+// Goal: the import within 1.5 times the time of the two by hand (a speed
+// ratio of at least 0.67), printed at the end.
 //   bench_archive_import --fixture DIR   writes the ZIP and two game folders
 //                                        into DIR and prints the two command
 //                                        lines, for timing them elsewhere
 
 #include "bench_zip_archive.h"
 #include "patchmgr/core/gob_writer.h"
+#include "speed_ratio.h"
+#include "whole_process.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,12 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <map>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
 
@@ -78,23 +74,6 @@ QList<QByteArray> importUnpackedCommand(const QString &dir)
             "import",   "--yes",  QFile::encodeName(dir + "/pack/levels/big.gob")};
 }
 
-bool spawn(QList<QByteArray> args)
-{
-    std::vector<char *> argv;
-    for (QByteArray &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    // The import prints a line per GOB; the benchmark's own output stays clean.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const bool started = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&quiet);
-    return started && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 const QString &fixture()
 {
     static QTemporaryDir dir;
@@ -104,8 +83,6 @@ const QString &fixture()
     return path;
 }
 
-std::map<std::string, double> seconds;
-
 void BM_Import(benchmark::State &state)
 {
     const QString &dir = fixture();
@@ -113,7 +90,7 @@ void BM_Import(benchmark::State &state)
         state.PauseTiming();
         ::sync(); // neither side pays for the other's dirty pages
         state.ResumeTiming();
-        if (!spawn(importCommand(dir))) {
+        if (!bench_process::run(importCommand(dir))) {
             state.SkipWithError("the import failed");
             break;
         }
@@ -128,7 +105,7 @@ void BM_ByHand(benchmark::State &state)
         state.PauseTiming();
         ::sync();
         state.ResumeTiming();
-        if (!spawn(unpackCommand(dir)) || !spawn(importUnpackedCommand(dir))) {
+        if (!bench_process::run(unpackCommand(dir)) || !bench_process::run(importUnpackedCommand(dir))) {
             state.SkipWithError("bsdtar (package libarchive-tools) or the import failed");
             break;
         }
@@ -138,16 +115,6 @@ void BM_ByHand(benchmark::State &state)
 
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->Name("import");
 BENCHMARK(BM_ByHand)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->Name("by_hand");
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 QByteArray commandLine(const QList<QByteArray> &args)
 {
@@ -171,10 +138,9 @@ int main(int argc, char **argv)
         return 0;
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench_ratio::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (seconds["import"] > 0 && seconds["by_hand"] > 0)
-        std::printf("import relative to by hand: %.2f times the time (goal <= 1.50)\n",
-                    seconds["import"] / seconds["by_hand"]);
+    // Within 1.5 times the time is at least 1/1.5 of the speed.
+    bench_ratio::printRatio("import", "by_hand", 1 / 1.5);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "menu/core/zip_master.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -168,6 +169,9 @@ void printBsdtarPeak()
 
 int main(int argc, char **argv)
 {
+    // The component takes the engine installed with the program, which it
+    // finds from the application's folder.
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -108,6 +109,11 @@ int run(QStringList args)
 
 int main(int argc, char **argv)
 {
+    // The ZIP reader turns every entry's DOS time into local time. Without TZ
+    // the C library looks at /etc/localtime again for each of them; named
+    // here, before any thread runs, the same zone is read once.
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 0);
     return jk::startProgram<QCoreApplication>(argc, argv,
                                               [](QCoreApplication &, const QStringList &args) { return run(args); });
 }

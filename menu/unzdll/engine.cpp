@@ -25,7 +25,7 @@ UnzArchive *readDirectory(const char *path)
     archive->path = path;
     Utf8LocaleScope locale;
     std::string error;
-    // Only headers are read here.
+    // Only headers are read here: small blocks, each read at a header.
     Reader reader = openZip(archive->path, error, 4096);
     if (!reader) {
         archive->status = UNZ_E_OPEN;

@@ -2,6 +2,7 @@
 
 #include "entry_path.h"
 #include "file_handle.h"
+#include "file_writer.h"
 #include "folder_names.h"
 #include "leftovers.h"
 #include "reader.h"
@@ -10,13 +11,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -86,6 +90,29 @@ struct CopyOutcome {
     std::string reason;
 };
 
+// One entry's word to the caller. Files are written on the writer's thread,
+// so what is to be said waits, in the archive's order, until the files
+// before it are done.
+struct Report {
+    enum Kind {
+        Written,       // as the writer's outcome says
+        Kept,          // a file of its name is there already
+        Refused,       // with `text` as the reason
+        Failed,        // with `text` as the reason
+        ArchiveFailed, // `text` is the message, about the archive as a whole
+        ArchiveNote,   // the same, for a failure counted already
+    } kind;
+    std::string name;
+    std::string text;
+    std::shared_ptr<WriteOutcome> write; // for a file handed to the writer
+};
+
+// A folder below the base, open, with its path as it is on disk.
+struct OpenFolder {
+    std::shared_ptr<const FileHandle> fd;
+    std::string real;
+};
+
 class Extraction {
 public:
     Extraction(const UnzExtractOptions &options, const UnzCallbacks *callbacks)
@@ -106,23 +133,21 @@ private:
         if (callbacks_ && callbacks_->message)
             callbacks_->message(callbacks_->context, code, text.c_str());
     }
-    void refuse(const std::string &name, const std::string &reason)
-    {
-        ++summary_.refused;
-        message(UNZ_MSG_REFUSED, escapedName(name) + ": refused, " + reason);
-    }
-    void fail(const std::string &name, const std::string &reason)
-    {
-        ++summary_.failed;
-        message(UNZ_MSG_FAILED, escapedName(name) + ": not extracted, " + reason);
-    }
+    void refuse(const std::string &name, const std::string &reason) { tell({Report::Refused, name, reason, {}}); }
+    void fail(const std::string &name, const std::string &reason) { tell({Report::Failed, name, reason, {}}); }
+    void archiveFailure(const std::string &text) { tell({Report::ArchiveFailed, {}, text, {}}); }
+    // Said now, or after what the writer still has to tell of earlier files.
+    void tell(Report report);
+    void say(const Report &report);
+    // Says what is due; with `wait`, everything, once the writer is done.
+    void drain(bool wait);
 
     bool wanted(const std::string &name) const;
     // Opens the folder parts[0..count) below the base; `real` receives its
     // path as it is on disk.
-    // With `create` false, a missing folder is not made and gives -1.
-    int folder(const std::vector<std::string> &parts, size_t count, std::string &real, std::string &reason,
-               bool create = true);
+    // With `create` false, a missing folder is not made and gives null.
+    std::shared_ptr<const FileHandle> folder(const std::vector<std::string> &parts, size_t count, std::string &real,
+                                             std::string &reason, bool create = true);
     // Whether the entry's file is already there (in any letter case); what
     // killed extractions left in its folder goes meanwhile.
     bool surveyTarget(const std::string &name);
@@ -137,27 +162,93 @@ private:
     // False when the archive itself broke and nothing more can be read.
     bool extractFile(struct archive *reader, archive_entry *entry, std::vector<std::string> parts,
                      const std::string &name);
-    // `declared` is -1 when the archive does not say.
-    CopyOutcome copyData(struct archive *reader, int fd, const std::string &name, int64_t declared);
+    // Its temporary file, made and locked, for the writer; false, having said why, when it cannot be made.
+    bool makeTemporary(PendingFile &file, mode_t mode, const std::string &name, const std::string &path);
+    // Hands the entry's data to the writer; `declared` is -1 when the archive does not say.
+    CopyOutcome copyData(struct archive *reader, const std::string &name, int64_t declared);
     void restoreFolderTimes();
     void reportKept();
 
     const UnzExtractOptions &options_;
     const UnzCallbacks *callbacks_;
     UnzSummary summary_{};
-    FileHandle base_;
-    std::string cachedFolder_;
-    std::string cachedReal_;
-    FileHandle cachedFd_;
+    std::shared_ptr<const FileHandle> base_;
+    // Folders stay open while the extraction runs: entries of one archive
+    // take turns between them, and the writer needs them until it is done.
+    std::unordered_map<std::string, OpenFolder> folders_;
     FolderNames names_;
     std::unordered_set<std::string> created_;
     std::vector<std::pair<std::string, struct timespec>> folderTimes_;
     std::unordered_set<std::string> swept_;
     std::vector<std::string> keptNames_;
+    std::deque<Report> reports_;
     std::string archivePath_;
     unsigned tempCounter_ = 0;
     const pid_t pid_ = ::getpid();
+    FileWriter writer_; // last, so it is done before the rest goes
 };
+
+void Extraction::tell(Report report)
+{
+    if (reports_.empty() && !report.write)
+        say(report);
+    else
+        reports_.push_back(std::move(report));
+    drain(false);
+}
+
+void Extraction::drain(bool wait)
+{
+    while (!reports_.empty()) {
+        const Report &front = reports_.front();
+        if (front.write && !front.write->done.load(std::memory_order_acquire)) {
+            if (!wait)
+                return;
+            writer_.wait(*front.write);
+        }
+        const Report report = std::move(reports_.front());
+        reports_.pop_front();
+        say(report);
+    }
+}
+
+void Extraction::say(const Report &report)
+{
+    const std::string &name = report.name;
+    Report::Kind kind = report.kind;
+    std::string reason = report.text;
+    if (kind == Report::Written) {
+        const WriteOutcome &outcome = *report.write;
+        if (outcome.placed) {
+            ++summary_.extracted;
+            return;
+        }
+        kind = outcome.existed ? Report::Kept : Report::Failed;
+        reason = std::strerror(outcome.error);
+        if (outcome.failedAt == WriteOutcome::Rename)
+            reason = report.text + ": " + reason;
+    }
+    switch (kind) {
+    case Report::Written: break;
+    case Report::Kept:
+        ++summary_.kept;
+        keptNames_.push_back(name);
+        break;
+    case Report::Refused:
+        ++summary_.refused;
+        message(UNZ_MSG_REFUSED, escapedName(name) + ": refused, " + reason);
+        break;
+    case Report::Failed:
+        ++summary_.failed;
+        message(UNZ_MSG_FAILED, escapedName(name) + ": not extracted, " + reason);
+        break;
+    case Report::ArchiveFailed:
+        ++summary_.failed;
+        message(UNZ_MSG_ARCHIVE, reason);
+        break;
+    case Report::ArchiveNote: message(UNZ_MSG_ARCHIVE, reason); break;
+    }
+}
 
 bool Extraction::wanted(const std::string &name) const
 {
@@ -172,19 +263,19 @@ bool Extraction::wanted(const std::string &name) const
 // The folder parts[0..count) below the base, created as needed; never
 // followed through a symbolic link, so a link planted in the destination
 // cannot carry files elsewhere.
-int Extraction::folder(const std::vector<std::string> &parts, size_t count, std::string &real, std::string &reason,
-                       bool create)
+std::shared_ptr<const FileHandle> Extraction::folder(const std::vector<std::string> &parts, size_t count,
+                                                     std::string &real, std::string &reason, bool create)
 {
     real.clear();
     if (count == 0)
-        return base_.get();
+        return base_;
     const std::string key = join(parts, count);
-    if (cachedFd_.valid() && key == cachedFolder_) {
-        real = cachedReal_;
-        return cachedFd_.get();
+    if (const auto cached = folders_.find(key); cached != folders_.end()) {
+        real = cached->second.real;
+        return cached->second.fd;
     }
     FileHandle current;
-    int at = base_.get();
+    int at = base_->get();
     for (size_t i = 0; i < count; ++i) {
         std::string name = parts[i];
         const std::string child = real.empty() ? name : real + '/' + name;
@@ -194,14 +285,14 @@ int Extraction::folder(const std::vector<std::string> &parts, size_t count, std:
             if (const std::string *existing = names_.find(real, at, name)) {
                 name = *existing;
             } else if (!create) {
-                return -1;
+                return nullptr;
             } else if (mkdirat(at, name.c_str(), 0755) == 0) {
                 created_.insert(child);
                 names_.add(real, name);
                 names_.markNew(child);
             } else if (errno != EEXIST) {
                 reason = child + ": " + std::strerror(errno);
-                return -1;
+                return nullptr;
             }
             next = openat(at, name.c_str(), flags);
         }
@@ -216,16 +307,19 @@ int Extraction::folder(const std::vector<std::string> &parts, size_t count, std:
                 reason = keptInstead("a folder", escapedName(shown), st.st_mode);
             else
                 reason = escapedName(shown) + ": " + std::strerror(err);
-            return -1;
+            return nullptr;
         }
         current.reset(next);
         at = next;
         real = shown;
     }
-    cachedFolder_ = key;
-    cachedReal_ = real;
-    cachedFd_ = std::move(current);
-    return cachedFd_.get();
+    // Bounded, so an archive of many folders does not run out of descriptors;
+    // files still being written hold on to theirs.
+    if (folders_.size() >= 256)
+        folders_.clear();
+    auto fd = std::make_shared<const FileHandle>(std::move(current));
+    folders_[key] = {fd, real};
+    return fd;
 }
 
 void Extraction::extractFolder(archive_entry *entry, const std::vector<std::string> &parts, const std::string &name)
@@ -234,7 +328,7 @@ void Extraction::extractFolder(archive_entry *entry, const std::vector<std::stri
         return;
     std::string reason;
     std::string path;
-    if (folder(parts, parts.size(), path, reason) < 0) {
+    if (!folder(parts, parts.size(), path, reason)) {
         fail(name, reason);
         return;
     }
@@ -246,7 +340,7 @@ void Extraction::extractFolder(archive_entry *entry, const std::vector<std::stri
     }
 }
 
-CopyOutcome Extraction::copyData(struct archive *reader, int fd, const std::string &name, int64_t declared)
+CopyOutcome Extraction::copyData(struct archive *reader, const std::string &name, int64_t declared)
 {
     CopyOutcome outcome;
     const int64_t size = declared < 0 ? 0 : declared;
@@ -273,26 +367,12 @@ CopyOutcome Extraction::copyData(struct archive *reader, int fd, const std::stri
             outcome.reason = "it inflates past its declared size of " + std::to_string(declared) + " bytes";
             return outcome;
         }
-        if (offset != written) {
-            if (offset < written || lseek(fd, offset, SEEK_SET) < 0) {
-                outcome.reason = "damaged data offsets";
-                return outcome;
-            }
-            written = offset;
+        if (offset < written) {
+            outcome.reason = "damaged data offsets";
+            return outcome;
         }
-        const char *data = static_cast<const char *>(block);
-        while (length > 0) {
-            const ssize_t n = ::write(fd, data, length);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                outcome.reason = std::strerror(errno);
-                return outcome;
-            }
-            data += n;
-            length -= size_t(n);
-            written += n;
-        }
+        writer_.write(block, length, offset);
+        written = offset + int64_t(length);
         outcome.ok = true;
         while (written >= nextStep) {
             progress(UNZ_PROGRESS_STEP, name, size);
@@ -315,102 +395,78 @@ bool Extraction::extractFile(struct archive *reader, archive_entry *entry, std::
         parts.erase(parts.begin(), parts.end() - 1);
     std::string reason;
     std::string dirPath;
-    const int dir = folder(parts, parts.size() - 1, dirPath, reason);
-    if (dir < 0) {
+    const std::shared_ptr<const FileHandle> dir = folder(parts, parts.size() - 1, dirPath, reason);
+    if (!dir) {
         fail(name, reason);
         return true;
     }
-    sweep(dir, dirPath);
+    sweep(dir->get(), dirPath);
+    // The folder's names, read once, say whether the file is there in any
+    // letter case; when another program adds it meanwhile, the rename that
+    // never replaces a file has the last word.
     std::string leaf = parts.back();
     struct stat st {};
-    bool exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists) {
-        if (const std::string *existing = names_.find(dirPath, dir, leaf)) {
-            leaf = *existing;
-            exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        }
+    bool exists = false;
+    if (const std::string *existing = names_.find(dirPath, dir->get(), leaf)) {
+        leaf = *existing;
+        exists = fstatat(dir->get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
     if (exists && !S_ISREG(st.st_mode)) {
         fail(name, keptInstead("a file", escapedName(dirPath.empty() ? leaf : dirPath + '/' + leaf), st.st_mode));
         return true;
     }
     if (exists && !options_.overwrite) {
-        ++summary_.kept;
-        keptNames_.push_back(name);
+        tell({Report::Kept, name, {}, {}});
         return true;
     }
 
-    mode_t mode = archive_entry_perm(entry) & 0755;
-    mode |= 0644;
-    FileHandle out;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
-        temp = partName(pid_, tempCounter_++);
-        out.reset(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (!out.valid() && errno != EEXIST)
-            break;
-    }
-    if (!out.valid()) {
-        fail(name, join(parts, parts.size()) + ": " + std::strerror(errno));
+    const std::string path = join(parts, parts.size());
+    PendingFile file;
+    file.dir = dir;
+    if (!makeTemporary(file, (archive_entry_perm(entry) & 0755) | 0644, name, path))
         return true;
+    file.leaf = leaf;
+    file.replace = options_.overwrite != 0;
+    if (archive_entry_mtime_is_set(entry)) {
+        file.setTime = true;
+        file.time.tv_sec = archive_entry_mtime(entry);
+        file.time.tv_nsec = archive_entry_mtime_nsec(entry);
     }
-    // Held while it is written, so no other sweep takes it for a leftover.
-    (void)flock(out.get(), LOCK_EX | LOCK_NB);
-    // Removed however this ends (memory that runs out included), unless it took the entry's name.
-    struct Part {
-        int dir;
-        const std::string &name;
-        bool placed = false;
-        ~Part()
-        {
-            if (!placed)
-                unlinkat(dir, name.c_str(), 0);
-        }
-    } part{dir, temp};
+    auto outcome = std::make_shared<WriteOutcome>();
+    writer_.begin(std::move(file), outcome);
 
     const int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
     progress(UNZ_PROGRESS_NEW_ENTRY, name, declared < 0 ? 0 : declared);
-    const CopyOutcome copied = copyData(reader, out.get(), name, declared);
-    bool ok = copied.ok;
-    reason = copied.reason;
-    if (ok && archive_entry_mtime_is_set(entry)) {
-        struct timespec times[2];
-        times[0].tv_sec = times[1].tv_sec = archive_entry_mtime(entry);
-        times[0].tv_nsec = times[1].tv_nsec = archive_entry_mtime_nsec(entry);
-        futimens(out.get(), times);
-    }
-    if (ok && out.close() != 0) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (!ok) {
-        if (copied.lies)
-            refuse(name, reason);
-        else
-            fail(name, reason);
+    const CopyOutcome copied = copyData(reader, name, declared);
+    writer_.finish(copied.ok);
+    if (!copied.ok) {
+        tell({copied.lies ? Report::Refused : Report::Failed, name, copied.reason, outcome});
         return !copied.fatal;
     }
-    const unsigned flags = options_.overwrite ? 0 : RENAME_NOREPLACE;
-    part.placed = renameat2(dir, temp.c_str(), dir, leaf.c_str(), flags) == 0;
-    if (!part.placed) {
-        int err = errno;
-        if (err == EINVAL && flags) {
-            // File systems without the no-replace rename still refuse to link over a name.
-            err = linkat(dir, temp.c_str(), dir, leaf.c_str(), 0) == 0 ? 0 : errno;
-        }
-        if (err == EEXIST) {
-            ++summary_.kept;
-            keptNames_.push_back(name);
-            return true;
-        }
-        if (err != 0) {
-            fail(name, join(parts, parts.size()) + ": " + std::strerror(err));
-            return true;
-        }
-    }
+    // Known before the writer is done: a later entry of this name in other
+    // letters then goes to this file, and the rename decides.
     names_.add(dirPath, leaf);
-    ++summary_.extracted;
+    tell({Report::Written, name, path, outcome});
     return true;
+}
+
+bool Extraction::makeTemporary(PendingFile &file, mode_t mode, const std::string &name, const std::string &path)
+{
+    const int dir = file.dir->get();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = partName(pid_, tempCounter_++);
+        file.fd.reset(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (file.fd.valid()) {
+            file.temp = std::move(temp); // from now on removed however its writing ends
+            // Held while it is written, so no other sweep takes it for a leftover.
+            (void)flock(file.fd.get(), LOCK_EX | LOCK_NB);
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    fail(name, path + ": " + std::strerror(errno));
+    return false;
 }
 
 void Extraction::restoreFolderTimes()
@@ -418,7 +474,7 @@ void Extraction::restoreFolderTimes()
     // Last, because every file written into a folder touched its time.
     for (const auto &[path, time] : folderTimes_) {
         const struct timespec times[2] = {time, time};
-        utimensat(base_.get(), path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        utimensat(base_->get(), path.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
 }
 
@@ -445,13 +501,13 @@ bool Extraction::surveyTarget(const std::string &name)
     if (!options_.keep_dir_names)
         path.parts.erase(path.parts.begin(), path.parts.end() - 1);
     std::string real, reason;
-    const int dir = folder(path.parts, path.parts.size() - 1, real, reason, false);
-    if (dir < 0)
+    const std::shared_ptr<const FileHandle> dir = folder(path.parts, path.parts.size() - 1, real, reason, false);
+    if (!dir)
         return false;
-    sweep(dir, real);
+    sweep(dir->get(), real);
     struct stat st {};
-    return fstatat(dir, path.parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-           || names_.find(real, dir, path.parts.back());
+    return fstatat(dir->get(), path.parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+           || names_.find(real, dir->get(), path.parts.back());
 }
 
 uint64_t Extraction::neededBytes(const UnzArchive &archive, uint64_t block, bool survey)
@@ -471,7 +527,7 @@ uint64_t Extraction::neededBytes(const UnzArchive &archive, uint64_t block, bool
 bool Extraction::fitsOnDisk(const UnzArchive &archive, const char *baseDir)
 {
     struct statvfs disk {};
-    if (fstatvfs(base_.get(), &disk) != 0)
+    if (fstatvfs(base_->get(), &disk) != 0)
         return true; // the writes themselves will tell
     const uint64_t block = disk.f_frsize ? disk.f_frsize : 4096;
     uint64_t available = uint64_t(disk.f_bavail) * block;
@@ -480,14 +536,13 @@ bool Extraction::fitsOnDisk(const UnzArchive &archive, const char *baseDir)
         // Rarely reached, so only then is every target looked at: leftovers
         // of killed runs make room, and files that will be kept need none.
         need = neededBytes(archive, block, true);
-        if (fstatvfs(base_.get(), &disk) == 0)
+        if (fstatvfs(base_->get(), &disk) == 0)
             available = uint64_t(disk.f_bavail) * block;
     }
     if (need <= available)
         return true;
-    ++summary_.failed;
-    message(UNZ_MSG_ARCHIVE, archivePath_ + ": nothing extracted: its files need " + amount(need) + ", the disk of "
-                                 + baseDir + " has " + amount(available) + " free");
+    archiveFailure(archivePath_ + ": nothing extracted: its files need " + amount(need) + ", the disk of " + baseDir
+                   + " has " + amount(available) + " free");
     return false;
 }
 
@@ -495,13 +550,13 @@ int Extraction::run(const UnzArchive &archive)
 {
     archivePath_ = archive.path;
     const char *baseDir = options_.base_dir && *options_.base_dir ? options_.base_dir : ".";
-    base_.reset(::open(baseDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!base_.valid()) {
-        ++summary_.failed;
-        message(UNZ_MSG_ARCHIVE, std::string(baseDir) + ": cannot open the folder, " + std::strerror(errno));
+    FileHandle base(::open(baseDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!base.valid()) {
+        archiveFailure(std::string(baseDir) + ": cannot open the folder, " + std::strerror(errno));
         progress(UNZ_PROGRESS_END_OF_BATCH, {}, 0);
         return UNZ_E_BASEDIR;
     }
+    base_ = std::make_shared<const FileHandle>(std::move(base));
     if (!fitsOnDisk(archive, baseDir)) {
         progress(UNZ_PROGRESS_END_OF_BATCH, {}, 0);
         return UNZ_E_SPACE;
@@ -509,8 +564,7 @@ int Extraction::run(const UnzArchive &archive)
     std::string error;
     Reader reader = openZip(archivePath_, error);
     if (!reader) {
-        ++summary_.failed;
-        message(UNZ_MSG_ARCHIVE, archivePath_ + ": cannot read the archive, " + error);
+        archiveFailure(archivePath_ + ": cannot read the archive, " + error);
         progress(UNZ_PROGRESS_END_OF_BATCH, {}, 0);
         return UNZ_E_OPEN;
     }
@@ -521,10 +575,9 @@ int Extraction::run(const UnzArchive &archive)
         if (r == ARCHIVE_EOF)
             break;
         if (r == ARCHIVE_FATAL) {
-            ++summary_.failed;
             const std::string where = last.empty() ? ": no entry can be read: "
                                                    : ": the entries after " + escapedName(last) + " cannot be read: ";
-            message(UNZ_MSG_ARCHIVE, archivePath_ + where + readerFailure(reader.get(), archivePath_));
+            archiveFailure(archivePath_ + where + readerFailure(reader.get(), archivePath_));
             break;
         }
         bool unconvertible = false;
@@ -551,12 +604,17 @@ int Extraction::run(const UnzArchive &archive)
         else if (type != AE_IFREG)
             refuse(name, "device or other special file");
         else if (!extractFile(reader.get(), entry, path.parts, name)) {
-            message(UNZ_MSG_ARCHIVE, archivePath_ + ": damaged in the entry " + escapedName(name)
-                                         + ", the entries after it cannot be read");
+            tell(
+                {Report::ArchiveNote,
+                 {},
+                 archivePath_ + ": damaged in the entry " + escapedName(name) + ", the entries after it cannot be read",
+                 {}});
             break;
         }
     }
-    cachedFd_.reset();
+    writer_.close();
+    drain(true);
+    folders_.clear();
     restoreFolderTimes();
     reportKept();
     progress(UNZ_PROGRESS_END_OF_BATCH, {}, 0);

@@ -1,9 +1,12 @@
 #include "reader.h"
 
 #include "entry_path.h"
+#include "file_handle.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,9 +93,67 @@ std::string unconvertedName(struct archive *a, const std::string &path)
     return {};
 }
 
+// The archive file, read where the reader asks: positioned reads from one
+// descriptor and a position of our own, so seeking and skipping cost no
+// system call. libarchive's own file reader would read at least 64 KB at
+// every header it visits.
+struct ArchiveSource {
+    FileHandle fd;
+    int64_t size = 0;
+    int64_t offset = 0;
+    std::string path;
+    std::unique_ptr<char[]> block;
+    size_t blockSize = 0;
+
+    static la_ssize_t read(struct archive *a, void *data, const void **buffer)
+    {
+        auto *self = static_cast<ArchiveSource *>(data);
+        *buffer = self->block.get();
+        for (;;) {
+            const ssize_t n = ::pread(self->fd.get(), self->block.get(), self->blockSize, self->offset);
+            if (n >= 0) {
+                self->offset += n;
+                return n;
+            }
+            if (errno != EINTR) {
+                archive_set_error(a, errno, "Error reading '%s'", self->path.c_str());
+                return -1;
+            }
+        }
+    }
+    // Never past the end: the reader then reads what is left and can say how much was missing.
+    static la_int64_t skip(struct archive *, void *data, la_int64_t request)
+    {
+        auto *self = static_cast<ArchiveSource *>(data);
+        const int64_t left = self->size > self->offset ? self->size - self->offset : 0;
+        const int64_t skipped = request < left ? request : left;
+        self->offset += skipped;
+        return skipped;
+    }
+    static la_int64_t seek(struct archive *a, void *data, la_int64_t offset, int whence)
+    {
+        auto *self = static_cast<ArchiveSource *>(data);
+        const int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? self->offset : self->size;
+        if ((whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) || offset < -from
+            || offset > INT64_MAX - from) {
+            archive_set_error(a, EINVAL, "Error seeking in '%s'", self->path.c_str());
+            return ARCHIVE_FATAL;
+        }
+        self->offset = from + offset;
+        return self->offset;
+    }
+};
+
+Reader::Reader() = default;
+Reader::Reader(Reader &&) noexcept = default;
+Reader &Reader::operator=(Reader &&) noexcept = default;
+Reader::~Reader() = default;
+
 Reader openZip(const std::string &path, std::string &error, size_t blockSize)
 {
-    // A FIFO or a device would block the reader or never end.
+    // A FIFO or a device would block the reader or never end; opening one
+    // may have effects of its own, so only a regular file is opened, and the
+    // file opened must be the one looked at.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         error = std::strerror(errno);
@@ -102,16 +163,39 @@ Reader openZip(const std::string &path, std::string &error, size_t blockSize)
         error = S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file";
         return {};
     }
-    Reader reader(archive_read_new());
-    if (!reader) {
+    auto source = std::make_unique<ArchiveSource>();
+    source->fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat opened {};
+    if (!source->fd.valid() || ::fstat(source->fd.get(), &opened) != 0) {
+        error = std::strerror(errno);
+        return {};
+    }
+    if (!S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        error = "changed while it was opened";
+        return {};
+    }
+    source->size = opened.st_size;
+    source->path = path;
+    source->blockSize = blockSize;
+    source->block = std::make_unique<char[]>(blockSize);
+
+    Reader reader;
+    reader.archive_.reset(archive_read_new());
+    if (!reader.archive_) {
         error = "out of memory";
         return {};
     }
-    archive_read_support_format_zip(reader.get());
+    struct archive *a = reader.archive_.get();
+    archive_read_support_format_zip(a);
     // Without iconv's CP850 the raw bytes come through and entryName decodes them.
-    archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "CP850");
-    if (archive_read_open_filename(reader.get(), path.c_str(), blockSize) != ARCHIVE_OK) {
-        error = readerFailure(reader.get(), path);
+    archive_read_set_format_option(a, "zip", "hdrcharset", "CP850");
+    archive_read_set_read_callback(a, &ArchiveSource::read);
+    archive_read_set_skip_callback(a, &ArchiveSource::skip);
+    archive_read_set_seek_callback(a, &ArchiveSource::seek);
+    archive_read_set_callback_data(a, source.get());
+    reader.source_ = std::move(source);
+    if (archive_read_open1(a) != ARCHIVE_OK) {
+        error = readerFailure(a, path);
         return {};
     }
     return reader;

@@ -6,7 +6,9 @@
  * another interface version is recognised before any call is made.
  *
  * Texts passed in and out are UTF-8; paths are the file system's bytes.
- * Every call runs on the caller's thread and calls back on it. */
+ * Every call calls back on the caller's thread only. An extraction writes
+ * its files on a second thread of its own, which has ended when the call
+ * returns. */
 
 #include <stdint.h>
 
@@ -31,7 +33,7 @@ enum UnzResult {
 
 enum UnzProgressKind {
     UNZ_PROGRESS_NEW_ENTRY = 1, /* name and size of the entry about to be written */
-    UNZ_PROGRESS_STEP = 2,      /* another 32768 bytes of it written */
+    UNZ_PROGRESS_STEP = 2,      /* another 32768 bytes of it unpacked */
     UNZ_PROGRESS_END_OF_BATCH = 3
 };
 

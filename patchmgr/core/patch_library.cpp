@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <new>
 #include <numeric>
+#include <utility>
 
 namespace jk::patch {
 
@@ -123,7 +124,17 @@ std::unique_ptr<files::FolderLock> PatchLibrary::LockStores() const
 {
     CheckStoresApart();
     // The active store lies inside the inactive one: one lock covers both.
-    return std::make_unique<files::FolderLock>(StorePath(0), LockName);
+    auto lock = std::make_unique<files::FolderLock>(StorePath(0), LockName);
+    // Nothing may see the stores half-switched; the lock says no switch of ours runs.
+    if (lock->held())
+        if (std::optional<FinishedSwitch> done = finishSwitch({StorePath(0), StorePath(1)}))
+            finishedSwitches_.push_back(std::move(*done));
+    return lock;
+}
+
+std::vector<FinishedSwitch> PatchLibrary::TakeFinishedSwitches()
+{
+    return std::exchange(finishedSwitches_, {});
 }
 
 void PatchLibrary::CheckStoresApart() const
@@ -344,6 +355,12 @@ ToggleResult PatchLibrary::TogglePatch(int row)
     if (row < 0 || size_t(row) >= rows_.size())
         return result;
     const auto lock = LockStores();
+    if (!finishedSwitches_.empty()) {
+        QStringList news;
+        for (const FinishedSwitch &done : TakeFinishedSwitches())
+            news.append(finishedSwitchText(done));
+        throw Error(news.join(u' ') + QStringLiteral(" The list was from before; nothing was toggled"));
+    }
     ToggleRow(row, &result.switchedOff);
     result.row = row;
     result.activated = rows_[size_t(row)].patch->Active;

@@ -243,8 +243,12 @@ bool PatchListModel::rowMatches(int row, const QString &text) const
 {
     if (text.isEmpty())
         return true;
-    for (int column = 0; column < ColumnCount; ++column)
-        if (this->text(row, column).contains(text, Qt::CaseInsensitive))
+    // Not the conflict text: a filter for one patch would show every patch
+    // that clashes with it too.
+    const QString fields[] = {this->text(row, PatchColumn), this->text(row, TypeColumn),
+                              fileNameOf(*library_.Rows()[size_t(row)].patch)};
+    for (const QString &field : fields)
+        if (field.contains(text, Qt::CaseInsensitive))
             return true;
     return false;
 }

@@ -50,7 +50,7 @@ public:
     // the stores as they are, and raises the move's error with the rescan's.
     patch::ToggleResult toggle(int row);
 
-    // Whether the row's caption, type or conflict text holds `text`, letter
+    // Whether the row's caption, type or file name holds `text`, letter
     // case ignored; every row holds the empty text.
     bool rowMatches(int row, const QString &text) const;
     // The row whose patch has `key`; -1 when none.

@@ -225,6 +225,7 @@ TEST_F(WindowCommandsTest, RemoveAsksWithTheCaptionThenRescans)
     world.patch(1, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
     world.patch(0, QStringLiteral("beta.gob"), "Beta", "Level", {"beta.jkl"});
     auto form = open();
+    form->patchList->selectionModel()->clear();
     form->removePatchAction->trigger(); // nothing selected: no question
     select(*form, 0);
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::No);

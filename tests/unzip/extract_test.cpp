@@ -251,11 +251,64 @@ TEST_F(UnzipTest, ADiskThatFillsMeanwhileLeavesNoPartialFile)
     };
     zip.setZipFileName(
         writeArchive({ZipEntry::file("small.txt", "small"), ZipEntry::file("big.bin", noiseBytes(300000)),
-                      ZipEntry::file("after.txt", "after")}));
+                      ZipEntry::file("../up.txt", "x"), ZipEntry::file("after.txt", "after")}));
     zip.Extract(dest);
     EXPECT_EQ(tree.list("game/dest"), (QStringList{"after.txt", "filler", "small.txt"}));
-    ASSERT_EQ(messageTexts(ZipMsgFailed).size(), 1);
-    EXPECT_EQ(messageTexts(ZipMsgFailed).first(), "big.bin: not extracted, No space left on device");
+    // Told in the archive's order, though the refusal is known before the failed write is.
+    EXPECT_EQ(messages,
+              (QList<QPair<int, QString>>{{ZipMsgFailed, "big.bin: not extracted, No space left on device"},
+                                          {ZipMsgRefused, "../up.txt: refused, path leaves the folder (\"..\")"}}));
+}
+
+TEST_F(UnzipTest, NamesOfOneArchiveThatDifferInLetterCaseAreOneFile)
+{
+    const QString archive = writeArchive({ZipEntry::file("Maps/LEVEL.JKL", "first"),
+                                          ZipEntry::file("maps/level.jkl", "second"), ZipEntry::file("x.txt", "x")});
+    const struct {
+        bool overwrite;
+        QByteArray content;
+        QStringList kept;
+    } cases[] = {
+        {false, "first", {"1 file already exists and was kept: maps/level.jkl"}},
+        {true, "second", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.overwrite);
+        messages.clear();
+        QDir(tree.path("game/dest")).removeRecursively();
+        zip.ExtrOptions.ExtrOverWrite = c.overwrite;
+        extract(archive);
+        EXPECT_EQ(tree.list("game/dest/Maps"), QStringList{"LEVEL.JKL"});
+        EXPECT_EQ(tree.read("game/dest/Maps/LEVEL.JKL"), c.content);
+        EXPECT_EQ(messageTexts(ZipMsgKept), c.kept);
+        EXPECT_EQ(zip.LastSummary().Extracted, c.overwrite ? 3 : 2);
+    }
+}
+
+// More files, folders and data than the engine keeps open or in memory at once.
+TEST_F(UnzipTest, ManyFilesTakingTurnsBetweenManyFoldersAllLandWhole)
+{
+    QList<ZipEntry> entries;
+    QList<QPair<QString, QByteArray>> expected;
+    for (int i = 0; i < 700; ++i) {
+        const QByteArray name = "folder" + QByteArray::number(i % 300) + "/file" + QByteArray::number(i) + ".txt";
+        const QByteArray data = "entry " + QByteArray::number(i) + QByteArray(i % 7 * 1000, char('a' + i % 26));
+        entries << ZipEntry::file(name, data);
+        expected.append({QString::fromLatin1(name), data});
+    }
+    ZipEntry big = ZipEntry::file("big/level.bin", noiseBytes(9 << 20));
+    big.deflate = true;
+    entries.insert(350, big);
+    expected.append({"big/level.bin", big.data});
+
+    EXPECT_EQ(extract(writeArchive(entries)), 701);
+    EXPECT_TRUE(messages.isEmpty()) << messages.first().second.toStdString();
+    for (const auto &[name, data] : expected)
+        ASSERT_EQ(tree.read("game/dest/" + name), data) << name.toStdString();
+    const QStringList paths = allPaths();
+    EXPECT_EQ(paths.filter(".part").size(), 0);
+    EXPECT_EQ(QFileInfo(tree.path("game/dest/folder299/file299.txt")).lastModified(),
+              QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
 }
 
 // libarchive hands DOS names over with their backslashes turned into slashes.
