@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_sys.h"
+#include "platform/utf8_locale.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 
 namespace jk::cd {
@@ -25,29 +25,6 @@ using files::sys::retry;
 // Big enough for a folder's records in one read, small enough that reading
 // a description costs no more than its own sectors.
 constexpr qint64 BlockSize = 64 * 1024;
-
-// libarchive converts Joliet names through the thread's locale, and in the
-// C locale (a program started without LANG) it refuses every non-ASCII
-// one, so the reader works in C.UTF-8 while it reads names.
-class Utf8LocaleScope {
-public:
-    Utf8LocaleScope()
-    {
-        static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr));
-        if (utf8)
-            old_ = uselocale(utf8);
-    }
-    ~Utf8LocaleScope()
-    {
-        if (old_)
-            uselocale(old_);
-    }
-    Utf8LocaleScope(const Utf8LocaleScope &) = delete;
-    Utf8LocaleScope &operator=(const Utf8LocaleScope &) = delete;
-
-private:
-    locale_t old_ = nullptr;
-};
 
 Error cannotReadImage(const QString &image, const QString &reason)
 {

@@ -2,37 +2,14 @@
 
 #include "platform/errors.h"
 #include "platform/file_sys.h"
+#include "platform/utf8_locale.h"
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <locale.h>
 
 namespace jk::patch {
 
 namespace {
-
-// libarchive converts names through the thread's locale; a program started
-// without LANG would mangle every name that is not ASCII. Each call works
-// in C.UTF-8, on its own thread only.
-class Utf8Locale {
-public:
-    Utf8Locale()
-    {
-        static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr));
-        if (utf8)
-            old_ = uselocale(utf8);
-    }
-    ~Utf8Locale()
-    {
-        if (old_)
-            uselocale(old_);
-    }
-    Utf8Locale(const Utf8Locale &) = delete;
-    Utf8Locale &operator=(const Utf8Locale &) = delete;
-
-private:
-    locale_t old_ = nullptr;
-};
 
 // Big enough that a large entry streams in few calls, small enough that a
 // ZIP's seeks from header to header copy little.
@@ -59,7 +36,7 @@ void ArchiveReader::Closer::operator()(struct archive *a) const
 
 ArchiveReader::ArchiveReader(const QString &path) : path_(path)
 {
-    const Utf8Locale utf8;
+    const Utf8LocaleScope utf8;
     fd_.reset(files::sys::openRegular(files::sys::encode(path)));
     if (!fd_.valid())
         throw Error(QStringLiteral("Cannot open file %1: %2").arg(path, files::sys::openReason(errno)));
@@ -102,7 +79,7 @@ void ArchiveReader::fail(const QString &what) const
 
 bool ArchiveReader::next(Entry &entry)
 {
-    const Utf8Locale utf8;
+    const Utf8LocaleScope utf8;
     struct archive_entry *header = nullptr;
     const int status = archive_read_next_header(archive_.get(), &header);
     if (status == ARCHIVE_EOF)
@@ -128,7 +105,7 @@ bool ArchiveReader::next(Entry &entry)
 
 qint64 ArchiveReader::read(char *to, qint64 size)
 {
-    const Utf8Locale utf8;
+    const Utf8LocaleScope utf8;
     const la_ssize_t got = archive_read_data(archive_.get(), to, size_t(size));
     if (got < 0)
         throw Error(reason());

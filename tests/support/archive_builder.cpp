@@ -1,5 +1,7 @@
 #include "archive_builder.h"
 
+#include "archive_handles.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
@@ -9,13 +11,6 @@
 namespace jk::test {
 
 namespace {
-
-struct WriterDeleter {
-    void operator()(struct archive *a) const { archive_write_free(a); }
-};
-struct EntryDeleter {
-    void operator()(struct archive_entry *e) const { archive_entry_free(e); }
-};
 
 la_ssize_t append(struct archive *, void *out, const void *data, size_t size)
 {
@@ -45,13 +40,13 @@ void setFormat(struct archive *a, ArchiveFormat format)
 QByteArray buildArchive(ArchiveFormat format, const QList<ArchiveItem> &items)
 {
     QByteArray out;
-    std::unique_ptr<struct archive, WriterDeleter> a(archive_write_new());
+    ArchiveWriter a(archive_write_new());
     setFormat(a.get(), format);
     // Tar pads to whole blocks; nothing else needs it.
     archive_write_set_bytes_in_last_block(a.get(), 1);
     EXPECT_EQ(archive_write_open(a.get(), &out, nullptr, append, nullptr), ARCHIVE_OK) << archive_error_string(a.get());
     for (const ArchiveItem &item : items) {
-        std::unique_ptr<struct archive_entry, EntryDeleter> entry(archive_entry_new());
+        ArchiveEntry entry(archive_entry_new());
         archive_entry_copy_pathname(entry.get(), item.path.constData());
         archive_entry_set_mtime(entry.get(), 981173106, 0);
         switch (item.kind) {

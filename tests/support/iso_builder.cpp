@@ -1,5 +1,7 @@
 #include "iso_builder.h"
 
+#include "archive_handles.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -15,13 +17,6 @@
 namespace jk::test {
 
 namespace {
-
-struct WriterDeleter {
-    void operator()(struct archive *a) const { archive_write_free(a); }
-};
-struct EntryDeleter {
-    void operator()(struct archive_entry *e) const { archive_entry_free(e); }
-};
 
 [[noreturn]] void refused(struct archive *a, const QString &what)
 {
@@ -48,7 +43,7 @@ void addTree(struct archive *a, const QByteArray &base, const QByteArray &relati
         struct stat st {};
         if (::stat(path.constData(), &st) != 0)
             throw std::runtime_error(("cannot look at " + path).toStdString());
-        std::unique_ptr<struct archive_entry, EntryDeleter> entry(archive_entry_new());
+        ArchiveEntry entry(archive_entry_new());
         archive_entry_copy_pathname(entry.get(), inside.constData());
         archive_entry_set_filetype(entry.get(), S_ISDIR(st.st_mode) ? AE_IFDIR : AE_IFREG);
         archive_entry_set_perm(entry.get(), st.st_mode & 07777);
@@ -75,7 +70,7 @@ void addTree(struct archive *a, const QByteArray &base, const QByteArray &relati
 
 void buildIso(const QString &folder, const QString &image, IsoNames names)
 {
-    std::unique_ptr<struct archive, WriterDeleter> writer(archive_write_new());
+    ArchiveWriter writer(archive_write_new());
     struct archive *a = writer.get();
     const char *options = names == IsoNames::JolietAndRockRidge ? "joliet,rockridge"
                           : names == IsoNames::Joliet           ? "joliet,!rockridge"
