@@ -23,10 +23,10 @@ public:
     };
     struct Entry {
         // The stored path with '/' between its folders, in the form the
-        // files layer takes (bytes that are not UTF-8 kept): ZIP names
-        // without the UTF-8 mark are read as code page 850, as the DOS tools
-        // that wrote them meant. Empty when the name cannot be read; then
-        // `nameError` says why.
+        // files layer takes (bytes that are not UTF-8 kept, as a tar has
+        // them): ZIP and RAR names without the UTF-8 mark are read as code
+        // page 850, as the DOS tools that wrote them meant. Empty when the
+        // name cannot be read; then `nameError` says why.
         QString path;
         QString nameError;
         Kind kind = Kind::File;
