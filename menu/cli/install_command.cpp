@@ -80,7 +80,7 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
     TZipMaster zip;
     Installer installer(prompter, window, zip);
     try {
-        installer.install(takeChoice(browser.Listing, selected, focused, browser.folder(), game));
+        installer.install(takeChoice(browser.Listing, selected, focused, browser.folder(), game, browser.tree()));
     } catch (const Error &e) {
         out.flush();
         err << e.message() << '\n';

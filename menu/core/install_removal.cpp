@@ -79,9 +79,12 @@ void Removal::sweepFolders(const LeftoverSweep &sweep)
     for (const JournalRecord &r : std::as_const(records_)) {
         if (r.install != id_)
             continue;
-        if (r.kind == Kind::Begin)
+        if (r.kind == Kind::Begin) {
             folders.insert(r.destination);
-        else if (r.kind == Kind::Folder)
+            // An archive of a CD image is copied out beside its destination first.
+            folders.insert(r.destination.contains(u'/') ? r.destination.left(r.destination.lastIndexOf(u'/'))
+                                                        : QString());
+        } else if (r.kind == Kind::Folder)
             folders.insert(r.path);
         else
             folders.insert(r.path.contains(u'/') ? r.path.left(r.path.lastIndexOf(u'/')) : QString());

@@ -6,6 +6,8 @@
 #include "picture_button.h"
 #include "platform/prompt.h"
 #include "resources.h"
+#include "scaled_style.h"
+#include "screen_scale.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,10 +20,23 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 
 namespace jk::menu {
 
 namespace {
+
+// Where the controls sit on the picture, in its own units.
+constexpr QRect ConfigPlace(488, 14, 105, 30);
+constexpr QRect ExitPlace(596, 14, 32, 30);
+constexpr QRect FolderListPlace(31, 57, 183, 200);
+constexpr QRect FileListPlace(247, 57, 359, 200);
+constexpr QRect DescriptionPlace(31, 271, 576, 175);
+// "Erweitern" lets the description cover the folder list and the file list.
+constexpr int ExpandedTop = 57;
+constexpr int ExpandedHeight = 391;
+constexpr int CollapsedTop = 271;
+constexpr int CollapsedHeight = 176;
 
 QPalette whiteOnBlack(QPalette colours)
 {
@@ -35,18 +50,18 @@ QPalette whiteOnBlack(QPalette colours)
 } // namespace
 
 BrowserWindow::BrowserWindow(Prompter &prompter, UnzipEngineLoader &engine, const QString &exeDir,
-                             const QString &startFolder, QWidget *parent)
+                             const QString &startFolder, cd::CdTreePtr tree, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), prompter_(prompter), engine_(engine),
-      browser_(*this, startFolder)
+      browser_(*this, startFolder, tree), descriptionPlace_(DescriptionPlace)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowIcon(QIcon(velmoraPicture(QStringLiteral("icon"))));
     setPalette(whiteOnBlack(palette()));
     setAutoFillBackground(true);
-    setFont(textFont());
-    createControls(startFolder);
+    createControls(startFolder, tree);
     createMenus();
+    applyScale(1);
     ExeDir = exeDir.isEmpty() ? startFolder : QDir::cleanPath(exeDir);
     report([this] { startUp(); });
 }
@@ -55,6 +70,8 @@ BrowserWindow::~BrowserWindow()
 {
     // The engine goes with the window.
     engine_.unload();
+    // The controls outlive the style they were given.
+    setControlsStyle(nullptr);
 }
 
 bool BrowserWindow::report(const std::function<void()> &command)
@@ -62,12 +79,13 @@ bool BrowserWindow::report(const std::function<void()> &command)
     return runReported(prompter_, command);
 }
 
-void BrowserWindow::createControls(const QString &startFolder)
+void BrowserWindow::createControls(const QString &startFolder, const cd::CdTreePtr &tree)
 {
     background = new QLabel(this);
     background->setObjectName(QStringLiteral("Image1"));
-    background->setPixmap(velmoraPicture(QStringLiteral("background")));
-    background->setFixedSize(640, 480);
+    // Drawn to its size, which the pictures for the scale match.
+    background->setScaledContents(true);
+    background->resize(DesignSize);
     background->lower();
 
     configButton = new PictureButton(QStringLiteral("config"), QSize(105, 30), this);
@@ -80,9 +98,9 @@ void BrowserWindow::createControls(const QString &startFolder)
     exitButton->setToolTip(QStringLiteral("Beenden"));
     connect(exitButton, &QAbstractButton::clicked, this, &BrowserWindow::quit);
 
-    folderList = new FolderList(startFolder, this);
+    folderList = new FolderList(startFolder, tree, this);
     folderList->setObjectName(QStringLiteral("Dirs"));
-    folderList->resize(183, 200);
+    folderList->resize(FolderListPlace.size());
     connect(folderList, &FolderList::change, this, &BrowserWindow::folderChanged);
     connect(folderList, &FolderList::moveFailed, this,
             [this](const QString &message) { reportError(prompter_, message); });
@@ -91,7 +109,7 @@ void BrowserWindow::createControls(const QString &startFolder)
     fileList->setObjectName(QStringLiteral("FileList"));
     model_ = new FileListModel([this](int row, int column) { return browser_.cellText(row, column); }, this);
     fileList->setModel(model_);
-    fileList->resize(359, 200);
+    fileList->resize(FileListPlace.size());
     connect(fileList, &FileListView::cacheHint, this, [this](int first, int last) { browser_.cacheRows(first, last); });
     connect(fileList->horizontalHeader(), &QHeaderView::sectionClicked, this, &BrowserWindow::sortByColumn);
     connect(fileList, &FileListView::listClicked, this, &BrowserWindow::showFocusedFile);
@@ -103,12 +121,11 @@ void BrowserWindow::createControls(const QString &startFolder)
     description->setReadOnly(true);
     description->setFrameShape(QFrame::NoFrame);
     description->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
-    description->setFont(memoFont());
     description->setPalette(whiteOnBlack(description->palette()));
     description->setLineWrapMode(QPlainTextEdit::NoWrap);
     description->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    description->resize(576, 175);
+    description->resize(DescriptionPlace.size());
 
     setTabOrder(folderList, fileList);
 }
@@ -160,8 +177,7 @@ void BrowserWindow::startUp()
     if (engine_.installed()) {
         engine_.load();
     } else {
-        MessageBox box;
-        box.caption = applicationTitle();
+        MessageBox box; // a plain message, without a title
         box.text = QStringLiteral("UNZDLL.DLL not found!");
         box.buttons = {BoxButton::Ok};
         prompter_.ask(box);
@@ -173,20 +189,85 @@ void BrowserWindow::startUp()
     // A folder that cannot be entered is reported; the window still gets its layout.
     report([this] { folderList->setDirectory(ExeDir); });
 
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    placeControls(screen ? screen->size() : QSize(640, 480));
+    const QScreen *shownOn = screen();
+    placeControls(shownOn ? shownOn->size() : DesignSize);
+}
+
+void BrowserWindow::applyScale(int scale)
+{
+    scale_ = scale;
+    devicePixelRatio_ = devicePixelRatioF();
+    const QFont text = textFont(scale);
+    setFont(text);
+    background->setPixmap(velmoraPicture(QStringLiteral("background"), scale, devicePixelRatio_));
+    configButton->setScale(scale, devicePixelRatio_);
+    exitButton->setScale(scale, devicePixelRatio_);
+    folderList->setScale(scale, devicePixelRatio_);
+    fileList->setScale(scale);
+    description->setFont(memoFont(scale));
+    // Menus are windows of their own: the window's font does not reach them.
+    fileMenu->setFont(text);
+    descriptionMenu->setFont(text);
+    // Scroll bars and margins grow with the text; the old style goes once
+    // no control uses it.
+    std::unique_ptr<ScaledStyle> style = scale > 1 ? std::make_unique<ScaledStyle>(scale) : nullptr;
+    setControlsStyle(style.get());
+    style_ = std::move(style);
+}
+
+void BrowserWindow::setControlsStyle(QStyle *style)
+{
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{folderList, fileList, description, fileMenu, descriptionMenu})
+        setStyleBelow(control, style);
+}
+
+QRect BrowserWindow::onPicture(const QRect &design) const
+{
+    return scaledPlace(design, background->pos(), scale_);
+}
+
+QRect BrowserWindow::placeOnPicture(const QWidget *control) const
+{
+    return {(control->pos() - background->pos()) / scale_, control->size() / scale_};
 }
 
 void BrowserWindow::placeControls(const QSize &screen)
 {
-    const QPoint corner(screen.width() / 2 - 320, screen.height() / 2 - 240);
-    background->move(corner);
-    configButton->move(corner + QPoint(488, 14));
-    exitButton->move(corner + QPoint(596, 14));
-    folderList->move(corner + QPoint(31, 57));
-    description->move(corner + QPoint(31, 271));
+    const int scale = designScale(screen);
+    if (scale != scale_ || devicePixelRatioF() != devicePixelRatio_)
+        applyScale(scale);
+    const QSize picture = DesignSize * scale_;
+    background->setGeometry(
+        QRect(QPoint(screen.width() / 2 - picture.width() / 2, screen.height() / 2 - picture.height() / 2), picture));
+    configButton->setGeometry(onPicture(ConfigPlace));
+    exitButton->setGeometry(onPicture(ExitPlace));
+    folderList->setGeometry(onPicture(FolderListPlace));
+    description->setGeometry(onPicture(descriptionPlace_));
     // Activation places the list again; until then it sits where it will stay.
-    fileList->move(corner + QPoint(247, 57));
+    fileList->setGeometry(onPicture(FileListPlace));
+}
+
+void BrowserWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown on a screen, or moved to another one: the layout follows it.
+    if (QWindow *window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, &BrowserWindow::followScreen, Qt::UniqueConnection);
+    followScreen(screen());
+}
+
+void BrowserWindow::followScreen(QScreen *shownOn)
+{
+    if (!shownOn)
+        return;
+    if (shownOn != screen_) {
+        disconnect(screenResized_);
+        screen_ = shownOn;
+        screenResized_ =
+            connect(shownOn, &QScreen::geometryChanged, this, [this, shownOn] { placeControls(shownOn->size()); });
+    }
+    placeControls(shownOn->size());
 }
 
 void BrowserWindow::changeEvent(QEvent *event)
@@ -199,7 +280,7 @@ void BrowserWindow::changeEvent(QEvent *event)
 void BrowserWindow::windowActivated()
 {
     report([this] { browser_.windowActivated(); });
-    fileList->move(background->pos() + QPoint(247, 57));
+    fileList->move(onPicture(FileListPlace).topLeft());
 }
 
 void BrowserWindow::folderChanged()
@@ -243,14 +324,14 @@ void BrowserWindow::quit()
 
 void BrowserWindow::toggleExpanded()
 {
-    const int top = background->y();
     if (expandAction->isChecked()) {
-        description->move(description->x(), top + 57);
-        description->resize(description->width(), 391);
+        descriptionPlace_.moveTop(ExpandedTop);
+        descriptionPlace_.setHeight(ExpandedHeight);
     } else {
-        description->resize(description->width(), 176);
-        description->move(description->x(), top + 271);
+        descriptionPlace_.setHeight(CollapsedHeight);
+        descriptionPlace_.moveTop(CollapsedTop);
     }
+    description->setGeometry(onPicture(descriptionPlace_));
 }
 
 void BrowserWindow::toggleWordWrap()

@@ -8,15 +8,19 @@
 #include "menu/core/folder_browser.h"
 #include "menu/core/settings.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QDialog;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QScreen;
+class QStyle;
 
 namespace jk {
 class Prompter;
@@ -28,6 +32,7 @@ class FileListModel;
 class FileListView;
 class FolderList;
 class PictureButton;
+class ScaledStyle;
 class UnzipEngineLoader;
 
 class BrowserWindow : public QWidget, private BrowserView {
@@ -36,16 +41,23 @@ public:
     // Runs the start-up steps of the window: settings, engine, folder list,
     // layout. The folder list starts at `startFolder` and then moves to
     // `exeDir`, the program's own folder (or the CD folder given on the
-    // command line); an empty `exeDir` stands for `startFolder`.
+    // command line); an empty `exeDir` stands for `startFolder`. Both are
+    // folders of `tree`: the disk, or a CD image.
     BrowserWindow(Prompter &prompter, UnzipEngineLoader &engine, const QString &exeDir, const QString &startFolder,
-                  QWidget *parent = nullptr);
+                  cd::CdTreePtr tree = cd::diskTree(), QWidget *parent = nullptr);
     ~BrowserWindow() override;
 
     // The configuration dialog the configuration picture opens.
     void setConfigDialog(QDialog *dialog) { configDialog_ = dialog; }
     QDialog *configDialog() const { return configDialog_; }
-    // Places the picture and the controls for a screen of this size.
+    // Places the picture and the controls for a screen of this size (in
+    // device-independent pixels), drawn at the largest whole factor of the
+    // picture's own size that fits it.
     void placeControls(const QSize &screen);
+    // The factor the picture and the controls are drawn at.
+    int scale() const { return scale_; }
+    // Where a control sits on the picture, in the picture's own 640 x 480 units.
+    QRect placeOnPicture(const QWidget *control) const;
     // Set when start-up found no engine: the program ends once start-up is through.
     bool terminationRequested() const { return terminate_; }
 
@@ -95,12 +107,19 @@ public slots:
     void toggleWordWrap();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void startUp();
-    void createControls(const QString &startFolder);
+    // Texts, pictures and style for drawing at `scale` on this window's screen.
+    void applyScale(int scale);
+    // The controls with text and scroll bars; none: the application's style.
+    void setControlsStyle(QStyle *style);
+    void followScreen(QScreen *screen);
+    QRect onPicture(const QRect &design) const;
+    void createControls(const QString &startFolder, const cd::CdTreePtr &tree);
     void createMenus();
     bool report(const std::function<void()> &command);
 
@@ -119,6 +138,13 @@ private:
     FileListModel *model_ = nullptr;
     QDialog *configDialog_ = nullptr;
     bool terminate_ = false;
+    int scale_ = 1;
+    qreal devicePixelRatio_ = 1.0;
+    std::unique_ptr<ScaledStyle> style_; // for a scale above 1
+    // The description's place on the picture; "Erweitern" changes it.
+    QRect descriptionPlace_;
+    QPointer<QScreen> screen_;
+    QMetaObject::Connection screenResized_;
 };
 
 } // namespace jk::menu

@@ -4,6 +4,7 @@
 #include "menu/core/game_config.h"
 #include "platform/prompt.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+
+#include <utility>
 
 namespace jk::menu {
 
@@ -93,6 +96,11 @@ ConfigDialog::ConfigDialog(Settings &settings, Prompter &prompter, QWidget *pare
     setFont(font);
     setFixedSize(329, 167);
     createControls();
+    // The focus can go to another application from one of the dialog's boxes too.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && isVisible())
+            refillOnActivation_ = true;
+    });
 }
 
 ConfigDialog::~ConfigDialog() = default;
@@ -216,6 +224,20 @@ void ConfigDialog::showEvent(QShowEvent *event)
     // Opening is the first activation; the ones after its own boxes come
     // through the refilling prompter.
     fillFromSettings();
+    refillOnActivation_ = false;
+}
+
+void ConfigDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (!isActiveWindow()) {
+        // No window of the program took the focus: another application did.
+        refillOnActivation_ = QApplication::activeWindow() == nullptr;
+    } else if (std::exchange(refillOnActivation_, false)) {
+        fillFromSettings();
+    }
 }
 
 void ConfigDialog::keyPressEvent(QKeyEvent *event)

@@ -70,6 +70,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -82,6 +83,11 @@ private:
     // box closes, as the dialog does each time it becomes active again.
     std::unique_ptr<Prompter> boxes_;
     QButtonGroup *autoStartGroup_;
+    // Set when the dialog lost the focus to another application: becoming
+    // active again then fills the controls. Losing it to one of its own boxes
+    // does not, since their closing has filled them already, and Qt reports
+    // that activation only after the handler that asked went on.
+    bool refillOnActivation_ = false;
 };
 
 } // namespace jk::menu

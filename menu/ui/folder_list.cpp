@@ -16,38 +16,44 @@ namespace {
 
 constexpr int ItemHeight = 16;
 constexpr int Indent = 10;
+constexpr int IconSize = 14;
 constexpr int LevelRole = Qt::UserRole + 1;
 constexpr int PathRole = Qt::UserRole + 2;
+constexpr int OpenRole = Qt::UserRole + 3;
 
-// Indents each item by its level and keeps the rows 16 pixels high.
+// Indents each item by its level and keeps the rows 16 pixels high, both
+// at the list's scale.
 class LevelDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit LevelDelegate(FolderList *list) : QStyledItemDelegate(list), list_(list) {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionViewItem indented = option;
-        indented.rect.setLeft(option.rect.left() + index.data(LevelRole).toInt() * Indent);
+        indented.rect.setLeft(option.rect.left() + indent(index));
         QStyledItemDelegate::paint(painter, indented, index);
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setWidth(size.width() + index.data(LevelRole).toInt() * Indent);
-        size.setHeight(ItemHeight);
+        size.setWidth(size.width() + indent(index));
+        size.setHeight(ItemHeight * list_->scale());
         return size;
     }
+
+private:
+    int indent(const QModelIndex &index) const { return index.data(LevelRole).toInt() * Indent * list_->scale(); }
+    const FolderList *list_;
 };
 
 } // namespace
 
-FolderList::FolderList(const QString &folder, QWidget *parent)
-    : QListWidget(parent), directory_(QDir::cleanPath(folder))
+FolderList::FolderList(const QString &folder, cd::CdTreePtr tree, QWidget *parent)
+    : QListWidget(parent), tree_(std::move(tree)), directory_(QDir::cleanPath(folder))
 {
     setItemDelegate(new LevelDelegate(this));
-    setIconSize(QSize(14, 14));
     setUniformItemSizes(true);
     setFrameShape(QFrame::NoFrame);
-    setFont(textFont());
+    setScale(1, 1.0);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::black);
     colours.setColor(QPalette::Window, Qt::black);
@@ -56,16 +62,30 @@ FolderList::FolderList(const QString &folder, QWidget *parent)
     refill();
 }
 
+void FolderList::setScale(int scale, qreal devicePixelRatio)
+{
+    scale_ = scale;
+    setFont(textFont(scale));
+    setIconSize(QSize(IconSize, IconSize) * scale);
+    open_ = QIcon(velmoraPicture(QStringLiteral("folder_open"), scale, devicePixelRatio));
+    closed_ = QIcon(velmoraPicture(QStringLiteral("folder_closed"), scale, devicePixelRatio));
+    for (int row = 0; row < count(); ++row)
+        item(row)->setIcon(item(row)->data(OpenRole).toBool() ? open_ : closed_);
+    // The rows' height changed with the scale; the folder shown stays in view.
+    scheduleDelayedItemsLayout();
+    if (currentItem())
+        scrollToItem(currentItem());
+}
+
 void FolderList::refill()
 {
-    static const QIcon open(velmoraPicture(QStringLiteral("folder_open")));
-    static const QIcon closed(velmoraPicture(QStringLiteral("folder_closed")));
     clear();
     QListWidgetItem *current = nullptr;
-    for (const FolderLevel &level : folderLevels(directory_)) {
-        auto *item = new QListWidgetItem(level.open ? open : closed, level.name, this);
+    for (const FolderLevel &level : folderLevels(*tree_, directory_)) {
+        auto *item = new QListWidgetItem(level.open ? open_ : closed_, level.name, this);
         item->setData(LevelRole, level.level);
         item->setData(PathRole, level.path);
+        item->setData(OpenRole, level.open);
         if (level.path == directory_)
             current = item;
     }
@@ -78,7 +98,7 @@ void FolderList::setDirectory(const QString &path)
 {
     if (QDir::cleanPath(path) == directory_)
         return;
-    directory_ = resolveFolder(path);
+    directory_ = tree_->resolveFolder(path);
     refill();
     emit change();
 }

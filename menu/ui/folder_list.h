@@ -5,6 +5,9 @@
 // shown is a value of the list: moving never changes the process's current
 // folder.
 
+#include "menu/cd/cd_tree.h"
+
+#include <QIcon>
 #include <QListWidget>
 
 namespace jk::menu {
@@ -12,8 +15,9 @@ namespace jk::menu {
 class FolderList : public QListWidget {
     Q_OBJECT
 public:
-    // Starts at `folder`, a full path.
-    explicit FolderList(const QString &folder, QWidget *parent = nullptr);
+    // Starts at `folder`, a full path of `tree` (the disk, or a CD image
+    // whose file is the list's root).
+    explicit FolderList(const QString &folder, cd::CdTreePtr tree = cd::diskTree(), QWidget *parent = nullptr);
 
     QString directory() const { return directory_; }
     // Moves to `path`: the list shows it, as the system resolves it, and
@@ -22,6 +26,10 @@ public:
     void setDirectory(const QString &path);
     // Re-reads the shown folder's sub-folders.
     void refill();
+    // Drawn at `scale` times its size: text, item height, indent and
+    // pictures, these from the files for this many device pixels.
+    void setScale(int scale, qreal devicePixelRatio);
+    int scale() const { return scale_; }
 
 signals:
     void change();
@@ -35,7 +43,11 @@ protected:
 private:
     void openItem(QListWidgetItem *item);
 
+    cd::CdTreePtr tree_;
     QString directory_;
+    int scale_ = 1;
+    QIcon open_;
+    QIcon closed_;
 };
 
 } // namespace jk::menu

@@ -1,5 +1,7 @@
 #include "progress_window.h"
 
+#include "screen_scale.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -7,33 +9,50 @@
 
 namespace jk::menu {
 
+namespace {
+
+constexpr QSize ClientSize(368, 37);
+constexpr QRect LabelPlace(0, 0, 368, 17);
+constexpr QRect BarPlace(0, 17, 368, 21);
+constexpr int FontPixels = 10;
+
+} // namespace
+
 ProgressWindow::ProgressWindow(QWidget *parent) : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("MsgForm"));
     setWindowTitle(QStringLiteral("Installiere"));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(10);
-    setFont(font);
-    setFixedSize(368, 37);
 
     fileLabel = new QLabel(this);
     fileLabel->setObjectName(QStringLiteral("Label1"));
     fileLabel->setAlignment(Qt::AlignCenter);
-    fileLabel->setGeometry(0, 0, 368, 17);
 
     progressBar = new QProgressBar(this);
     progressBar->setObjectName(QStringLiteral("ProgressBar1"));
-    progressBar->setGeometry(0, 17, 368, 21);
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressBar->setTextVisible(false);
+    setScale(1);
+}
+
+void ProgressWindow::setScale(int scale)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(FontPixels * scale);
+    setFont(font);
+    setFixedSize(ClientSize * scale);
+    fileLabel->setGeometry(scaledPlace(LabelPlace, {}, scale));
+    progressBar->setGeometry(scaledPlace(BarPlace, {}, scale));
 }
 
 void ProgressWindow::showProgress()
 {
     if (isVisible())
         return;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    // Over the browser window, wherever that is.
+    const QWidget *owner = parentWidget();
+    if (const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen()) {
+        setScale(designScale(screen->size()));
         QRect frame(QPoint(0, 0), size());
         frame.moveCenter(screen->geometry().center());
         move(frame.topLeft());

@@ -19,6 +19,10 @@ public:
     QLabel *fileLabel; // the file being worked on
     QProgressBar *progressBar;
 
+    // Drawn at `scale` times its size, as the browser window is on the same
+    // screen; showing the window sets it for the screen it shows on.
+    void setScale(int scale);
+
     // ProgressSink
     void showProgress() override;
     void closeProgress() override;

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -46,12 +47,20 @@ QMessageBox::ButtonRole buttonRole(BoxButton button)
     return QMessageBox::RejectRole;
 }
 
+QString windowTitle(const QString &caption)
+{
+    // Qt hands the window system the application's name for an empty
+    // title; a blank one shows as none.
+    return caption.isEmpty() ? QStringLiteral(" ") : caption;
+}
+
 } // namespace
 
 BoxButton QtPrompter::ask(const MessageBox &box)
 {
     // A path that is not UTF-8 shows its odd bytes as replacement characters.
-    QMessageBox dialog(qtIcon(box.icon), box.caption, files::displayName(box.text), QMessageBox::NoButton, parent_);
+    QMessageBox dialog(qtIcon(box.icon), windowTitle(box.caption), files::displayName(box.text), QMessageBox::NoButton,
+                       parent_);
     QList<std::pair<QAbstractButton *, BoxButton>> buttons;
     for (BoxButton b : box.buttons) {
         QPushButton *button = dialog.addButton(buttonText(b), buttonRole(b));
@@ -94,6 +103,25 @@ std::optional<QStringList> QtPrompter::chooseFiles(const OpenFileRequest &reques
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFiles();
+}
+
+std::optional<QString> QtPrompter::askText(const TextRequest &request)
+{
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(request.caption);
+    dialog.setLabelText(request.label);
+    if (request.choices.isEmpty()) {
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setTextValue(request.text);
+    } else {
+        dialog.setComboBoxItems(request.choices);
+        dialog.setComboBoxEditable(false);
+        if (request.choices.contains(request.text))
+            dialog.setTextValue(request.text);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 } // namespace jk

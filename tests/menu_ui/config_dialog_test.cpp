@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "support/scripted_prompter.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,11 +17,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -433,6 +436,74 @@ TEST_F(ConfigDialogTest, EnterDoesNotAcceptAndEscCancels)
     EXPECT_FALSE(config.isVisible());
     open();
     EXPECT_EQ(config.folderEdit->text(), QStringLiteral("/gespeichert/"));
+}
+
+// Shows each box over the dialog, as a window system does: the box takes
+// the focus while it is open, and the dialog hears that it is active again
+// only once the handler that asked has gone on.
+class BoxesOverTheDialog : public ScriptedPrompter {
+public:
+    QWidget *dialog = nullptr;
+
+    jk::BoxButton ask(const jk::MessageBox &box) override
+    {
+        const jk::BoxButton answer = ScriptedPrompter::ask(box);
+        QMessageBox shown(QMessageBox::NoIcon, box.caption, box.text, QMessageBox::Ok, dialog);
+        QTimer::singleShot(0, &shown, [this, &shown] {
+            shown.activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &shown; }));
+            EXPECT_FALSE(dialog->isActiveWindow());
+            shown.accept();
+        });
+        shown.exec();
+        QTimer::singleShot(0, dialog, [this] { dialog->activateWindow(); });
+        return answer;
+    }
+};
+
+TEST_F(ConfigDialogTest, ActiveAgainAfterItsOwnBoxKeepsWhatSuchenFound)
+{
+    setGameEntry([](jk::Registry &reg) { reg.writeString("Executable", "C:\\Games\\Jedi\\JK.EXE"); });
+    settings = {"/gespeichert/", "Saved.exe", "", ".GER", true, true};
+    BoxesOverTheDialog boxes;
+    ConfigDialog config(settings, boxes);
+    boxes.dialog = &config;
+    config.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&config));
+
+    boxes.expect(Found);
+    config.searchButton->click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&config));
+    EXPECT_EQ(boxes.pending(), 0);
+    EXPECT_EQ(config.folderEdit->text(), QStringLiteral("C:\\Games\\Jedi\\"));
+    EXPECT_EQ(config.exeCombo->currentText(), QStringLiteral("JK.EXE"));
+}
+
+TEST_F(ConfigDialogTest, ActiveAgainAfterAnotherApplicationShowsTheSettings)
+{
+    settings = {"/gespeichert/", "Saved.exe", "-x", ".GER", true, true};
+    ConfigDialog &config = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&config));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        type(QStringLiteral("/bearbeitet/"), QStringLiteral("Edited.exe"));
+        config.autoStartNo->setChecked(true);
+        // A window that is none of the program's widgets takes the focus, as
+        // another application's would.
+        QWindow elsewhere;
+        elsewhere.resize(100, 100);
+        elsewhere.show();
+        elsewhere.requestActivate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !config.isActiveWindow(); }));
+        EXPECT_EQ(QApplication::activeWindow(), nullptr);
+        // Away, the dialog keeps what was typed; back, it shows the settings.
+        EXPECT_EQ(config.folderEdit->text(), QStringLiteral("/bearbeitet/"));
+        config.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&config));
+        EXPECT_EQ(config.folderEdit->text(), QStringLiteral("/gespeichert/"));
+        EXPECT_EQ(config.exeCombo->currentText(), QStringLiteral("Saved.exe"));
+        EXPECT_TRUE(config.autoStartYes->isChecked());
+    }
 }
 
 class ConfigFromBrowserTest : public ::testing::Test, protected jk::test::MenuWorld {};
