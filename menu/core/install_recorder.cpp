@@ -130,10 +130,10 @@ void InstallRecorder::placeFile(const QString &target, const FileDigest &placed,
     record.hash = placed.hash;
 
     const InstallJournal::Lock lock(journal_);
+    const Journal current = journal_.read();
     record.prior = backUp(target, journal_.backups(), id_);
     // Which install's file this one replaces, so that removing that one
     // later leaves the file to this one.
-    const Journal current = journal_.read();
     for (qsizetype i = current.records.size() - 1; i >= 0; --i) {
         const JournalRecord &r = current.records[i];
         if (r.kind != JournalRecord::Kind::File || r.path != record.path)
