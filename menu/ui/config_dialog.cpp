@@ -3,6 +3,7 @@
 #include "installed_dialog.h"
 #include "menu/core/game_config.h"
 #include "platform/prompt.h"
+#include "screen_centre.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include <utility>
 
@@ -215,11 +215,7 @@ void ConfigDialog::showInstalled()
 
 void ConfigDialog::showEvent(QShowEvent *event)
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(*this);
     QDialog::showEvent(event);
     // Opening is the first activation; the ones after its own boxes come
     // through the refilling prompter.

@@ -2,12 +2,11 @@
 
 #include "platform/files.h"
 #include "platform/prompt.h"
+#include "screen_centre.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -65,12 +64,7 @@ InstalledDialog::InstalledDialog(const QString &gameFolder, Prompter &prompter, 
 
 void InstalledDialog::showEvent(QShowEvent *event)
 {
-    // Centred on the screen, as the program's other windows are.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(*this);
     QDialog::showEvent(event);
 }
 

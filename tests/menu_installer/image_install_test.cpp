@@ -31,6 +31,15 @@ public:
     std::optional<QStringList> chooseFiles(const OpenFileRequest &) override { return std::nullopt; }
 };
 
+// An installer with this build's engine whose boxes are written down.
+struct ImageRun {
+    RecordingPrompter prompter;
+    RecordingSink sink;
+    TZipMaster zip;
+    menu::Installer installer{prompter, sink, zip};
+    ImageRun() { zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)}; }
+};
+
 struct InstallResult {
     QStringList messages;
     QStringList files;    // "path: bytes" below the game folder, hidden ones included, but for the journal's
@@ -64,21 +73,17 @@ protected:
         for (int row = 0; row < listing.Count(); ++row)
             if (names.isEmpty() || names.contains(listing.GetFileName(row)))
                 selected << row;
-        RecordingPrompter prompter;
-        RecordingSink sink;
-        TZipMaster zip;
-        zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
-        menu::Installer installer(prompter, sink, zip);
+        ImageRun live;
         InstallResult result;
         try {
-            installer.install(menu::takeChoice(listing, selected, selected.value(0, -1), cdFolder, game, tree));
+            live.installer.install(menu::takeChoice(listing, selected, selected.value(0, -1), cdFolder, game, tree));
         } catch (const Error &e) {
             result.error = e.message();
         }
-        result.failures = installer.failures();
+        result.failures = live.installer.failures();
         // The same text for both: the CD's and the game's places as names.
         const QString cdRoot = fromImage ? cd.image : cd.folder;
-        for (QString text : prompter.texts)
+        for (QString text : live.prompter.texts)
             result.messages << text.replace(cdRoot, QStringLiteral("<CD>")).replace(game, QStringLiteral("<GAME>/"));
         result.error.replace(cdRoot, QStringLiteral("<CD>")).replace(game, QStringLiteral("<GAME>/"));
         QDirIterator it(game, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -173,16 +178,13 @@ TEST_F(ImageInstallTest, AnArchiveWithoutRoomOnTheGameDiskIsSaidAndTheRunGoesOn)
         for (int row = 0; row < listing.Count(); ++row)
             if (listing.GetFileName(row) == u"Mask.zip" || listing.GetFileName(row) == u"ROBE.ZIP")
                 selected << row;
-        RecordingPrompter prompter;
-        RecordingSink sink;
-        TZipMaster zip;
-        zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
-        menu::Installer installer(prompter, sink, zip);
-        installer.install(menu::takeChoice(listing, selected, selected.first(), skins, game, tree));
-        EXPECT_EQ(installer.failures(), 1);
-        ASSERT_EQ(prompter.texts.size(), 2) << prompter.texts.join(u'\n').toStdString();
-        EXPECT_TRUE(prompter.texts[0].contains(skins + QStringLiteral("/Mask.zip"))) << prompter.texts[0].toStdString();
-        EXPECT_EQ(prompter.texts[1], QStringLiteral("Installierung abgeschlossen!"));
+        ImageRun live;
+        live.installer.install(menu::takeChoice(listing, selected, selected.first(), skins, game, tree));
+        EXPECT_EQ(live.installer.failures(), 1);
+        ASSERT_EQ(live.prompter.texts.size(), 2) << live.prompter.texts.join(u'\n').toStdString();
+        EXPECT_TRUE(live.prompter.texts[0].contains(skins + QStringLiteral("/Mask.zip")))
+            << live.prompter.texts[0].toStdString();
+        EXPECT_EQ(live.prompter.texts[1], QStringLiteral("Installierung abgeschlossen!"));
         // No empty folder for the archive that did not fit, no copy left over.
         EXPECT_EQ(gameEntries(game), QStringList({"ROBE"}));
         QDir(game + QStringLiteral("ROBE")).removeRecursively();
@@ -193,15 +195,11 @@ TEST_F(ImageInstallTest, WhatAKilledRunCopiedOutOfTheImageGoesWithTheNextRun)
 {
     const QString game = cd.tree.mkdir(QStringLiteral("game")) + u'/';
     const KilledChild child = killHalfWay([&](const std::function<void()> &halfWay) {
-        RecordingPrompter prompter;
-        RecordingSink sink;
-        TZipMaster zip;
-        zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
-        menu::Installer installer(prompter, sink, zip);
-        installer.eventInterval = 0;
+        ImageRun live;
+        live.installer.eventInterval = 0;
         // Killed while the archive is out of the image, before the engine is done.
-        installer.pumpEvents = halfWay;
-        installer.extractZip(*image, cd.inImage(QStringLiteral("SKINS/Mask.zip")), game + QStringLiteral("MASK"));
+        live.installer.pumpEvents = halfWay;
+        live.installer.extractZip(*image, cd.inImage(QStringLiteral("SKINS/Mask.zip")), game + QStringLiteral("MASK"));
     });
     ASSERT_TRUE(child.reachedHalfWay);
     ASSERT_TRUE(child.killed);
@@ -209,14 +207,10 @@ TEST_F(ImageInstallTest, WhatAKilledRunCopiedOutOfTheImageGoesWithTheNextRun)
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left.first().startsWith(QStringLiteral(".~install-%1-").arg(child.pid))) << left.first().toStdString();
 
-    RecordingPrompter prompter;
-    RecordingSink sink;
-    TZipMaster zip;
-    zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
-    menu::Installer installer(prompter, sink, zip);
+    ImageRun live;
     QDir().mkpath(game + QStringLiteral("ROBE"));
-    installer.extractZip(*image, cd.inImage(QStringLiteral("SKINS/ROBE.ZIP")), game + QStringLiteral("ROBE"));
-    EXPECT_EQ(prompter.texts, QStringList());
+    live.installer.extractZip(*image, cd.inImage(QStringLiteral("SKINS/ROBE.ZIP")), game + QStringLiteral("ROBE"));
+    EXPECT_EQ(live.prompter.texts, QStringList());
     EXPECT_EQ(gameEntries(game), QStringList({"ROBE"}));
     EXPECT_EQ(cd.tree.read(QStringLiteral("game/ROBE/readme.txt")), QByteArray("lies"));
 }
@@ -232,23 +226,18 @@ TEST_F(ImageInstallTest, AnInstallKilledWithItsArchiveOutOfTheImageCanBeRemoved)
         for (int row = 0; row < listing.Count(); ++row)
             if (listing.GetFileName(row) == u"Mask.zip")
                 selected << row;
-        RecordingPrompter prompter;
-        RecordingSink sink;
-        TZipMaster zip;
-        zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
-        menu::Installer installer(prompter, sink, zip);
-        installer.eventInterval = 0;
-        installer.pumpEvents = halfWay;
-        installer.install(menu::takeChoice(listing, selected, selected.value(0, -1), skins, game, image));
+        ImageRun live;
+        live.installer.eventInterval = 0;
+        live.installer.pumpEvents = halfWay;
+        live.installer.install(menu::takeChoice(listing, selected, selected.value(0, -1), skins, game, image));
     });
     ASSERT_TRUE(child.reachedHalfWay && child.killed);
     const menu::InstallJournal journal(game);
     const QList<menu::InstalledAddOn> installs = journal.installs();
     ASSERT_EQ(installs.size(), 1);
-    TZipMaster zip;
-    zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
+    ImageRun after;
     const menu::RemovalOutcome outcome =
-        menu::removeInstall(journal, installs[0].id, [&](const QString &folder) { zip.RemoveLeftovers(folder); });
+        menu::removeInstall(journal, installs[0].id, [&](const QString &folder) { after.zip.RemoveLeftovers(folder); });
     EXPECT_TRUE(outcome.complete) << outcome.notes.join(u'\n').toStdString();
     // Neither the archive copied out of the image nor anything of it stays.
     EXPECT_EQ(gameEntries(game), QStringList());
