@@ -58,12 +58,14 @@ bool targetFault(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS;
 }
 
-// Windows will not create a file over a folder or a read-only file.
+// Windows will not create a file over a folder or a read-only file; errno
+// says which stands there.
 bool replaceable(const QString &target)
 {
     struct stat st;
     if (::stat(encode(target).constData(), &st) != 0)
         return true;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
 }
 
@@ -130,6 +132,7 @@ StepCopy::~StepCopy()
 bool StepCopy::failWith(Fault fault)
 {
     fault_ = fault;
+    error_ = fault == Fault::SourceChanged ? 0 : errno;
     return false;
 }
 

@@ -56,6 +56,9 @@ public:
 
     // What went wrong so far; None while all is well.
     Fault fault() const { return fault_; }
+    // The system's reason for the fault (an errno value); 0 when it has none,
+    // as for a source that changed.
+    int error() const { return error_; }
     qint64 sourceSize() const { return size_; }
     qint64 written() const { return written_; }
     bool atEnd() const { return atEnd_; }
@@ -97,6 +100,7 @@ private:
     bool finished_ = false;
     bool committed_ = false;
     Fault fault_ = Fault::None;
+    int error_ = 0;
     std::vector<char> buffer_;
     std::unique_ptr<QCryptographicHash> hash_;
 };

@@ -14,6 +14,7 @@
 #include "platform/copy_leftovers.h"
 #include "platform/errors.h"
 #include "platform/file_step_copy.h"
+#include "platform/file_sys.h"
 #include "platform/files.h"
 #include "platform/finally.h"
 
@@ -45,13 +46,21 @@ QString expandTarget(const QString &target)
     return full;
 }
 
+// A read or a write that failed says why: a full disk and a damaged CD
+// call for different things.
+[[noreturn]] void failBecause(const QString &text, int error)
+{
+    throw Error(error != 0 ? text + QStringLiteral(": ") + files::sys::reason(error) : text);
+}
+
 [[noreturn]] void copyFailed(const files::StepCopy &copy, const QString &source, const QString &target)
 {
     using Fault = files::StepCopy::Fault;
     switch (copy.fault()) {
     case Fault::OpenSource: fail("Datei %1 kann nicht geöffnet werden", source);
-    case Fault::ReadSource: fail("Datei %1 kann nicht gelesen werden", source);
-    case Fault::WriteTarget: fail("Datei %1 kann nicht geschrieben werden", target);
+    case Fault::ReadSource: failBecause(QStringLiteral("Datei %1 kann nicht gelesen werden").arg(source), copy.error());
+    case Fault::WriteTarget:
+        failBecause(QStringLiteral("Datei %1 kann nicht geschrieben werden").arg(target), copy.error());
     case Fault::SourceChanged: fail("Datei %1 wurde während des Kopierens verändert", source);
     case Fault::CreateTarget:
     case Fault::None: break;
@@ -179,9 +188,19 @@ void Installer::copyOut(const cd::CdTree &from, const QString &archive, const QS
                 .arg(archive, disk, german.toString(entry->size), german.toString(free)));
     }
     files::StepCopy copy(from.openFile(archive), copied, TransferSize);
-    runCopy(copy, archive, copied);
-    if (!copy.place())
-        copyFailed(copy, archive, copied);
+    try {
+        runCopy(copy, archive, copied);
+        if (!copy.place())
+            copyFailed(copy, archive, copied);
+    } catch (const Error &) {
+        // The copy is a hidden file of ours: what the player can act on is
+        // the disk that did not take it.
+        using Fault = files::StepCopy::Fault;
+        if (copy.fault() != Fault::WriteTarget && copy.fault() != Fault::CreateTarget)
+            throw;
+        failBecause(QStringLiteral("Datei %1 kann nicht auf das Laufwerk von %2 kopiert werden").arg(archive, disk),
+                    copy.error());
+    }
 }
 
 } // namespace jk::menu

@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -87,21 +88,24 @@ TEST(StepCopy, RefusesWhatCannotBeCopiedAndLeavesNothingBehind)
     tree.mkdir("game/FOLDER.GOB");
     const QString readOnly = tree.write("game/RO.GOB", "kept");
     jk::test::setMode(readOnly, 0444);
+    // The reason goes with the fault, for the caller's message.
     const struct {
         QString source, target;
         Fault fault;
+        int error;
     } cases[] = {
-        {tree.path("cd/MISSING.GOB"), tree.path("game/X.GOB"), Fault::OpenSource},
-        {fifo, tree.path("game/X.GOB"), Fault::OpenSource},
-        {tree.path("cd"), tree.path("game/X.GOB"), Fault::OpenSource},
-        {good, tree.path("game/FOLDER.GOB"), Fault::CreateTarget},
-        {good, readOnly, Fault::CreateTarget},
-        {good, tree.path("game/NOWHERE/X.GOB"), Fault::CreateTarget},
+        {tree.path("cd/MISSING.GOB"), tree.path("game/X.GOB"), Fault::OpenSource, ENOENT},
+        {fifo, tree.path("game/X.GOB"), Fault::OpenSource, ENOTSUP},
+        {tree.path("cd"), tree.path("game/X.GOB"), Fault::OpenSource, ENOTSUP},
+        {good, tree.path("game/FOLDER.GOB"), Fault::CreateTarget, EISDIR},
+        {good, readOnly, Fault::CreateTarget, EACCES},
+        {good, tree.path("game/NOWHERE/X.GOB"), Fault::CreateTarget, ENOENT},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.source.toStdString() + " -> " + c.target.toStdString());
         StepCopy copy(c.source, c.target, 4096);
         EXPECT_EQ(copy.fault(), c.fault);
+        EXPECT_EQ(copy.error(), c.error);
         EXPECT_FALSE(copy.step());
         EXPECT_FALSE(copy.commit());
     }
@@ -123,6 +127,7 @@ TEST(StepCopy, AFullDiskIsAWriteFaultAndKeepsTheEarlierFile)
         ASSERT_EQ(copy.fault(), Fault::None);
         runSteps(copy);
         EXPECT_EQ(copy.fault(), Fault::WriteTarget);
+        EXPECT_EQ(copy.error(), ENOSPC);
         EXPECT_FALSE(copy.commit());
     }
     EXPECT_EQ(tree.read("disk/big.gob"), "earlier");

@@ -8,7 +8,9 @@
 #include "menu/core/browser_text.h"
 #include "menu/core/install_journal.h"
 #include "menu/core/install_removal.h"
+#include "platform/finally.h"
 #include "support/cd_fixture.h"
+#include "support/file_faults.h"
 #include "support/killed_child.h"
 #include "support/program_run.h"
 #include "support/scoped_mount.h"
@@ -189,6 +191,26 @@ TEST_F(ImageInstallTest, AnArchiveWithoutRoomOnTheGameDiskIsSaidAndTheRunGoesOn)
         EXPECT_EQ(gameEntries(game), QStringList({"ROBE"}));
         QDir(game + QStringLiteral("ROBE")).removeRecursively();
     }
+}
+
+TEST_F(ImageInstallTest, AnArchiveTheDiskStopsTakingIsSaidWithTheDiskAndTheReason)
+{
+    // Room enough when the run looks, full before Mask.zip (70 KB) is out of
+    // the image: the message names the archive, the disk and why, never the
+    // hidden copy, and the run goes on with ROBE.ZIP.
+    files::testing::failWritesAfter(20000);
+    const Finally clear([] { files::testing::clearFaults(); });
+    const InstallResult result = install(true, QStringLiteral("SKINS"), {"Mask.zip", "ROBE.ZIP"});
+    EXPECT_EQ(result.error, QString());
+    EXPECT_EQ(result.failures, 1);
+    EXPECT_TRUE(
+        result.messages.contains(QStringLiteral("Datei <CD>/SKINS/Mask.zip kann nicht auf das Laufwerk von "
+                                                "<GAME>/ kopiert werden: No space left on device")))
+        << result.messages.join(u'\n').toStdString();
+    EXPECT_EQ(result.messages.last(), QStringLiteral("Installierung abgeschlossen!"));
+    EXPECT_EQ(result.installs, QStringList{QStringLiteral("<CD>/SKINS/ROBE.ZIP (2)")});
+    for (const QString &file : result.files)
+        EXPECT_TRUE(file.startsWith(QStringLiteral("ROBE"))) << file.toStdString();
 }
 
 TEST_F(ImageInstallTest, WhatAKilledRunCopiedOutOfTheImageGoesWithTheNextRun)

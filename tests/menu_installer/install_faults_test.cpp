@@ -73,7 +73,9 @@ TEST_F(InstallerTest, FailingWriteKeepsTheEarlierCopyAndEndsTheRun)
         installer.install(choose("cd/LEVELS/MULTI"));
         ADD_FAILURE() << "no error";
     } catch (const Error &e) {
-        EXPECT_EQ(e.message(), "Datei " + game("EPISODE/ABC.GOB") + " kann nicht geschrieben werden");
+        // The reason too: a full disk asks for room, not for another CD.
+        EXPECT_EQ(e.message(),
+                  "Datei " + game("EPISODE/ABC.GOB") + " kann nicht geschrieben werden: No space left on device");
     }
     files::testing::clearFaults();
     EXPECT_EQ(prompter.shown().size(), 0);
@@ -98,7 +100,7 @@ TEST_F(InstallerTest, FailingReadIsSaidWithTheSourcesPath)
         installer.copyWithProgress(source, game());
         ADD_FAILURE() << "no error";
     } catch (const Error &e) {
-        EXPECT_EQ(e.message(), "Datei " + source + " kann nicht gelesen werden");
+        EXPECT_EQ(e.message(), "Datei " + source + " kann nicht gelesen werden: Input/output error");
     }
     EXPECT_EQ(allBelow("game"), QStringList{});
 }
