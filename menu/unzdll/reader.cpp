@@ -4,6 +4,7 @@
 #include "file_handle.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -44,8 +45,11 @@ Utf8LocaleScope::~Utf8LocaleScope()
 
 std::string errorOf(struct archive *a)
 {
-    const char *text = archive_error_string(a);
-    if (text && *text)
+    // Some of its messages end in a line break; each of ours is one line.
+    std::string text = archive_error_string(a) ? archive_error_string(a) : "";
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    if (!text.empty())
         return text;
     const int err = archive_errno(a);
     return err > 0 ? std::strerror(err) : std::string();

@@ -126,7 +126,11 @@ TEST_F(UnzipTest, DamagedDataLeavesNoFileUnderItsNameAndTheRestExtracts)
     lying.crc = 0x12345678;
     ZipEntry badDeflate = ZipEntry::file("garbled.txt", QByteArray(4000, 'x'));
     badDeflate.deflate = true;
-    QByteArray bytes = buildZip({lying, ZipEntry::file("fine.txt", "fine"), badDeflate});
+    // Deflated, so the reader finds the short data only at its end.
+    ZipEntry longer = ZipEntry::file("longer.txt", QByteArray(3000, 'y'));
+    longer.deflate = true;
+    longer.size = 5000;
+    QByteArray bytes = buildZip({lying, longer, ZipEntry::file("fine.txt", "fine"), badDeflate});
     // Scramble the deflate stream of the third entry.
     const qsizetype at = bytes.indexOf("garbled.txt") + 11;
     for (qsizetype i = at; i < at + 8; ++i)
@@ -136,11 +140,16 @@ TEST_F(UnzipTest, DamagedDataLeavesNoFileUnderItsNameAndTheRestExtracts)
     extract(archive);
     EXPECT_EQ(tree.list("game/dest"), QStringList{"fine.txt"}); // no temporary left behind
     const QStringList failed = messageTexts(ZipMsgFailed);
-    ASSERT_EQ(failed.size(), 2) << failed.join('\n').toStdString();
+    ASSERT_EQ(failed.size(), 3) << failed.join('\n').toStdString();
     EXPECT_TRUE(failed[0].startsWith("broken.bin: not extracted, ")) << failed[0].toStdString();
     EXPECT_TRUE(failed[0].contains("CRC", Qt::CaseInsensitive)) << failed[0].toStdString();
-    EXPECT_TRUE(failed[1].startsWith("garbled.txt: not extracted, ")) << failed[1].toStdString();
-    EXPECT_EQ(zip.LastSummary().Failed, 2);
+    EXPECT_TRUE(failed[1].startsWith("longer.txt: not extracted, ")) << failed[1].toStdString();
+    EXPECT_TRUE(failed[2].startsWith("garbled.txt: not extracted, ")) << failed[2].toStdString();
+    // Each message is one line, as velmora-cli prints it: the reader's own
+    // texts may end in a line break.
+    for (const QString &text : failed)
+        EXPECT_EQ(text, text.trimmed()) << text.toStdString();
+    EXPECT_EQ(zip.LastSummary().Failed, 3);
     EXPECT_NE(zip.LastResult(), 0);
 }
 
