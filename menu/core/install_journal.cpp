@@ -442,8 +442,11 @@ void InstallJournal::rewrite(const Journal &journal) const
     const QString path = file();
     const QString fresh = path + QStringLiteral(".new");
     const QByteArray freshBytes = encode(fresh);
+    // Whatever stands at the new name (what a killed rewrite left, a FIFO that
+    // would never open, a link) is not the journal: with the lock held it goes.
+    ::unlink(freshBytes.constData());
     Fd fd(retry(
-        [&] { return ::open(freshBytes.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644); }));
+        [&] { return ::open(freshBytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644); }));
     if (!fd.valid() || !writeAt(fd.get(), text, 0) || ::fsync(fd.get()) != 0 || !fd.close()
         || ::rename(freshBytes.constData(), encode(path).constData()) != 0) {
         const int error = errno;

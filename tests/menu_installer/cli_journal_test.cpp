@@ -10,6 +10,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <functional>
 
 namespace jk::test {
 namespace {
@@ -108,6 +109,43 @@ TEST_F(CliJournalTest, WithoutGameTheSettingsNameTheGameFolder)
     EXPECT_TRUE(listed.out.contains(tree.path("cd/LEVELS/MULTI/BETA.GOB"))) << listed.out.toStdString();
     EXPECT_EQ(run({"remove", QString::number(installs()[0].id)}).exitCode, 0);
     EXPECT_FALSE(tree.exists("game/EPISODE"));
+}
+
+// What stands where the journal is written anew (a killed removal's file, a
+// FIFO or a link someone put there) never holds a removal up, and nothing
+// outside the journal's folder is written through it.
+TEST_F(CliJournalTest, WhatStandsAtTheJournalsNewNameNeverHoldsARemovalUp)
+{
+    tree.write("cd/LEVELS/MULTI/BETA.GOB", "beta");
+    tree.mkdir("game");
+    const TreeSnapshot before = gameTree();
+    const QString outside = tree.write("outside.txt", "not the journal's");
+    const QByteArray fresh = QFile::encodeName(game(".velmora/journal.new"));
+    const struct {
+        const char *what;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a killed removal's file",
+         [&] {
+             tree.write("game/.velmora/journal.new", "velmora-journal\t1\n");
+             return true;
+         }},
+        {"a FIFO", [&] { return ::mkfifo(fresh.constData(), 0644) == 0; }},
+        {"a link", [&] { return ::symlink(QFile::encodeName(outside).constData(), fresh.constData()) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run({"--game", "game", "install", tree.path("cd/LEVELS/MULTI")}).exitCode, 0);
+        ASSERT_TRUE(c.plant());
+        const ProgramRun removed = run({"--game", "game", "remove", QString::number(installs()[0].id)});
+        EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+        EXPECT_EQ(removed.out, "message\tDeinstallation abgeschlossen!\n");
+        EXPECT_EQ(installs().size(), 0);
+        EXPECT_EQ(gameTree(), before);
+        EXPECT_EQ(tree.read("outside.txt"), "not the journal's");
+        struct stat st {};
+        EXPECT_NE(::lstat(fresh.constData(), &st), 0) << "still there";
+    }
 }
 
 // Four installs into one game folder at once, two of them placing GOBs of
