@@ -65,8 +65,11 @@ InstallRecorder::~InstallRecorder()
 
 bool InstallRecorder::running(const InstallJournal &journal, int id)
 {
-    const files::sys::Fd marker(files::sys::retry(
-        [&] { return ::open(files::sys::encode(journal.marker(id)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); }));
+    // Never blocking: a FIFO put there would hold the removal up for ever.
+    const files::sys::Fd marker(files::sys::retry([&] {
+        return ::open(files::sys::encode(journal.marker(id)).constData(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }));
     return marker.valid() && ::flock(marker.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 

@@ -111,40 +111,44 @@ TEST_F(CliJournalTest, WithoutGameTheSettingsNameTheGameFolder)
     EXPECT_FALSE(tree.exists("game/EPISODE"));
 }
 
-// What stands where the journal is written anew (a killed removal's file, a
-// FIFO or a link someone put there) never holds a removal up, and nothing
-// outside the journal's folder is written through it.
-TEST_F(CliJournalTest, WhatStandsAtTheJournalsNewNameNeverHoldsARemovalUp)
+// What stands in the journal's folder under a name of its own (a killed
+// run's file, a FIFO or a link someone put there) never holds a removal up,
+// and nothing outside the journal's folder is written through it.
+TEST_F(CliJournalTest, WhatStandsAtTheJournalsOwnNamesNeverHoldsARemovalUp)
 {
     tree.write("cd/LEVELS/MULTI/BETA.GOB", "beta");
     tree.mkdir("game");
     const TreeSnapshot before = gameTree();
     const QString outside = tree.write("outside.txt", "not the journal's");
-    const QByteArray fresh = QFile::encodeName(game(".velmora/journal.new"));
+    enum Kind { File, Fifo, Link };
     const struct {
-        const char *what;
-        std::function<bool()> plant;
+        const char *name; // %1: the install's number
+        Kind kind;
     } cases[] = {
-        {"a killed removal's file",
-         [&] {
-             tree.write("game/.velmora/journal.new", "velmora-journal\t1\n");
-             return true;
-         }},
-        {"a FIFO", [&] { return ::mkfifo(fresh.constData(), 0644) == 0; }},
-        {"a link", [&] { return ::symlink(QFile::encodeName(outside).constData(), fresh.constData()) == 0; }},
+        {"journal.new", File}, // what a killed removal left
+        {"journal.new", Fifo},
+        {"journal.new", Link},
+        {"running-%1", Fifo}, // the mark of an install at work
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
         ASSERT_EQ(run({"--game", "game", "install", tree.path("cd/LEVELS/MULTI")}).exitCode, 0);
-        ASSERT_TRUE(c.plant());
-        const ProgramRun removed = run({"--game", "game", "remove", QString::number(installs()[0].id)});
+        const int id = installs()[0].id;
+        const QByteArray planted = QFile::encodeName(game(".velmora/" + QString::fromLatin1(c.name).arg(id)));
+        SCOPED_TRACE(planted.toStdString() + " made a " + (c.kind == File ? "file" : c.kind == Fifo ? "FIFO" : "link"));
+        if (c.kind == File)
+            tree.write(QString::fromUtf8(planted.mid(tree.root().size() + 1)), "velmora-journal\t1\n");
+        else
+            ASSERT_EQ(c.kind == Fifo ? ::mkfifo(planted.constData(), 0644)
+                                     : ::symlink(QFile::encodeName(outside).constData(), planted.constData()),
+                      0);
+        const ProgramRun removed = run({"--game", "game", "remove", QString::number(id)});
         EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
         EXPECT_EQ(removed.out, "message\tDeinstallation abgeschlossen!\n");
         EXPECT_EQ(installs().size(), 0);
         EXPECT_EQ(gameTree(), before);
         EXPECT_EQ(tree.read("outside.txt"), "not the journal's");
         struct stat st {};
-        EXPECT_NE(::lstat(fresh.constData(), &st), 0) << "still there";
+        EXPECT_NE(::lstat(planted.constData(), &st), 0) << "still there";
     }
 }
 
