@@ -14,10 +14,12 @@ namespace jk::menu {
 
 namespace {
 
-bool exists(const QString &path)
+// A folder the install made; a file, a FIFO or a link of that name is the
+// player's, left where the folder could not be made.
+bool folderExists(const QString &path)
 {
     struct stat st;
-    return ::lstat(files::sys::encode(path).constData(), &st) == 0;
+    return ::lstat(files::sys::encode(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -160,7 +162,7 @@ void InstallRecorder::finish()
     if (files_ > 0)
         return;
     for (const QString &folder : std::as_const(folders_))
-        if (exists(journal_.absolute(folder)))
+        if (folderExists(journal_.absolute(folder)))
             return;
     try {
         const InstallJournal::Lock lock(journal_);

@@ -194,7 +194,10 @@ void Removal::undoFolder(qsizetype i)
 {
     JournalRecord &r = records_[i];
     const QString path = journal_.absolute(r.path);
-    if (!exists(path) || ::rmdir(encode(path).constData()) == 0) {
+    // What stands there and is no folder was never the install's: it could
+    // not make its folder over it.
+    struct stat st;
+    if (::lstat(encode(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || ::rmdir(encode(path).constData()) == 0) {
         gone_[size_t(i)] = true;
         return;
     }

@@ -7,6 +7,7 @@
 #include "support/zip_builder.h"
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace jk::test {
 namespace {
@@ -200,6 +201,46 @@ TEST_F(JournalTest, AFullDiskStopsTheInstallBeforeAnyFileIsPlaced)
               "Das Installationsprotokoll " + game(".velmora/journal")
                   + " kann nicht geschrieben werden: No space left on device");
     EXPECT_EQ(gameTree(), before);
+}
+
+// Where the install's folder would go the player has something else: the
+// install stops, and the journal claims nothing of it, so that neither the
+// list nor a removal keeps an install that made nothing.
+TEST_F(JournalTest, AFolderTheInstallCouldNotMakeIsNotItsOwn)
+{
+    tree.write("cd/LEVELS/MULTI/BETA.GOB", "the add-on's");
+    tree.mkdir("game");
+    const QByteArray episode = QFile::encodeName(tree.path("game/EPISODE"));
+    const struct {
+        const char *what;
+        std::function<int()> plant;
+    } cases[] = {
+        {"a file",
+         [&] {
+             tree.write("game/EPISODE", "the player's");
+             return 0;
+         }},
+        {"a FIFO", [&] { return ::mkfifo(episode.constData(), 0644); }},
+        {"a link that leads nowhere", [&] { return ::symlink("nowhere", episode.constData()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.plant(), 0);
+        const TreeSnapshot before = gameTree();
+        EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }), "I/O error 183: " + game("EPISODE/"));
+        EXPECT_EQ(installs().size(), 0);
+        EXPECT_EQ(gameTree(), before);
+
+        // A journal from before that claims it: its removal is complete and
+        // leaves the player's entry alone.
+        tree.write("game/.velmora/journal",
+                   "velmora-journal\t1\nbegin\t7\t2026-01-02T03:04:05Z\t/cd/X.GOB\tEPISODE\nfolder\t7\tEPISODE\n");
+        const menu::RemovalOutcome outcome = remove(7);
+        EXPECT_TRUE(outcome.complete) << outcome.notes.join(u'\n').toStdString();
+        EXPECT_EQ(installs().size(), 0);
+        EXPECT_EQ(gameTree(), before);
+        ASSERT_EQ(::unlink(episode.constData()), 0);
+    }
 }
 
 TEST_F(JournalTest, ADamagedJournalIsNamedAndNothingIsTouched)
