@@ -361,6 +361,12 @@ Journal InstallJournal::read() const
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         failWith("Das Installationsprotokoll %1 kann nicht gelesen werden: %2", path, EINVAL);
+    if (st.st_size > MaxSize)
+        throw Error(
+            QStringLiteral("Das Installationsprotokoll %1 ist beschädigt: es ist größer als jedes Protokoll (%2 "
+                           "Bytes).")
+                .arg(path)
+                .arg(st.st_size));
     QByteArray bytes;
     char block[65536];
     for (;;) {

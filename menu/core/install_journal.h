@@ -85,6 +85,9 @@ public:
     QString absolute(const QString &relative) const;
     QString relative(const QString &path) const;
 
+    // No journal of real installs comes near this: a larger one is damage,
+    // not a reason to fill the memory.
+    static constexpr qint64 MaxSize = 256 * 1024 * 1024;
     // The journal as it stands; an empty one when there is none. A last
     // line that a killed write cut short does not count. Raises jk::Error
     // naming the journal and the line when it is damaged.

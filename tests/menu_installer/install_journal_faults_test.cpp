@@ -281,6 +281,24 @@ TEST_F(JournalTest, ADamagedJournalIsNamedAndNothingIsTouched)
     }
 }
 
+TEST_F(JournalTest, AJournalLargerThanAnyIsDamageAndIsNotRead)
+{
+    // Sparse, so the disk holds nothing of it: read whole, it would fill the
+    // memory and, lacking a line end, pass for an empty journal.
+    tree.write("cd/LEVELS/MULTI/BETA.GOB", "the add-on's");
+    tree.write("game/.velmora/journal", "velmora-journal\t1\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(game(".velmora/journal")).constData(), menu::InstallJournal::MaxSize + 1),
+              0);
+    const QString expected = "Das Installationsprotokoll " + game(".velmora/journal")
+                             + QStringLiteral(" ist beschädigt: es ist größer als jedes Protokoll (%1 Bytes).")
+                                   .arg(menu::InstallJournal::MaxSize + 1);
+    EXPECT_EQ(message([&] { installs(); }), expected);
+    EXPECT_EQ(message([&] { remove(1); }), expected);
+    EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }), expected);
+    EXPECT_EQ(allBelow("game"), QStringList{});
+    EXPECT_EQ(QFileInfo(game(".velmora/journal")).size(), menu::InstallJournal::MaxSize + 1);
+}
+
 TEST_F(JournalTest, ALineAKilledWriteCutShortCountsForNothingAndGoes)
 {
     tree.write("cd/LEVELS/MULTI/BETA.GOB", "the add-on's");
