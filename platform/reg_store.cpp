@@ -148,6 +148,8 @@ QByteArray readRegularFile(const QString &path, struct stat *st)
         failure = errnoText(errno);
     } else if (!S_ISREG(st->st_mode)) {
         failure = QStringLiteral("not a regular file");
+    } else if (st->st_size > MaxRegistryFileSize) {
+        failure = QStringLiteral("it is larger than any registry file (%1 bytes)").arg(qint64(st->st_size));
     } else {
         // One read more than the size sees a file that grew meanwhile.
         bytes = RegHive::takeSpareText();

@@ -15,6 +15,10 @@
 
 namespace jk {
 
+// No hive comes near this, not even a Wine prefix's system.reg of tens of
+// thousands of keys: a larger file is refused rather than read into memory.
+inline constexpr qint64 MaxRegistryFileSize = 512 * 1024 * 1024;
+
 class RegHiveFile {
 public:
     RegHiveFile(QString folder, QString rootName);

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +156,20 @@ TEST_F(RegistryTest, AHiveIsParsedOncePerChangeOfItsFile)
     EXPECT_EQ(file.load(), third);
     EXPECT_EQ(third->findKey({"K"})->value("W")->text, "new");
     EXPECT_EQ(*third, jk::parseRegText(hiveText(), kRoot, hivePath()));
+}
+
+TEST_F(RegistryTest, AHiveFileLargerThanAnyIsAnErrorNotAFullMemory)
+{
+    // Sparse: read whole, a file of gigabytes would fill the memory first.
+    writeHive("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n");
+    const qint64 size = jk::MaxRegistryFileSize + 1;
+    ASSERT_EQ(::truncate(QFile::encodeName(hivePath()).constData(), size), 0);
+    Registry registry;
+    EXPECT_EQ(errorOf([&] { registry.keyExists(kRoot); }),
+              QStringLiteral("Cannot read registry file %1: it is larger than any registry file (%2 bytes)")
+                  .arg(hivePath())
+                  .arg(size));
+    EXPECT_EQ(QFileInfo(hivePath()).size(), size); // and never replaced
 }
 
 TEST_F(RegistryTest, AHiveFileThatIsNotARegularFileIsAnErrorNotAHang)
