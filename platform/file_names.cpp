@@ -103,7 +103,7 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-int openRegular(const QByteArray &path)
+int openRegular(const QByteArray &path, qint64 *size)
 {
     // Non-blocking, or opening a FIFO would wait for a writer.
     Fd fd(retry([&] { return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
@@ -116,9 +116,12 @@ int openRegular(const QByteArray &path)
         errno = ENOTSUP;
         return -1;
     }
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    // O_NONBLOCK is the only status flag the open above set, so clearing all
+    // of them spares asking for them first.
+    if (::fcntl(fd.get(), F_SETFL, 0) != 0)
         return -1;
+    if (size)
+        *size = st.st_size;
     return fd.release();
 }
 

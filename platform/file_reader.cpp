@@ -9,11 +9,8 @@ namespace jk::files {
 
 FileReader::FileReader(const QString &path)
 {
-    fd_.reset(sys::openRegular(sys::encode(path)));
+    fd_.reset(sys::openRegular(sys::encode(path), &size_));
     notRegular_ = !fd_.valid() && errno == ENOTSUP;
-    struct stat status {};
-    if (fd_.valid() && ::fstat(fd_.get(), &status) == 0)
-        size_ = status.st_size;
 }
 
 QByteArray readWholeFile(const QString &path)

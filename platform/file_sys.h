@@ -70,8 +70,9 @@ private:
 
 // Opens a file for reading only when it is a regular file (after following
 // links), so a FIFO or a device never blocks or streams for ever. Answers
-// the descriptor, or -1 with errno set (ENOTSUP stands for "not a regular file").
-[[nodiscard]] int openRegular(const QByteArray &path);
+// the descriptor, or -1 with errno set (ENOTSUP stands for "not a regular file");
+// `size`, when given, gets the file's size as the open found it.
+[[nodiscard]] int openRegular(const QByteArray &path, qint64 *size = nullptr);
 
 // The text for openRegular's failures.
 QString openReason(int error);
