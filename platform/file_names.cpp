@@ -81,7 +81,6 @@ QString decode(const char *name)
 QByteArray encode(const QString &path)
 {
     QByteArray result;
-    result.reserve(path.size());
     qsizetype start = 0;
     for (qsizetype i = 0; i < path.size(); ++i) {
         const char16_t c = path.at(i).unicode();
@@ -94,6 +93,9 @@ QByteArray encode(const QString &path)
         result += char(c - EscapeBase);
         start = i + 1;
     }
+    // Most paths hold no escaped byte: one conversion then.
+    if (start == 0)
+        return path.toUtf8();
     result += QStringView(path).sliced(start).toUtf8();
     return result;
 }

@@ -38,26 +38,25 @@ ConflictIndex::ConflictIndex(const std::vector<const EntryNames *> &entryLists)
         firstName[size_t(p) + 1] = firstName[size_t(p)] + quint64(entryLists[size_t(p)]->size());
     const quint64 total = firstName.back();
 
-    // Partition the hashes on their top bits: one pass counts, one scatters.
+    // Every name's hash, list by list, counted by partition (their top bits)
+    // as they come; then one pass scatters them.
+    const std::unique_ptr<quint32[]> hashes(new quint32[total]);
     const int bits = partitionBits(total);
     const auto partitionOf = [bits](quint32 hash) { return bits == 0 ? 0u : hash >> (32 - bits); };
     std::vector<quint64> start((size_t(1) << bits) + 1, 0);
-    for (const EntryNames *list : entryLists) {
-        const quint32 *hashes = list->hashes();
-        for (qsizetype i = 0, n = list->size(); i < n; ++i)
-            ++start[partitionOf(hashes[i]) + 1];
+    for (int p = 0; p < patchCount; ++p) {
+        quint32 *listHashes = hashes.get() + firstName[size_t(p)];
+        entryLists[size_t(p)]->hashAll(listHashes);
+        for (qsizetype i = 0, n = entryLists[size_t(p)]->size(); i < n; ++i)
+            ++start[partitionOf(listHashes[i]) + 1];
     }
     for (size_t b = 1; b < start.size(); ++b)
         start[b] += start[b - 1];
     const std::unique_ptr<Item[]> items(new Item[total]);
     {
         std::vector<quint64> next(start.begin(), start.end() - 1);
-        quint32 name = 0;
-        for (const EntryNames *list : entryLists) {
-            const quint32 *hashes = list->hashes();
-            for (qsizetype i = 0, n = list->size(); i < n; ++i, ++name)
-                items[next[partitionOf(hashes[i])]++] = {hashes[i], name};
-        }
+        for (quint32 name = 0; name < total; ++name)
+            items[next[partitionOf(hashes[name])]++] = {hashes[name], name};
     }
 
     // In each partition a small open table finds the names whose hash came

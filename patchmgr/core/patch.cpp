@@ -6,6 +6,7 @@
 #include "platform/files.h"
 
 #include <QCollator>
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -44,6 +45,9 @@ bool isInfoName(QByteArrayView name)
     return true;
 }
 
+// The length of "patchinfo.txt": only names of it need a closer look.
+constexpr qsizetype InfoNameSize = 13;
+
 QByteArray readExactly(const files::FileReader &file, qint64 position, qint64 length)
 {
     QByteArray bytes(length, Qt::Uninitialized);
@@ -56,6 +60,7 @@ QByteArray readExactly(const files::FileReader &file, qint64 position, qint64 le
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
+    lines.reserve(text.count(u'\r') + text.count(u'\n') + 1);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -95,11 +100,6 @@ QStringList readProperties(const files::FileReader &file, const char *entry, qin
     return splitLines(fromWindows1252(bytes));
 }
 
-QString fileNameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 void sortLines(QStringList &lines)
 {
     // Opening a collator is costly next to sorting a handful of lines.
@@ -108,8 +108,25 @@ void sortLines(QStringList &lines)
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    const auto less = [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; };
+    // A description holds a handful of lines: inserting each after the
+    // lines not greater keeps equal ones in order without a merge buffer.
+    if (lines.size() > 16) {
+        std::stable_sort(lines.begin(), lines.end(), less);
+        return;
+    }
+    for (auto next = lines.begin(); next != lines.end(); ++next)
+        std::rotate(std::upper_bound(lines.begin(), next, *next, less), next, next + 1);
+}
+
+QString keyLine(QStringView key, QStringView value)
+{
+    QString line;
+    line.reserve(key.size() + 1 + value.size());
+    line += key;
+    line += u'=';
+    line += value;
+    return line;
 }
 
 } // namespace
@@ -138,11 +155,11 @@ void TPatch::setValue(const QString &key, const QString &value)
 {
     for (QString &line : Properties) {
         if (lineHasKey(line, key)) {
-            line = key + u'=' + value;
+            line = keyLine(key, value);
             return;
         }
     }
-    Properties.append(key + u'=' + value);
+    Properties.append(keyLine(key, value));
 }
 
 void TPatch::LoadFromFile(const QString &path)
@@ -176,18 +193,20 @@ void TPatch::LoadFromFile(const QString &path)
             qsizetype index;
             char header[8];
         };
-        QList<InfoEntry> infoEntries;
+        QVarLengthArray<InfoEntry, 2> infoEntries;
+        thread_local QList<qsizetype> watched; // empty names and those as long as "patchinfo.txt"
         for (qint64 first = 0; first < count; first += ChunkEntries) {
             const qint64 n = qMin(ChunkEntries, count - first);
             chunk.resize(n * EntrySize);
             if (!file.readAt(IndexOffset + first * EntrySize, chunk.data(), chunk.size()))
                 throw Damaged{};
             const qsizetype before = files.size();
-            files.appendIndexNames(chunk.constData() + 8, n, EntrySize, NameSize);
-            for (qsizetype i = before; i < files.size(); ++i) {
+            watched.clear();
+            files.appendIndexNames(chunk.constData() + 8, n, EntrySize, NameSize, InfoNameSize, &watched);
+            for (const qsizetype i : std::as_const(watched)) {
                 // Every entry has a name; an index of empty ones (a sparse
                 // file claiming millions of entries) is damage, found early.
-                if (files.bytesAt(i).isEmpty())
+                if (files.sizeAt(i) == 0)
                     throw Damaged{};
                 if (!isInfoName(files.bytesAt(i)))
                     continue;
@@ -213,19 +232,45 @@ void TPatch::LoadFromFile(const QString &path)
     }
 
     Files = std::move(files);
-    if (haveInfo) {
+    if (haveInfo)
         Properties = std::move(properties);
-        Name = value(QStringLiteral("Name"));
+    // One walk over the lines finds what the record needs of them: the first
+    // empty line, and the first line of each key it reads or sets.
+    constexpr QStringView nameKey = u"Name", typeKey = u"Type", fileKey = u"File Name";
+    qsizetype empty = -1, nameLine = -1, typeLine = -1, fileLine = -1;
+    for (qsizetype i = 0; i < Properties.size(); ++i) {
+        const QStringView line = Properties.at(i);
+        if (line.isEmpty()) {
+            if (empty < 0)
+                empty = i;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QStringView key = line.first(eq);
+        const auto is = [&](QStringView wanted) { return key.compare(wanted, Qt::CaseInsensitive) == 0; };
+        if (nameLine < 0 && is(nameKey))
+            nameLine = i;
+        else if (typeLine < 0 && is(typeKey))
+            typeLine = i;
+        else if (fileLine < 0 && is(fileKey))
+            fileLine = i;
     }
-    const qsizetype empty = Properties.indexOf(QString());
+    if (haveInfo)
+        Name = nameLine < 0 ? QString() : Properties.at(nameLine).sliced(Properties.at(nameLine).indexOf(u'=') + 1);
+    const QStringView fileName = QStringView(path).sliced(path.lastIndexOf(u'/') + 1);
+    QString fileNameLine = keyLine(fileKey, fileName);
+    if (fileLine >= 0)
+        Properties[fileLine] = std::move(fileNameLine);
     if (empty >= 0)
         Properties.removeAt(empty);
-    if (!hasKey(QStringLiteral("Type")))
-        setValue(QStringLiteral("Type"), QStringLiteral("Unknown"));
-    const QString fileName = fileNameOf(path);
-    setValue(QStringLiteral("File Name"), fileName);
+    if (typeLine < 0)
+        Properties.append(keyLine(typeKey, u"Unknown"));
+    if (fileLine < 0)
+        Properties.append(std::move(fileNameLine));
     if (Name.isEmpty())
-        Name = files::displayName(fileName.left(qMax<qsizetype>(0, fileName.size() - 4)));
+        Name = files::displayName(fileName.first(qMax<qsizetype>(0, fileName.size() - 4)).toString());
     sortLines(Properties);
 }
 
