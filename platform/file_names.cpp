@@ -105,7 +105,7 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-int openRegular(const QByteArray &path, qint64 *size)
+int openRegular(const QByteArray &path, qint64 *size, Blocking blocking)
 {
     // Non-blocking, or opening a FIFO would wait for a writer.
     Fd fd(retry([&] { return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
@@ -120,7 +120,7 @@ int openRegular(const QByteArray &path, qint64 *size)
     }
     // O_NONBLOCK is the only status flag the open above set, so clearing all
     // of them spares asking for them first.
-    if (::fcntl(fd.get(), F_SETFL, 0) != 0)
+    if (blocking == Blocking::Restore && ::fcntl(fd.get(), F_SETFL, 0) != 0)
         return -1;
     if (size)
         *size = st.st_size;
