@@ -60,7 +60,6 @@ QByteArray readExactly(const files::FileReader &file, qint64 position, qint64 le
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
-    lines.reserve(text.count(u'\r') + text.count(u'\n') + 1);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);

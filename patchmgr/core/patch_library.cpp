@@ -206,17 +206,22 @@ QStringList PatchLibrary::FindConflicts()
     for (size_t i = 0; i < rows_.size(); ++i)
         clashes_[i] = index_.clashesOf(int(i));
 
-    const QLatin1StringView separator("; ");
+    // Captions joined by "; ", each text sized once and written in place.
     for (size_t i = 0; i < rows_.size(); ++i) {
-        qsizetype length = 0;
-        for (int j : clashes_[i])
-            length += rows_[size_t(j)].caption.size() + separator.size();
-        QString text;
-        text.reserve(length);
-        for (int j : clashes_[i]) {
-            if (!text.isEmpty())
-                text += separator;
-            text += rows_[size_t(j)].caption;
+        const std::vector<int> &others = clashes_[i];
+        qsizetype length = others.empty() ? 0 : 2 * qsizetype(others.size() - 1);
+        for (int j : others)
+            length += rows_[size_t(j)].caption.size();
+        QString text(length, Qt::Uninitialized);
+        QChar *out = text.data();
+        for (int j : others) {
+            if (out != text.data()) {
+                *out++ = u';';
+                *out++ = u' ';
+            }
+            const QString &caption = rows_[size_t(j)].caption;
+            std::copy_n(caption.constData(), caption.size(), out);
+            out += caption.size();
         }
         rows_[i].conflicts = std::move(text);
     }
