@@ -5,11 +5,20 @@
 (normal, hover, down), the program icon at several sizes and the open and
 closed folder pictures of the folder list.
 
+The window draws the picture and its controls at a whole factor of their
+size (twice on a 1920x1080 screen), so every picture but the icon is drawn at
+each factor in SCALES from the same shapes: NAME.png at its own size and
+NAME@2x.png, NAME@3x.png, ... at two, three, ... times it. Shapes are given in
+the picture's own 640x480 units and each pixel is computed from where its
+centre falls in them, so a larger picture shows the same scene in finer
+detail, not blown-up pixels.
+
 Shapes and colours are computed here; ImageMagick (`convert`) only sets the
 texts in DejaVu and writes the files. Run it again to regenerate velmora/;
 the output is the same on every run."""
 
 import math
+import multiprocessing
 import os
 import random
 import shutil
@@ -18,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 import zlib
+from array import array
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "velmora")
@@ -32,29 +42,76 @@ MEMO = (31, 271, 576, 175)
 CONFIG_BUTTON = (488, 14, 105, 30)
 EXIT_BUTTON = (596, 14, 32, 30)
 
+# The factors the pictures are drawn at; the window scales the largest one
+# down (smoothly) where it needs more.
+SCALES = (1, 2, 3, 4)
+
+
+def scaled_name(name, scale):
+    """background.png at its own size, background@2x.png at twice it, ..."""
+    return "%s.png" % name if scale == 1 else "%s@%dx.png" % (name, scale)
+
+
+def centre(i, scale):
+    """Where the centre of pixel i falls, in the picture's own units."""
+    return (i + 0.5) / scale
+
+
+def index(i, scale):
+    """The same, counted the way the picture's own pixels are: its pixel k
+    covers k - 0.5 to k + 0.5, so at scale 1 this is i itself."""
+    return (i + 0.5) / scale - 0.5
+
 
 class Picture:
-    """RGBA pixels as floats 0..1, written as an 8-bit PNG."""
+    """RGBA pixels as floats 0..1, written as an 8-bit PNG. A picture of
+    `width` x `height` of its own units drawn at `scale` has `scale` pixels
+    to a unit."""
 
-    def __init__(self, width, height, colour=(0.0, 0.0, 0.0, 0.0)):
-        self.width, self.height = width, height
-        self.px = [[list(colour) for _ in range(width)] for _ in range(height)]
+    def __init__(self, width, height, scale=1, colour=(0.0, 0.0, 0.0, 0.0)):
+        self.scale = scale
+        self.width, self.height = width * scale, height * scale
+        self.px = array("d", list(colour) * (self.width * self.height))
+
+    def pixel(self, x, y):
+        i = 4 * (y * self.width + x)
+        return self.px[i:i + 4]
+
+    def set(self, x, y, colour):
+        i = 4 * (y * self.width + x)
+        self.px[i:i + 4] = array("d", colour)
 
     def blend(self, x, y, colour, alpha):
         if not (0 <= x < self.width and 0 <= y < self.height) or alpha <= 0:
             return
         alpha = min(alpha, 1.0) * colour[3]
-        p = self.px[y][x]
-        out_a = alpha + p[3] * (1 - alpha)
-        for i in range(3):
-            p[i] = (colour[i] * alpha + p[i] * p[3] * (1 - alpha)) / out_a if out_a else 0.0
-        p[3] = out_a
+        px, i = self.px, 4 * (y * self.width + x)
+        old_a = px[i + 3]
+        out_a = alpha + old_a * (1 - alpha)
+        for c in range(3):
+            px[i + c] = (colour[c] * alpha + px[i + c] * old_a * (1 - alpha)) / out_a if out_a else 0.0
+        px[i + 3] = out_a
 
-    def shade(self, coverage, colour):
-        """Paints colour wherever coverage(x, y) (pixel centre) is above 0."""
-        for y in range(self.height):
-            for x in range(self.width):
-                a = coverage(x + 0.5, y + 0.5)
+    def edge(self, distance):
+        """Coverage of a pixel whose centre lies `distance` units outside a
+        shape: the shape's rim is one pixel wide at every scale."""
+        return edge(distance * self.scale)
+
+    def shade(self, coverage, colour, box=None):
+        """Paints colour wherever coverage(x, y) (the pixel's centre in units)
+        is above 0; `box` (left, top, width, height in units) limits the
+        pixels looked at to those a shape can reach."""
+        s = self.scale
+        x0, y0, x1, y1 = 0, 0, self.width, self.height
+        if box:
+            left, top, width, height = box
+            x0, y0 = max(0, int(math.floor(left * s))), max(0, int(math.floor(top * s)))
+            x1 = min(self.width, int(math.ceil((left + width) * s)))
+            y1 = min(self.height, int(math.ceil((top + height) * s)))
+        for y in range(y0, y1):
+            cy = centre(y, s)
+            for x in range(x0, x1):
+                a = coverage(centre(x, s), cy)
                 if a > 0:
                     self.blend(x, y, colour, a)
 
@@ -62,7 +119,8 @@ class Picture:
         def byte(v):
             return max(0, min(255, int(round(v * 255))))
 
-        raw = b"".join(b"\0" + bytes(byte(c) for p in row for c in p) for row in self.px)
+        row = 4 * self.width
+        raw = b"".join(b"\0" + bytes(byte(c) for c in self.px[y * row:(y + 1) * row]) for y in range(self.height))
 
         def chunk(kind, data):
             body = kind + data
@@ -107,6 +165,11 @@ def magick(*args):
     subprocess.run([tool, *args], check=True)
 
 
+def number(v):
+    """A length for ImageMagick, as short as it goes ("34", "0.6")."""
+    return "%g" % v
+
+
 def write(picture_path, out_name, *text_args):
     """Writes the picture to velmora/out_name, with ImageMagick text steps applied."""
     magick(picture_path, *text_args, "-strip", "-define", "png:exclude-chunks=date,time",
@@ -129,16 +192,26 @@ def ridge(x, seed, base, height):
                             + 0.05 * math.sin(x / 9.0 + 3 * seed))
 
 
-def background(tmp):
+def dot(pic, cx, cy, colour, alpha):
+    """A round dot one unit across, centred at (cx, cy): at scale 1 exactly
+    the pixel there, larger scales give it its round shape."""
+    pic.shade(lambda x, y: pic.edge(math.hypot(x - cx, y - cy) - 0.5) * alpha, colour,
+              (cx - 1.5, cy - 1.5, 3, 3))
+
+
+def background(tmp, s):
     w, h = 640, 480
-    pic = Picture(w, h)
+    pic = Picture(w, h, s)
+    W, H = pic.width, pic.height
     rng = random.Random(1997)
     # Sky: a slow gradient that brightens towards the horizon, a faint band of
     # haze across it, and still water below that mirrors it more darkly.
-    for y in range(h):
-        for x in range(w):
-            if y < HORIZON_Y:
-                t = (y / HORIZON_Y) ** 1.6
+    for py in range(H):
+        y = index(py, s)
+        for px in range(W):
+            x = index(px, s)
+            if py // s < HORIZON_Y:
+                t = (max(y, 0.0) / HORIZON_Y) ** 1.6
                 c = mix(SKY_TOP, SKY_HORIZON, t)
                 band = math.exp(-((y - 120 - 40 * math.sin(x / 140.0)) / 45.0) ** 2) * 0.05
                 c = (c[0] + band * 0.5, c[1] + band * 0.6, c[2] + band, 1.0)
@@ -146,66 +219,78 @@ def background(tmp):
                 t = (y - HORIZON_Y) / (h - HORIZON_Y)
                 c = mix(mix(SKY_HORIZON, WATER, 0.55), WATER, t)
                 c = (c[0], c[1], c[2], 1.0)
-            pic.px[y][x] = list(c)
+            pic.set(px, py, c)
     # Stars, denser and dimmer near the top; a few brighter ones with a glow.
     for _ in range(420):
         x, y = rng.randrange(w), int(rng.random() ** 1.4 * (HORIZON_Y - 30))
         bright = 0.25 + 0.75 * rng.random() ** 3
         tint = mix(rgb(190, 205, 255), rgb(255, 235, 205), rng.random())
-        pic.blend(x, y, tint, bright)
+        dot(pic, x + 0.5, y + 0.5, tint, bright)
         if bright > 0.8:
             for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                pic.blend(x + dx, y + dy, tint, bright * 0.35)
+                dot(pic, x + dx + 0.5, y + dy + 0.5, tint, bright * 0.35)
     # A pale moon in the band above the lists, with a soft halo and its
     # glitter on the water below.
     mx, my, mr = 404, 27, 12
     pic.shade(lambda x, y: 0.22 * math.exp(-(math.hypot(x - mx, y - my) - mr) / 18.0)
               if math.hypot(x - mx, y - my) > mr else 0, rgb(200, 210, 240))
-    pic.shade(lambda x, y: edge(math.hypot(x - mx, y - my) - mr), rgb(236, 232, 214))
-    pic.shade(lambda x, y: edge(math.hypot(x - mx - 4, y - my + 2) - mr * 0.8) * 0.18, rgb(170, 170, 160))
+    pic.shade(lambda x, y: pic.edge(math.hypot(x - mx, y - my) - mr), rgb(236, 232, 214),
+              (mx - mr - 2, my - mr - 2, 2 * mr + 4, 2 * mr + 4))
+    pic.shade(lambda x, y: pic.edge(math.hypot(x - mx - 4, y - my + 2) - mr * 0.8) * 0.18, rgb(170, 170, 160),
+              (mx + 4 - mr - 2, my - 2 - mr - 2, 2 * mr + 4, 2 * mr + 4))
     for y in range(HORIZON_Y + 2, h, 2):
+        # one row of glitter a unit high
         spread = 6 + (y - HORIZON_Y) * 1.2
-        for x in range(int(mx - spread), min(w, int(mx + spread) + 1)):
+        for px in range(int(mx - spread) * s, min(w, int(mx + spread) + 1) * s):
+            x = index(px, s)
             ripple = 0.5 + 0.5 * math.sin(x * 0.9 + y * 1.7)
             fade = 1 - abs(x - mx) / spread
-            pic.blend(x, y, rgb(220, 220, 200), 0.22 * fade * ripple)
+            for py in range(y * s, (y + 1) * s):
+                pic.blend(px, py, rgb(220, 220, 200), 0.22 * fade * ripple)
     # Two lines of low hills on the horizon, the nearer one darker.
     for seed, base, height, colour in ((1.3, HORIZON_Y, 16, rgb(16, 19, 38)), (4.1, HORIZON_Y, 9, rgb(8, 10, 20))):
-        for x in range(w):
-            top = ridge(x, seed, base, height)
-            for y in range(int(top) - 1, HORIZON_Y + 1):
-                pic.blend(x, y, colour, max(0.0, min(1.0, y + 0.5 - top)))
+        for px in range(W):
+            top = ridge(index(px, s), seed, base, height)
+            for py in range((int(top) - 1) * s, (HORIZON_Y + 1) * s):
+                cover = max(0.0, min(1.0, (centre(py, s) - top) * s))
+                pic.blend(px, py, colour, cover)
                 # the hills' reflection, broken by the water
-                ry = 2 * HORIZON_Y - y
-                if ry < h and (ry + x // 3) % 3:
-                    pic.blend(x, ry, colour, 0.6 * max(0.0, min(1.0, y + 0.5 - top)))
+                ry = 2 * HORIZON_Y * s + s - 1 - py
+                if ry < H and (ry // s + px // s // 3) % 3:
+                    pic.blend(px, ry, colour, 0.6 * cover)
     # Frames around the places of the folder list, the file list and the text
     # area: a thin line two pixels outside each, with a soft shadow inside the
     # gap so the black controls look set into the picture.
     for left, top, width, height in (DIRS, FILE_LIST, MEMO):
         def frame(x, y, l=left, t=top, wd=width, ht=height):
             d = rounded_box(x, y, l - 3, t - 3, wd + 6, ht + 6, 4)
-            return edge(abs(d) - 0.5)
-        pic.shade(frame, FRAME)
+            return pic.edge(abs(d) - 0.5)
+        pic.shade(frame, FRAME, (left - 5, top - 5, width + 10, height + 10))
         def shadow(x, y, l=left, t=top, wd=width, ht=height):
             d = rounded_box(x, y, l - 3, t - 3, wd + 6, ht + 6, 4)
             return 0.8 if d < -0.5 else 0
-        pic.shade(shadow, rgb(0, 0, 0))
-    # The edges fade into the black of the window around the picture.
-    for y in range(h):
-        for x in range(w):
-            fade = min(smooth(0, 14, x), smooth(0, 14, w - 1 - x), smooth(0, 14, y), smooth(0, 14, h - 1 - y))
-            p = pic.px[y][x]
-            for i in range(3):
-                p[i] *= fade
-    base = os.path.join(tmp, "background.png")
+        pic.shade(shadow, rgb(0, 0, 0), (left - 3, top - 3, width + 6, height + 6))
+    # The edges fade into the black of the window around the picture; inside
+    # a band of 14 units nothing changes.
+    fade_x = [min(smooth(0, 14, index(px, s)), smooth(0, 14, w - 1 - index(px, s))) for px in range(W)]
+    fade_y = [min(smooth(0, 14, index(py, s)), smooth(0, 14, h - 1 - index(py, s))) for py in range(H)]
+    for py in range(H):
+        for px in range(W):
+            fade = min(fade_x[px], fade_y[py])
+            if fade < 1.0:
+                i = 4 * (py * W + px)
+                for c in range(3):
+                    pic.px[i + c] *= fade
+    base = os.path.join(tmp, scaled_name("background", s))
     pic.png(base)
     # The title, gold with a faint glow, left of the two buttons.
-    title = ("-font", SERIF_BOLD, "-pointsize", "34", "-gravity", "NorthWest")
-    write(base, "background.png",
-          "(", "+clone", "-alpha", "transparent", *title, "-fill", "#e2c478", "-annotate", "+31+7", "Velmora",
-          "-blur", "0x4", ")", "-compose", "screen", "-composite",
-          *title, "-fill", "#e8cf8a", "-stroke", "#6a5422", "-strokewidth", "0.6", "-annotate", "+31+7", "Velmora",
+    title = ("-font", SERIF_BOLD, "-pointsize", number(34 * s), "-gravity", "NorthWest")
+    at = "+%d+%d" % (31 * s, 7 * s)
+    write(base, scaled_name("background", s),
+          "(", "+clone", "-alpha", "transparent", *title, "-fill", "#e2c478", "-annotate", at, "Velmora",
+          "-blur", "0x" + number(4 * s), ")", "-compose", "screen", "-composite",
+          *title, "-fill", "#e8cf8a", "-stroke", "#6a5422", "-strokewidth", number(0.6 * s), "-annotate", at,
+          "Velmora",
           )
 
 
@@ -219,19 +304,20 @@ STATES = {
 }
 
 
-def button_face(width, height, state):
+def button_face(width, height, state, s):
     top, bottom, rim, _ = STATES[state]
-    pic = Picture(width, height)
+    pic = Picture(width, height, s)
     pressed = state == "_down"
-    for y in range(height):
-        for x in range(width):
-            d = rounded_box(x + 0.5, y + 0.5, 0.5, 0.5, width - 1, height - 1, 5)
-            if d < 0.5:
-                pic.blend(x, y, mix(top, bottom, y / (height - 1)), edge(d))
+    for py in range(pic.height):
+        for px in range(pic.width):
+            d = rounded_box(centre(px, s), centre(py, s), 0.5, 0.5, width - 1, height - 1, 5)
+            if d * s < 0.5:
+                t = max(0.0, min(1.0, index(py, s) / (height - 1)))
+                pic.blend(px, py, mix(top, bottom, t), pic.edge(d))
     # rim, and a highlight line that sits at the top when raised, the bottom when pressed
-    pic.shade(lambda x, y: edge(abs(rounded_box(x, y, 0.5, 0.5, width - 1, height - 1, 5)) - 0.5), rim)
+    pic.shade(lambda x, y: pic.edge(abs(rounded_box(x, y, 0.5, 0.5, width - 1, height - 1, 5)) - 0.5), rim)
     shine_y = height - 3 if pressed else 2
-    pic.shade(lambda x, y: 0.35 * edge(abs(y - shine_y - 0.5) - 0.5) if 5 < x < width - 5 else 0,
+    pic.shade(lambda x, y: 0.35 * pic.edge(abs(y - shine_y - 0.5) - 0.5) if 5 < x < width - 5 else 0,
               rgb(255, 255, 255))
     return pic
 
@@ -249,24 +335,26 @@ def exit_mark(pic, state, shift):
             dx, dy = bx - ax, by - ay
             t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
             best = min(best, math.hypot(x - ax - t * dx, y - ay - t * dy))
-        return edge(best - 1.3)
+        return pic.edge(best - 1.3)
 
     pic.shade(stroke, colour)
 
 
-def buttons(tmp):
+def buttons(tmp, s):
     for state, (_, _, _, text) in STATES.items():
         shift = 1 if state == "_down" else 0
-        face = os.path.join(tmp, "config%s.png" % state)
-        button_face(105, 30, state).png(face)
-        write(face, "config%s.png" % state,
-              "-font", SANS_BOLD, "-pointsize", "11", "-fill", text, "-gravity", "Center",
-              "-annotate", "+%d+%d" % (shift, shift), "Konfiguration")
-        pic = button_face(32, 30, state)
+        name = scaled_name("config" + state, s)
+        face = os.path.join(tmp, name)
+        button_face(105, 30, state, s).png(face)
+        write(face, name,
+              "-font", SANS_BOLD, "-pointsize", number(11 * s), "-fill", text, "-gravity", "Center",
+              "-annotate", "+%d+%d" % (shift * s, shift * s), "Konfiguration")
+        pic = button_face(32, 30, state, s)
         exit_mark(pic, state, shift)
-        face = os.path.join(tmp, "exit%s.png" % state)
+        name = scaled_name("exit" + state, s)
+        face = os.path.join(tmp, name)
         pic.png(face)
-        write(face, "exit%s.png" % state)
+        write(face, name)
 
 
 # ---------------------------------------------------------------- icon
@@ -296,7 +384,7 @@ def icon(size):
     for y in range(size):
         for x in range(size):
             hole = edge(math.hypot(x + 0.5 - c, y + 0.5 - c) - 3.2 * s)
-            pic.px[y][x][3] *= 1 - hole
+            pic.px[4 * (y * size + x) + 3] *= 1 - hole
     return pic
 
 
@@ -348,29 +436,42 @@ FOLDER_COLOURS = {
 }
 
 
-def folder(rows):
-    pic = Picture(16, 16)
+def folder(rows, s):
+    """Pixel art: each of its pixels becomes a square of s x s, sharp at every scale."""
+    pic = Picture(16, 16, s)
     for y, row in enumerate(rows):
         for x, ch in enumerate(row):
             if ch in FOLDER_COLOURS:
-                pic.blend(x, y, FOLDER_COLOURS[ch], 1.0)
+                for py in range(y * s, (y + 1) * s):
+                    for px in range(x * s, (x + 1) * s):
+                        pic.blend(px, py, FOLDER_COLOURS[ch], 1.0)
     return pic
+
+
+def draw_at(s):
+    """Every picture drawn at scale s (a process of its own: the scales are drawn side by side)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        background(tmp, s)
+        buttons(tmp, s)
+        for name, rows in (("folder_closed", FOLDER_CLOSED), ("folder_open", FOLDER_OPEN)):
+            out = scaled_name(name, s)
+            path = os.path.join(tmp, out)
+            folder(rows, s).png(path)
+            write(path, out)
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    with tempfile.TemporaryDirectory() as tmp:
-        background(tmp)
-        buttons(tmp)
-        for size in (16, 32, 48, 64, 128, 256):
-            path = os.path.join(tmp, "icon_%d.png" % size)
-            icon(size).png(path)
-            write(path, "icon_%d.png" % size)
+    with multiprocessing.Pool(len(SCALES)) as pool:
+        drawing = pool.map_async(draw_at, SCALES)
+        # The icon comes at the desktop's sizes instead of at scales.
+        with tempfile.TemporaryDirectory() as tmp:
+            for size in (16, 32, 48, 64, 128, 256):
+                path = os.path.join(tmp, "icon_%d.png" % size)
+                icon(size).png(path)
+                write(path, "icon_%d.png" % size)
         shutil.copyfile(os.path.join(OUT, "icon_256.png"), os.path.join(OUT, "icon.png"))
-        for name, rows in (("folder_closed", FOLDER_CLOSED), ("folder_open", FOLDER_OPEN)):
-            path = os.path.join(tmp, name + ".png")
-            folder(rows).png(path)
-            write(path, name + ".png")
+        drawing.get()
 
 
 if __name__ == "__main__":

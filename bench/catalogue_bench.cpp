@@ -3,57 +3,24 @@
 // run; the listing should stay within 1.5 times that floor. Then the sort of
 // the listed entries by each order.
 
+#include "big_folder.h"
 #include "menu/catalogue/file_listing.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr int FileCount = 100000;
-
-class BigFolder {
-public:
-    BigFolder()
-    {
-        if (!dir_.isValid())
-            throw std::runtime_error("no temporary folder");
-        const QByteArray root = QFile::encodeName(dir_.path());
-        for (int i = 0; i < FileCount; ++i) {
-            // Spread the numbers so that neither name nor size follows the
-            // creation order.
-            const int key = int((i * 7919LL) % FileCount);
-            const char *ext = i % 10 != 0 ? ".dat" : (i % 20 == 0 ? ".ZIP" : ".zip");
-            const QByteArray path = root + "/addon" + QByteArray::number(key) + ext;
-            const int fd = open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-            if (fd < 0)
-                throw std::runtime_error("cannot create " + path.toStdString());
-            const timespec times[2] = {{0, UTIME_OMIT}, {1600000000 + key * 61LL, 0}};
-            if (ftruncate(fd, (key * 37) % 50000) != 0 || futimens(fd, times) != 0) {
-                close(fd);
-                throw std::runtime_error("cannot size " + path.toStdString());
-            }
-            close(fd);
-        }
-    }
-    QString path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-};
+using bench_folder::BigFolder;
 
 const BigFolder &bigFolder()
 {
-    static const BigFolder folder;
+    static const BigFolder folder([](int i) { return i % 10 != 0 ? ".dat" : (i % 20 == 0 ? ".ZIP" : ".zip"); });
     return folder;
 }
 

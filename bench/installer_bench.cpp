@@ -1,14 +1,14 @@
 // The installer with its live progress window (offscreen), in one run:
-//   a 200 MB GOB through CopyWithProgress against `cp` of the same file,
+//   a 200 MB GOB through copyWithProgress against `cp` of the same file,
 //   goal at least 0.8 times cp's speed;
-//   the 200 MB, 2,000-file ZIP through ExtractZip against `bsdtar -xf`,
+//   the 200 MB, 2,000-file ZIP through extractZip against `bsdtar -xf`,
 //   goal at least 0.9 times bsdtar's speed.
 // Ratios are printed at the end.
 
 #include "bench_zip_archive.h"
 #include "menu/core/installer.h"
-#include "menu/ui/msg_form.h"
-#include "platform/prompt.h"
+#include "menu/ui/progress_window.h"
+#include "window_bench.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -25,18 +25,6 @@ namespace {
 using namespace bench_zip;
 
 constexpr qint64 GobBytes = 200LL * 1000 * 1000;
-
-// Every box is answered at once and counted as a problem.
-class CountingPrompter : public jk::Prompter {
-public:
-    int boxes = 0;
-    jk::BoxButton ask(const jk::MessageBox &) override
-    {
-        ++boxes;
-        return jk::BoxButton::Ok;
-    }
-    std::optional<QStringList> chooseFiles(const jk::OpenFileRequest &) override { return std::nullopt; }
-};
 
 class BenchGob {
 public:
@@ -83,13 +71,13 @@ bool spawn(std::vector<QByteArray> args)
 // The window as the program has it: the progress window shown, events
 // processed through the application.
 struct LiveInstaller {
-    CountingPrompter prompter;
-    jk::menu::TMsgForm window;
+    bench_window::CountingPrompter prompter{jk::BoxButton::Ok};
+    jk::menu::ProgressWindow window;
     jk::TZipMaster zip;
     jk::menu::Installer installer{prompter, window, zip};
     LiveInstaller()
     {
-        installer.ProcessEvents = [] { QCoreApplication::processEvents(); };
+        installer.pumpEvents = [] { QCoreApplication::processEvents(); };
         window.showProgress();
     }
 };
@@ -103,7 +91,7 @@ void BM_CopyWithProgress(benchmark::State &state)
         state.PauseTiming();
         freshFolder(folder);
         state.ResumeTiming();
-        live.installer.CopyWithProgress(gob.path(), folder + u'/');
+        live.installer.copyWithProgress(gob.path(), folder + u'/');
     }
     if (QFileInfo(folder + QStringLiteral("/LEVEL.GOB")).size() != GobBytes)
         state.SkipWithError("copy incomplete");
@@ -130,16 +118,13 @@ void BM_ExtractZip(benchmark::State &state)
 {
     const BenchArchive &archive = benchArchive();
     const QString target = archive.target("installer");
-    const QString home = QDir::currentPath();
     LiveInstaller live;
     for (auto _ : state) {
         state.PauseTiming();
-        QDir::setCurrent(home);
         freshFolder(target);
         state.ResumeTiming();
-        live.installer.ExtractZip(archive.path(), target);
+        live.installer.extractZip(archive.path(), target);
     }
-    QDir::setCurrent(home);
     if (live.prompter.boxes || live.zip.LastSummary().Extracted != FileCount)
         state.SkipWithError("extraction incomplete");
     state.SetBytesProcessed(state.iterations() * TotalBytes);
@@ -187,8 +172,7 @@ void printRatio(const char *ours, const char *theirs, double goal)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench_window::renderOffscreenByDefault();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -10,7 +10,7 @@
 // is no cost of the code. Each iteration times the steps one after the other,
 // and the ratios are medians of the ratios within one iteration.
 
-#include "patchmgr/core/gob_writer.h"
+#include "patch_world.h"
 #include "patchmgr/core/patch_library.h"
 #include "platform/files.h"
 #include "platform/sound.h"
@@ -18,36 +18,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace jk::patch;
-// The calling thread's CPU time.
-struct Clock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<Clock, duration>;
-    static time_point now()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
-    }
-};
+using namespace bench_patch;
 
-constexpr int PatchCount = 1000;
-constexpr int EntryCount = 1000;
-constexpr int SharedPerPatch = 10; // 1% of each patch's entries
-constexpr int SharedPool = 500;
 constexpr int PairwiseSubset = 12;
 
 struct World {
@@ -60,23 +42,7 @@ struct World {
     World()
     {
         gameDir = dir.path() + u'/';
-        QDir().mkpath(gameDir + ActiveDir);
-        std::mt19937 random(1997);
-        std::uniform_int_distribution<int> shared(0, SharedPool - 1);
-        for (int p = 0; p < PatchCount; ++p) {
-            QList<GobItem> items;
-            for (int e = 0; e < EntryCount - SharedPerPatch; ++e)
-                items.append(
-                    {QStringLiteral("mat\\p%1_e%2.mat").arg(p, 4, 10, QLatin1Char('0')).arg(e, 4, 10, QLatin1Char('0')),
-                     {}});
-            for (int s = 0; s < SharedPerPatch; ++s)
-                items.append({QStringLiteral("COG\\Shared%1.cog").arg(shared(random)), {}});
-            items.append(
-                {QStringLiteral("patchinfo.txt"), QStringLiteral("Name=Patch %1\r\nType=Level\r\n").arg(p).toLatin1()});
-            const QString path = gameDir + InactiveDir + QStringLiteral("p%1.gob").arg(p, 4, 10, QLatin1Char('0'));
-            writeGob(path, items);
-            paths.append(path);
-        }
+        paths = writePatchWorld(gameDir);
         library = std::make_unique<PatchLibrary>(sound);
         library->GameDir = gameDir;
         library->RefreshPatchList();
@@ -89,30 +55,6 @@ World &world()
     return instance;
 }
 
-// Nanoseconds per iteration, measured inside each benchmark for the summary.
-struct Timing {
-    std::vector<double> samples;
-    void add(Clock::duration d)
-    {
-        samples.push_back(double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()));
-    }
-    bool empty() const { return samples.empty(); }
-    // The machine is shared: the median is the figure other work disturbs least.
-    double median() const { return medianOf(samples); }
-    static double medianOf(std::vector<double> values)
-    {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[values.size() / 2];
-    }
-    // Median of this sample over the other's taken in the same iteration.
-    double ratioTo(const Timing &other) const
-    {
-        std::vector<double> ratios;
-        for (size_t i = 0; i < samples.size() && i < other.samples.size(); ++i)
-            ratios.push_back(samples[i] / other.samples[i]);
-        return medianOf(ratios);
-    }
-};
 Timing scanTiming, rawTiming, conflictTiming, sharedTiming, pairTiming;
 
 // The same index bytes read with plain system calls: header, then the index.
@@ -160,8 +102,8 @@ void BM_ScanConflictsShared(benchmark::State &state)
 
         start = Clock::now();
         size_t shared = 0;
-        for (int row = 0; row < int(library.rows().size()); ++row)
-            shared += library.sharedEntries(row).size();
+        for (int row = 0; row < int(library.Rows().size()); ++row)
+            shared += library.SharedEntries(row).size();
         benchmark::DoNotOptimize(shared);
         sharedTiming.add(Clock::now() - start);
 
@@ -188,7 +130,7 @@ bool shareLinear(const TPatch &a, const TPatch &b)
 
 void BM_PairwiseReference(benchmark::State &state)
 {
-    const auto &rows = world().library->rows();
+    const auto &rows = world().library->Rows();
     const int n = PairwiseSubset;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -196,8 +138,8 @@ void BM_PairwiseReference(benchmark::State &state)
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j)
                 if (shareLinear(*rows[size_t(i)].patch, *rows[size_t(j)].patch)) {
-                    texts[size_t(i)] += rows[size_t(j)].caption;
-                    texts[size_t(j)] += rows[size_t(i)].caption;
+                    texts[size_t(i)] += rows[size_t(j)].patch->Name;
+                    texts[size_t(j)] += rows[size_t(i)].patch->Name;
                 }
         benchmark::DoNotOptimize(texts.data());
         pairTiming.add(Clock::now() - start);

@@ -7,6 +7,7 @@
 #include "menu/core/zip_master.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,10 +50,8 @@ void BM_ZipComponent(benchmark::State &state)
 {
     const BenchArchive &archive = benchArchive();
     const QString target = archive.target("component");
-    const QString home = QDir::currentPath();
     for (auto _ : state) {
         state.PauseTiming();
-        QDir::setCurrent(home);
         freshFolder(target);
         jk::TZipMaster zip;
         int problems = 0;
@@ -60,15 +59,13 @@ void BM_ZipComponent(benchmark::State &state)
         state.ResumeTiming();
         const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         zip.setZipFileName(archive.path());
-        zip.ExtrBaseDir = target;
-        const int written = zip.Extract();
+        const int written = zip.Extract(target);
         componentCpu += cpuSeconds(RUSAGE_SELF) - cpuBefore;
         state.PauseTiming();
         if (written != FileCount || problems)
             state.SkipWithError("extraction incomplete");
         state.ResumeTiming();
     }
-    QDir::setCurrent(home);
     componentCpu /= double(state.iterations());
     state.SetBytesProcessed(state.iterations() * TotalBytes);
 }
@@ -137,7 +134,6 @@ void printComponentPeak()
 {
     const BenchArchive &archive = benchArchive();
     const QString target = archive.target("component");
-    const QString home = QDir::currentPath();
     freshFolder(target);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
@@ -145,9 +141,7 @@ void printComponentPeak()
     const long before = statusKib("VmRSS:");
     jk::TZipMaster zip;
     zip.setZipFileName(archive.path());
-    zip.ExtrBaseDir = target;
-    zip.Extract();
-    QDir::setCurrent(home);
+    zip.Extract(target);
     std::printf("peak memory of the component's extraction: %ld KiB%s (process at %ld KiB before)\n",
                 statusKib("VmHWM:"), reset ? "" : " (high-water mark could not be reset)", before);
 }
@@ -175,6 +169,9 @@ void printBsdtarPeak()
 
 int main(int argc, char **argv)
 {
+    // The component takes the engine installed with the program, which it
+    // finds from the application's folder.
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     // A record that was read keeps the fields every caller relies on.
-    if (!patch.hasKey(QStringLiteral("File Name")) || !patch.hasKey(QStringLiteral("Type")))
+    if (!patch.HasKey(QStringLiteral("File Name")) || !patch.HasKey(QStringLiteral("Type")))
         __builtin_trap();
     return 0;
 }

@@ -3,10 +3,11 @@
 
 #include "menu/core/unzip_engine.h"
 #include "menu/ui/startup.h"
+#include "platform/files.h"
+#include "platform/finally.h"
 #include "platform/program_help.h"
 #include "platform/qt/qt_prompter.h"
-
-#include <QApplication>
+#include "platform/qt/reporting_application.h"
 
 namespace {
 
@@ -32,22 +33,27 @@ const char details[] =
 
 } // namespace
 
+const jk::ProgramHelp jk::programHelp{"velmora", PROJECT_VERSION, synopsis, details, "Velmora"};
+
 int main(int argc, char **argv)
 {
-    const jk::ProgramHelp help{"velmora", PROJECT_VERSION, synopsis, details};
-    if (const int answered = jk::answerHelpOrVersion(argc, argv, help); answered >= 0)
-        return answered;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
-    jk::QtPrompter prompter;
-    jk::TZipMaster ZipMaster1;
-    jk::menu::showZipMessages(ZipMaster1, prompter);
-    jk::menu::ZipMasterLoader engine(ZipMaster1);
-    jk::menu::MenuProgram program =
-        jk::menu::startMenu(prompter, engine, app.arguments().mid(1, 1), QApplication::applicationDirPath());
-    if (program.MainForm)
-        prompter.setParent(program.MainForm.get());
-    if (!program.serve)
-        return program.MainForm ? 0 : 1;
-    return app.exec();
+    // A CD folder given in bytes that are not UTF-8 keeps them (commandArguments).
+    return jk::startProgram<jk::ReportingApplication>(
+        argc, argv, [](jk::ReportingApplication &app, const QStringList &args) {
+            jk::QtPrompter prompter;
+            // What a handler raises is shown through the prompter while it lives.
+            app.setPrompter(&prompter);
+            const jk::Finally forget([&] { app.setPrompter(nullptr); });
+            // The engine installed with the program, never one in the current folder.
+            jk::TZipMaster zip;
+            jk::menu::showZipMessages(zip, prompter);
+            jk::menu::ZipMasterLoader engine(zip);
+            jk::menu::MenuProgram program = jk::menu::startMenu(
+                prompter, engine, args.mid(0, 1), QApplication::applicationDirPath(), jk::files::currentFolder());
+            if (program.browser)
+                prompter.setParent(program.browser.get());
+            if (!program.serve)
+                return program.browser ? 0 : 1;
+            return app.exec();
+        });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The game and its archives speak Windows-1252; the CD's description files
-// are DOS text in CP850. Rules stated in ASCII stay byte-wise.
+// are DOS text in CP850. Rules stated in ASCII stay byte-wise (ascii_case.h).
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,11 +16,5 @@ QString fromCp850(QByteArrayView bytes);
 // UTF-8 as it stands, for a piece cut out of a longer text: a leading U+FEFF
 // is a character there, which QString::fromUtf8 would drop as a byte-order mark.
 QString fromUtf8Piece(QByteArrayView bytes);
-
-// Only the letters a..z / A..Z change; every other byte stays as it is.
-QByteArray asciiUpper(QByteArrayView bytes);
-QByteArray asciiLower(QByteArrayView bytes);
-QString asciiUpper(const QString &text);
-QString asciiLower(const QString &text);
 
 } // namespace jk

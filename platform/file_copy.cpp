@@ -4,17 +4,15 @@
 
 #include "file_copy.h"
 #include "errors.h"
-#include "file_faults.h"
+#include "file_fault_seam.h"
 #include "file_sys.h"
 #include "files.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
-#include <functional>
 #include <sys/stat.h>
 
 namespace jk::files {
@@ -25,16 +23,13 @@ using sys::encode;
 using sys::Fd;
 using sys::retry;
 
-std::atomic<qint64> writeLimit_{-1};
-std::atomic<qint64> readLimit_{-1};
-std::atomic<int> renameError_{0};
-std::function<void(qint64)> writeHook_;
-
 constexpr qsizetype BufferSize = 8192;
 
+// The message and the system's reason for the failed call (errno).
 [[noreturn]] void fail(const char *what, const QString &path)
 {
-    throw Error(QString::fromLatin1(what).arg(path));
+    const QString reason = sys::reason(errno);
+    throw Error(QString::fromLatin1(what).arg(path) + QStringLiteral(": ") + reason);
 }
 
 QString folderOf(const QString &absolutePath)
@@ -48,11 +43,11 @@ QString joinPath(const QString &folder, const QString &name)
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
-// Reads what is there, short of a fault set by the test seam.
+// Reads what is there, short of a fault of a stand-in disk.
 ssize_t readSome(int fd, char *buffer, qint64 alreadyRead)
 {
     qint64 wanted = BufferSize;
-    const qint64 limit = readLimit_.load();
+    const qint64 limit = faults::readLimit();
     if (limit >= 0) {
         if (alreadyRead >= limit) {
             errno = EIO;
@@ -107,6 +102,8 @@ public:
                 ::unlink(from.constData());
             } else if (errno != EEXIST && ::access(to.constData(), F_OK) != 0) {
                 committed_ = ::rename(from.constData(), to.constData()) == 0;
+            } else {
+                errno = EEXIST; // the target appeared meanwhile
             }
         }
         return committed_;
@@ -120,12 +117,17 @@ private:
 
 // Windows refuses to create over a folder or a read-only file; a rename
 // would replace the file silently, so check first.
-bool targetReplaceable(const QString &target)
+void checkReplaceable(const QString &target)
 {
     struct stat st;
     if (::stat(encode(target).constData(), &st) != 0)
-        return true;
-    return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        fail("Cannot create file %1", target);
+    }
+    if ((st.st_mode & S_IWUSR) == 0)
+        throw Error(QStringLiteral("Cannot create file %1: the file is read-only").arg(target));
 }
 
 // Only regular files: a FIFO or a device would block or never end.
@@ -142,14 +144,6 @@ Fd openSource(const QString &source)
 
 } // namespace
 
-void copyFile(const QString &source, const QString &destination)
-{
-    QString target = expandFileName(destination);
-    if (directoryExists(target))
-        target = joinPath(target, extractFileName(source));
-    detail::copyWhole(source, target, true);
-}
-
 namespace detail {
 
 qint64 copyWhole(const QString &source, const QString &target, bool replace)
@@ -158,8 +152,8 @@ qint64 copyWhole(const QString &source, const QString &target, bool replace)
     struct stat sourceStatus;
     if (::fstat(in.get(), &sourceStatus) != 0)
         fail("Cannot read file %1", source);
-    if (replace && !targetReplaceable(target))
-        fail("Cannot create file %1", target);
+    if (replace)
+        checkReplaceable(target);
     TempFile out(folderOf(target));
     if (!out.valid())
         fail("Cannot create file %1", target);
@@ -175,8 +169,7 @@ qint64 copyWhole(const QString &source, const QString &target, bool replace)
         read += n;
         if (!sys::writeAll(out.fd(), buffer.data(), n, written))
             fail("Cannot write file %1", target);
-        if (writeHook_)
-            writeHook_(written);
+        faults::wrote(written);
     }
     if (!out.finish())
         fail("Cannot write file %1", target);
@@ -188,48 +181,21 @@ qint64 copyWhole(const QString &source, const QString &target, bool replace)
     return written;
 }
 
-int renameFault()
-{
-    return renameError_.load();
-}
-
 } // namespace detail
 
-namespace testing {
-
-void failWritesAfter(qint64 bytes)
+void writeFile(const QString &path, const QByteArray &data)
 {
-    writeLimit_ = bytes;
+    const QString target = expandFileName(path);
+    checkReplaceable(target);
+    TempFile out(folderOf(target));
+    if (!out.valid())
+        fail("Cannot create file %1", target);
+    qint64 written = 0;
+    if (!sys::writeAll(out.fd(), data.constData(), data.size(), written) || !out.finish())
+        fail("Cannot write file %1", target);
+    if (!out.moveTo(target, true))
+        fail("Cannot create file %1", target);
 }
-void failReadsAfter(qint64 bytes)
-{
-    readLimit_ = bytes;
-}
-void failRenamesWith(int error)
-{
-    renameError_ = error;
-}
-void onCopyWrite(std::function<void(qint64)> hook)
-{
-    writeHook_ = std::move(hook);
-}
-void clearFaults()
-{
-    writeHook_ = nullptr;
-    writeLimit_ = -1;
-    readLimit_ = -1;
-    renameError_ = 0;
-}
-qint64 writeFaultLimit()
-{
-    return writeLimit_.load();
-}
-qint64 readFaultLimit()
-{
-    return readLimit_.load();
-}
-
-} // namespace testing
 
 } // namespace jk::files
 
@@ -239,7 +205,7 @@ bool writeAll(int fd, const char *data, qint64 size, qint64 &written)
 {
     while (size > 0) {
         qint64 chunk = size;
-        const qint64 limit = testing::writeFaultLimit();
+        const qint64 limit = faults::writeLimit();
         if (limit >= 0) {
             if (written >= limit) {
                 errno = ENOSPC;

@@ -11,7 +11,4 @@ namespace jk::files::detail {
 // match the source's size. Raises the copy's errors.
 qint64 copyWhole(const QString &source, const QString &target, bool replace);
 
-// The error the test seam makes every rename fail with; 0 when none.
-int renameFault();
-
 } // namespace jk::files::detail

@@ -1,6 +1,7 @@
 // Lossless file names: UTF-8 where the bytes are UTF-8, one escape
 // character per byte where they are not.
 
+#include "codepage.h"
 #include "file_sys.h"
 #include "files.h"
 
@@ -100,6 +101,11 @@ QByteArray encode(const QString &path)
     return result;
 }
 
+bool isByteEscape(const QString &name, qsizetype i)
+{
+    return isEscape(name.at(i).unicode()) && !(i > 0 && name.at(i - 1).isHighSurrogate());
+}
+
 QString reason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -138,9 +144,23 @@ QString displayName(const QString &name)
 {
     QString shown = name;
     for (qsizetype i = 0; i < shown.size(); ++i)
-        if (isEscape(shown.at(i).unicode()) && !(i > 0 && shown.at(i - 1).isHighSurrogate()))
+        if (sys::isByteEscape(shown, i))
             shown[i] = QChar::ReplacementCharacter;
     return shown;
+}
+
+QString windows1252Name(const QString &name)
+{
+    QString text;
+    text.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (sys::isByteEscape(name, i))
+            text += QChar(windows1252Unit((unsigned char)(c - EscapeBase)));
+        else
+            text += name.at(i);
+    }
+    return text;
 }
 
 } // namespace jk::files

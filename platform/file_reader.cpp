@@ -2,7 +2,9 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 
 namespace jk::files {
@@ -15,22 +17,37 @@ FileReader::FileReader(const QString &path)
 
 QByteArray readWholeFile(const QString &path)
 {
+    return readFileHead(path, std::numeric_limits<qsizetype>::max()).bytes;
+}
+
+FileHead readFileHead(const QString &path, qint64 limit)
+{
     const auto cannotRead = [&](const QString &reason) {
         return Error(QStringLiteral("Cannot read file %1: %2").arg(path, reason));
     };
     const sys::Fd fd(sys::openRegular(sys::encode(path)));
     if (!fd.valid())
         throw cannotRead(sys::openReason(errno));
-    QByteArray bytes;
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0)
+        throw cannotRead(sys::reason(errno));
+    FileHead head;
+    head.bytes.reserve(qsizetype(std::min<qint64>(limit, status.st_size)));
     char buffer[65536];
-    for (;;) {
-        const ssize_t got = sys::retry([&] { return ::read(fd.get(), buffer, sizeof buffer); });
+    while (head.bytes.size() < limit) {
+        const qint64 wanted = std::min<qint64>(qint64(sizeof buffer), limit - head.bytes.size());
+        const ssize_t got = sys::retry([&] { return ::read(fd.get(), buffer, size_t(wanted)); });
         if (got < 0)
             throw cannotRead(sys::reason(errno));
         if (got == 0)
-            return bytes;
-        bytes.append(buffer, got);
+            break;
+        head.bytes.append(buffer, got);
     }
+    // The size now: a file written meanwhile counts as it is.
+    if (::fstat(fd.get(), &status) != 0)
+        status.st_size = 0;
+    head.size = std::max<qint64>(status.st_size, head.bytes.size());
+    return head;
 }
 
 bool FileReader::readAt(qint64 position, char *to, qint64 length) const

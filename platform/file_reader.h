@@ -13,6 +13,16 @@ namespace jk::files {
 // could block or never end. Raises "Cannot read file <path>: <reason>".
 QByteArray readWholeFile(const QString &path);
 
+// The start of a file that may be of any size.
+struct FileHead {
+    QByteArray bytes; // at most the limit asked for
+    qint64 size = 0;  // the whole file's size
+    qint64 leftOut() const { return size > bytes.size() ? size - bytes.size() : 0; }
+};
+// The first `limit` bytes of a plain file, never reading further, so a file
+// of gigabytes costs no more than its head. Refuses and raises as readWholeFile.
+FileHead readFileHead(const QString &path, qint64 limit);
+
 class FileReader {
 public:
     // Check isOpen(): a file that cannot be opened is not an exception here,

@@ -53,7 +53,7 @@ bool statEntry(int dirFd, const char *name, struct stat &st)
 } // namespace
 
 QList<SearchRec> findFiles(const QString &folder, const QString &pattern, quint32 attributeMask, QString *error,
-                           QStringList *unreadable)
+                           QList<UnreadableEntry> *unreadable)
 {
     if (pattern.isEmpty())
         return {};
@@ -62,7 +62,7 @@ QList<SearchRec> findFiles(const QString &folder, const QString &pattern, quint3
 }
 
 QList<SearchRec> findFilesWhere(const QString &folder, const std::function<bool(const QString &name)> &wanted,
-                                quint32 attributeMask, QString *error, QStringList *unreadable)
+                                quint32 attributeMask, QString *error, QList<UnreadableEntry> *unreadable)
 {
     QList<SearchRec> found;
     sys::Dir dir(folder);
@@ -84,7 +84,8 @@ QList<SearchRec> findFilesWhere(const QString &folder, const std::function<bool(
             const int failure = errno;
             if (unreadable && ::fstatat(dir.fd(), raw, &st, AT_SYMLINK_NOFOLLOW) == 0)
                 unreadable->append(
-                    QStringLiteral("Cannot open file %1: %2").arg(joinPath(folder, name), sys::reason(failure)));
+                    {name,
+                     QStringLiteral("Cannot open file %1: %2").arg(joinPath(folder, name), sys::reason(failure))});
             continue;
         }
         SearchRec rec;

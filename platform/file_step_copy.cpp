@@ -1,10 +1,11 @@
 #include "platform/file_step_copy.h"
 
-#include "platform/file_faults.h"
+#include "platform/copy_leftovers.h"
+#include "platform/file_fault_seam.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace jk::files {
@@ -20,11 +21,11 @@ QString folderOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// Reads up to `wanted` bytes, short of a fault the test seam sets. `atEnd`
+// Reads up to `wanted` bytes, short of a fault of a stand-in disk. `atEnd`
 // tells that the file ended: a plain file gives less than asked for only there.
 ssize_t readTransfer(int fd, char *buffer, qint64 wanted, qint64 alreadyRead, bool &atEnd)
 {
-    const qint64 limit = testing::readFaultLimit();
+    const qint64 limit = faults::readLimit();
     if (limit >= 0) {
         if (alreadyRead >= limit) {
             errno = EIO;
@@ -73,9 +74,9 @@ int reachCode(const QString &path)
 
 StepCopy::StepCopy(const QString &source, const QString &target, qint64 transferSize)
     : target_(target), transfer_(transferSize),
-      // The test seam's faults sit in reads and writes, so with one set the
-      // bytes go through the buffer.
-      inKernel_(testing::readFaultLimit() < 0 && testing::writeFaultLimit() < 0)
+      // A stand-in disk's faults sit in reads and writes, so with one set
+      // the bytes go through the buffer.
+      inKernel_(faults::readLimit() < 0 && faults::writeLimit() < 0)
 {
     // Non-blocking, so a FIFO cannot hang the caller; only plain files are copied.
     in_.reset(retry([&] { return ::open(encode(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
@@ -85,15 +86,17 @@ StepCopy::StepCopy(const QString &source, const QString &target, qint64 transfer
         return;
     }
     size_ = st.st_size;
+    modified_ = st.st_mtim;
     if (!replaceable(target)) {
         failWith(Fault::CreateTarget);
         return;
     }
-    const QString folder = folderOf(target);
+    QString folder = folderOf(target);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    removeInstallLeftovers(folder);
     for (int attempt = 0; attempt < 100 && !out_.valid(); ++attempt) {
-        part_ =
-            folder + (folder.endsWith(u'/') ? QString() : QStringLiteral("/"))
-            + QStringLiteral(".~install-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        part_ = installPartPath(folder);
         out_.reset(
             retry([&] { return ::open(encode(part_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
         if (!out_.valid() && errno != EEXIST)
@@ -102,7 +105,10 @@ StepCopy::StepCopy(const QString &source, const QString &target, qint64 transfer
     if (!out_.valid()) {
         part_.clear(); // nothing of ours to remove
         failWith(Fault::CreateTarget);
+        return;
     }
+    // Held while it is written, so no other copy takes it for a leftover.
+    (void)::flock(out_.get(), LOCK_EX | LOCK_NB);
 }
 
 StepCopy::~StepCopy()
@@ -125,7 +131,19 @@ bool StepCopy::step()
         return false;
     if (atEnd_)
         return true;
-    return inKernel_ ? kernelStep() : bufferStep();
+    if (!(inKernel_ ? kernelStep() : bufferStep()))
+        return false;
+    // A source that keeps growing would never end; one cut short is no copy of it.
+    if (written_ > size_ || (atEnd_ && written_ != size_))
+        return failWith(Fault::SourceChanged);
+    return true;
+}
+
+bool StepCopy::sourceUnchanged() const
+{
+    struct stat st;
+    return ::fstat(in_.get(), &st) == 0 && st.st_size == size_ && st.st_mtim.tv_sec == modified_.tv_sec
+           && st.st_mtim.tv_nsec == modified_.tv_nsec;
 }
 
 // Moves the transfer inside the kernel, which spares copying every byte
@@ -171,6 +189,8 @@ bool StepCopy::commit()
 {
     if (fault_ != Fault::None)
         return false;
+    if (written_ != size_ || !sourceUnchanged())
+        return failWith(Fault::SourceChanged);
     if (!out_.close())
         return failWith(Fault::WriteTarget);
     committed_ = ::rename(encode(part_).constData(), encode(target_).constData()) == 0;

@@ -8,6 +8,7 @@
 #include "platform/file_sys.h"
 
 #include <QString>
+#include <ctime>
 #include <vector>
 
 namespace jk::files {
@@ -18,11 +19,14 @@ namespace jk::files {
 
 class StepCopy {
 public:
-    enum class Fault { None, OpenSource, CreateTarget, ReadSource, WriteTarget };
+    // SourceChanged: the source's size or modification time changed while
+    // it was copied, so the bytes match no version of it.
+    enum class Fault { None, OpenSource, CreateTarget, ReadSource, WriteTarget, SourceChanged };
 
     // Opens the source (a plain file only: a FIFO or device never blocks),
-    // then makes the hidden file in the target's folder. Windows will not
-    // create a file over a folder or a read-only file, and neither does this.
+    // then makes the hidden file in the target's folder, removing what
+    // killed copies left there (copy_leftovers.h). Windows will not create
+    // a file over a folder or a read-only file, and neither does this.
     StepCopy(const QString &source, const QString &target, qint64 transferSize);
     ~StepCopy();
     StepCopy(const StepCopy &) = delete;
@@ -35,15 +39,18 @@ public:
     bool atEnd() const { return atEnd_; }
 
     // Moves up to one transfer. False once a fault stopped the copy. What
-    // was written before a write fault counts in written().
+    // was written before a write fault counts in written(). A source that
+    // grew past or ended short of its size stops the copy at once.
     [[nodiscard]] bool step();
-    // Puts the finished copy in the target's place; false with fault() set.
+    // Puts the finished copy in the target's place, once the source is
+    // seen unchanged; false with fault() set.
     [[nodiscard]] bool commit();
 
 private:
     bool kernelStep();
     bool bufferStep();
     bool failWith(Fault fault);
+    bool sourceUnchanged() const;
 
     QString target_;
     QString part_;
@@ -51,6 +58,7 @@ private:
     sys::Fd out_;
     qint64 transfer_;
     qint64 size_ = 0;
+    struct timespec modified_ {};
     qint64 written_ = 0;
     bool atEnd_ = false;
     bool inKernel_;

@@ -17,9 +17,17 @@ namespace jk::files::sys {
 // found on disk always reaches the same file again.
 QByteArray encode(const QString &path);
 QString decode(const char *name);
+// Whether the unit at `i` stands for a byte that is not UTF-8.
+bool isByteEscape(const QString &name, qsizetype i);
 // Writes all of `size` bytes, going on after partial writes, short of a
-// fault the test seam sets (file_faults.h); `written` counts what went.
+// fault of a stand-in disk (file_fault_seam.h); `written` counts what went.
 [[nodiscard]] bool writeAll(int fd, const char *data, qint64 size, qint64 &written);
+// Renames without ever replacing `to`; -1 with errno EEXIST when it holds
+// something. File systems without RENAME_NOREPLACE fall back to
+// link()+unlink(), which cannot replace either; where hard links are
+// unsupported too (or for folders), the last resort checks for the
+// destination first.
+[[nodiscard]] int renameNoReplace(const QByteArray &from, const QByteArray &to);
 // The reason for the last failed system call, for messages.
 QString reason(int error);
 

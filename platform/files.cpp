@@ -2,10 +2,12 @@
 
 #include "errors.h"
 #include "file_copy.h"
+#include "file_fault_seam.h"
 #include "file_sys.h"
 
 #include <QDir>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,18 +23,47 @@ bool statPath(const QString &path, struct stat &st)
     return !path.isEmpty() && ::stat(encode(path).constData(), &st) == 0;
 }
 
+QString folderOf(const QString &absolutePath)
+{
+    const qsizetype slash = absolutePath.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
+}
+
 bool isReadOnly(const struct stat &st)
 {
     return (st.st_mode & S_IWUSR) == 0;
 }
 
-// Renames without ever replacing `to`, like Windows MoveFile. File systems
+int windowsCode(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return 3;
+    case EACCES:
+    case EPERM:
+    case EROFS: return 5;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EEXIST: return 183;
+    case ENOSPC:
+    case EDQUOT: return 112;
+    case ENAMETOOLONG: return 206;
+    case EINVAL: return 123; // a name the file system refuses
+    default: return 1117;
+    }
+}
+
+} // namespace
+
+namespace sys {
+
+// Like Windows MoveFile, never replaces `to`. File systems
 // without RENAME_NOREPLACE fall back to link()+unlink(), which cannot
 // replace either; where hard links are unsupported too (or for folders),
 // the last resort checks for the destination first.
 int renameNoReplace(const QByteArray &from, const QByteArray &to)
 {
-    if (const int fault = detail::renameFault()) {
+    if (const int fault = faults::renameError()) {
         errno = fault;
         return -1;
     }
@@ -58,32 +89,23 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
     return ::rename(from.constData(), to.constData());
 }
 
-int windowsCode(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR: return 3;
-    case EACCES:
-    case EPERM:
-    case EROFS: return 5;
-    case EMFILE:
-    case ENFILE: return 4;
-    case EEXIST: return 183;
-    case ENOSPC:
-    case EDQUOT: return 112;
-    case ENAMETOOLONG: return 206;
-    case EINVAL: return 123; // a name the file system refuses
-    default: return 1117;
-    }
-}
+} // namespace sys
 
-} // namespace
+QString currentFolder()
+{
+    char *here = ::getcwd(nullptr, 0);
+    if (!here)
+        return QDir::currentPath();
+    const QString folder = sys::decode(here);
+    std::free(here);
+    return folder;
+}
 
 QString expandFileName(const QString &path)
 {
     if (path.isEmpty())
-        return QDir::currentPath();
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+        return currentFolder();
+    return QDir::cleanPath(path.startsWith(u'/') ? path : currentFolder() + u'/' + path);
 }
 
 QString extractFileName(const QString &path)
@@ -102,6 +124,11 @@ QByteArray nativePath(const QString &path)
     return sys::encode(path);
 }
 
+QString fromNativePath(const QByteArray &path)
+{
+    return sys::decode(path.constData());
+}
+
 bool directoryExists(const QString &path)
 {
     struct stat st;
@@ -112,6 +139,18 @@ bool sameFile(const QString &a, const QString &b)
 {
     struct stat sa, sb;
     return statPath(a, sa) && statPath(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool sameEntry(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString fullA = expandFileName(a), fullB = expandFileName(b);
+    if (extractFileName(fullA) != extractFileName(fullB))
+        return false;
+    struct stat sa, sb;
+    return statPath(folderOf(fullA), sa) && statPath(folderOf(fullB), sb) && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
 }
 
 bool regularFileExists(const QString &path)
@@ -153,12 +192,6 @@ namespace {
     throw Error(QStringLiteral("Cannot move file %1: %2").arg(source, reason));
 }
 
-QString folderOf(const QString &absolutePath)
-{
-    const qsizetype slash = absolutePath.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
-}
-
 // Whether both paths hold the same bytes; false when either cannot be read.
 bool sameContent(const QString &a, const QString &b)
 {
@@ -192,10 +225,28 @@ bool sameContent(const QString &a, const QString &b)
     return true;
 }
 
+// Whether `holder` reaches the source's bytes only through the source
+// itself: the same entry, or a link to the source's file. A link as the
+// source holds no bytes, and another hard link keeps them.
+bool reachesOnlyThroughSource(const QString &source, const QString &holder)
+{
+    if (sameEntry(source, holder))
+        return true;
+    struct stat ls, lh, h;
+    if (::lstat(encode(source).constData(), &ls) != 0 || S_ISLNK(ls.st_mode))
+        return false;
+    if (::lstat(encode(holder).constData(), &lh) != 0 || !S_ISLNK(lh.st_mode))
+        return false;
+    return ::stat(encode(holder).constData(), &h) == 0 && h.st_dev == ls.st_dev && h.st_ino == ls.st_ino;
+}
+
 // The destination already has a file of that name: the same patch lets the
 // source go; anything else is another player's file and stays untouched.
+// The source itself, seen through a link, is never removed as its own namesake.
 void settleNamesake(const QString &source, const QString &holder)
 {
+    if (reachesOnlyThroughSource(source, holder))
+        throw Error(QStringLiteral("Cannot move file %1: %2 is the same file").arg(source, holder));
     if (!sameContent(source, holder))
         throw Error(QStringLiteral("Cannot move file %1: %2 already holds a file of that name").arg(source, holder));
     if (::unlink(encode(source).constData()) != 0)
@@ -268,7 +319,7 @@ void moveFile(const QString &source, const QString &destination)
         moveLink(source, target);
         return;
     }
-    if (renameNoReplace(encode(source), encode(target)) == 0)
+    if (sys::renameNoReplace(encode(source), encode(target)) == 0)
         return;
     if (errno == EEXIST)
         settleNamesake(source, target);
@@ -276,6 +327,14 @@ void moveFile(const QString &source, const QString &destination)
         moveByCopy(source, target, st);
     else
         moveFailed(source, sys::reason(errno));
+}
+
+void copyFile(const QString &source, const QString &destination)
+{
+    QString target = expandFileName(destination);
+    if (directoryExists(target))
+        target = (target.endsWith(u'/') ? target : target + u'/') + extractFileName(source);
+    detail::copyWhole(source, target, true);
 }
 
 void createDir(const QString &path)
@@ -287,6 +346,17 @@ void createDir(const QString &path)
 } // namespace jk::files
 
 namespace jk::files {
+
+void createFolders(const QString &path)
+{
+    const QString full = expandFileName(path);
+    QString made;
+    for (const QString &part : full.split(u'/', Qt::SkipEmptyParts)) {
+        made += u'/' + part;
+        if (!directoryExists(made))
+            createFolder(made);
+    }
+}
 
 void createFolder(const QString &path)
 {

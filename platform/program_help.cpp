@@ -1,5 +1,10 @@
 #include "platform/program_help.h"
 
+#include "platform/errors.h"
+#include "platform/file_sys.h"
+#include "platform/prompt.h"
+
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +31,52 @@ int printUsage(const ProgramHelp &help)
     std::fputs(help.synopsis, stderr);
     std::fprintf(stderr, "Try '%s --help' for more.\n", help.name);
     return 2;
+}
+
+QStringList commandArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(files::sys::decode(argv[i]));
+    return arguments;
+}
+
+void nameApplication(const ProgramHelp &help)
+{
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(help.version));
+    if (help.title) {
+        QCoreApplication::setApplicationName(QString::fromUtf8(help.title));
+        setApplicationTitle(QString::fromUtf8(help.title));
+    }
+}
+
+} // namespace jk
+
+namespace jk {
+
+namespace {
+
+// A name that is not UTF-8 goes out as its own bytes.
+void printError(const QString &text)
+{
+    const QByteArray bytes = files::sys::encode(text) + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+} // namespace
+
+int runCommand(const std::function<int()> &command)
+{
+    try {
+        return command();
+    } catch (const Error &error) {
+        printError(error.message());
+    } catch (const std::bad_alloc &) {
+        std::fputs("Out of memory\n", stderr); // no allocation on this way out
+    } catch (const std::exception &error) {
+        printError(QString::fromLocal8Bit(error.what()));
+    }
+    return 1;
 }
 
 } // namespace jk

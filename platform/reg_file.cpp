@@ -1,5 +1,6 @@
 #include "reg_file.h"
 
+#include "ascii_case.h"
 #include "codepage.h"
 #include "errors.h"
 
@@ -97,28 +98,6 @@ quint32 hexNumber(QByteArrayView s)
     return n;
 }
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-}
-
-// Without regard to the case of ASCII letters.
-bool sameNoCase(QByteArrayView a, QByteArrayView b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
-bool startsWithNoCase(QByteArrayView s, QByteArrayView prefix)
-{
-    return s.size() >= prefix.size() && sameNoCase(s.first(prefix.size()), prefix);
-}
-
 void readSourceLines(QByteArrayView text, QList<RegValue> &values);
 
 // Reads a hive's UTF-8 text in two ways: run() checks every line and
@@ -214,7 +193,7 @@ private:
         const QByteArrayView full = line.sliced(1, line.size() - 2);
         const qsizetype cut = full.indexOf('\\');
         const QByteArrayView root = cut < 0 ? full : full.first(cut);
-        if (!sameNoCase(root, rootName_))
+        if (!asciiEqualNoCase(root, rootName_))
             fail(QStringLiteral("the key lies outside %1").arg(QString::fromUtf8(rootName_)));
         if (cut < 0)
             return full.sliced(full.size());
@@ -259,16 +238,16 @@ private:
             skipSpaces(line, pos);
             if (pos != line.size())
                 fail(QStringLiteral("text after the closing quote"));
-        } else if (startsWithNoCase(rest, "dword:")) {
+        } else if (asciiStartsWithNoCase(rest, "dword:")) {
             const QByteArrayView digits = rest.sliced(6).trimmed();
             if (!isHexNumber(digits, 8))
                 fail(QStringLiteral("bad dword data"));
             v->type = RegDataType::Integer;
             v->number = hexNumber(digits);
-        } else if (startsWithNoCase(rest, "hex:")) {
+        } else if (asciiStartsWithNoCase(rest, "hex:")) {
             v->type = RegDataType::Binary;
             hexBytes(rest.sliced(4), decode ? &v->bytes : nullptr);
-        } else if (startsWithNoCase(rest, "hex(")) {
+        } else if (asciiStartsWithNoCase(rest, "hex(")) {
             const qsizetype close = rest.indexOf(')');
             if (close < 0 || !isHexNumber(rest.sliced(4, close - 4), 8) || close + 1 >= rest.size()
                 || rest[close + 1] != ':')

@@ -3,6 +3,7 @@
 
 #include "reg_hive.h"
 
+#include "ascii_case.h"
 #include "codepage.h"
 
 #include <QVarLengthArray>
@@ -100,31 +101,6 @@ quint32 hashPath(QByteArrayView folded)
             return h;
         p = cut + 1;
     }
-}
-
-// Lowers the ASCII letters of n bytes into `out`, eight at a time; answers
-// whether any byte lies beyond ASCII (and needs real folding).
-bool foldAscii(const char *in, char *out, qsizetype n)
-{
-    constexpr quint64 Ones = 0x0101010101010101ull;
-    quint64 high = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 w;
-        std::memcpy(&w, in + i, 8);
-        high |= w;
-        const quint64 low = w & (0x7f * Ones);
-        const quint64 atLeastA = low + (0x80 - 'A') * Ones; // top bit set from 'A' on
-        const quint64 beyondZ = low + (0x7f - 'Z') * Ones;  // top bit set after 'Z'
-        w |= ((atLeastA & ~beyondZ) & (0x80 * Ones)) >> 2;
-        std::memcpy(out + i, &w, 8);
-    }
-    for (; i < n; ++i) {
-        const quint8 c = quint8(in[i]);
-        high |= c;
-        out[i] = char(c + (quint8(c - 'A') < 26 ? 32 : 0));
-    }
-    return (high & (0x80 * Ones)) != 0;
 }
 
 } // namespace
@@ -446,7 +422,7 @@ RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsi
     char *out = folded_.data() + start;
     bool high = false;
     if (step == 1) {
-        high = foldAscii(raw.data(), out, raw.size());
+        high = asciiLowerBytes(raw.data(), out, raw.size());
         out += raw.size();
     } else {
         // Runs between doubled backslashes, each backslash made single.
@@ -455,7 +431,7 @@ RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsi
         for (;;) {
             const char *cut = findByte(p, end, '\\');
             const qsizetype run = (cut ? cut : end) - p;
-            high |= foldAscii(p, out, run);
+            high |= asciiLowerBytes(p, out, run);
             out += run;
             if (!cut)
                 break;

@@ -3,6 +3,7 @@
 
 #include "reg_hive.h"
 
+#include "ascii_case.h"
 #include "codepage.h"
 
 namespace jk {
@@ -18,7 +19,7 @@ QString foldRegName(const QString &name)
     QString folded(name.size(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(folded.data());
     for (qsizetype i = 0; i < name.size(); ++i)
-        out[i] = data[i] >= u'A' && data[i] <= u'Z' ? char16_t(data[i] + 32) : data[i];
+        out[i] = asciiLowerUnit(data[i]);
     return folded;
 }
 

@@ -1,6 +1,7 @@
 #include "menu/catalogue/name_keys.h"
 
 #include "menu/catalogue/quick_sort.h"
+#include "platform/ascii_case.h"
 
 #include <cstring>
 
@@ -26,7 +27,7 @@ bool appendAsciiLowered(const QString &text, QByteArray &out)
             out.truncate(start);
             return false;
         }
-        *next++ = char(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
+        *next++ = char(asciiLowerUnit(unit));
     }
     return true;
 }

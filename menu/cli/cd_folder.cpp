@@ -1,9 +1,9 @@
 #include "cd_folder.h"
 
+#include "menu/core/folder_tree.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
-#include <QDir>
 #include <QTextStream>
 
 namespace jk::menu::cli {
@@ -17,9 +17,8 @@ bool CdFolder::open(const QString &path, QTextStream &err)
     }
     browser_.LangExt = QStringLiteral(".GER");
     try {
-        // The folder list makes the chosen folder the current one and reads it back.
-        files::changeCurrentFolder(folder);
-        browser_.DirsChange(QDir::currentPath());
+        // As the folder list shows it: the path the system resolves.
+        browser_.enterFolder(resolveFolder(folder));
     } catch (const Error &e) {
         err << e.message() << '\n';
         return false;

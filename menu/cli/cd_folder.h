@@ -1,6 +1,6 @@
 #pragma once
-// A CD folder chosen as in the browser window after start-up: made the
-// current folder and listed with the German descriptions.
+// A CD folder chosen as in the browser window after start-up: listed with
+// the German descriptions. The process's current folder stays as it is.
 
 #include "menu/core/folder_browser.h"
 
@@ -14,7 +14,8 @@ public:
     CdFolder(const CdFolder &) = delete;
     CdFolder &operator=(const CdFolder &) = delete;
 
-    // Changes to `path` and lists it; false after saying why on `err`.
+    // Lists `path` (a relative one from the current folder); false after
+    // saying why on `err`.
     bool open(const QString &path, QTextStream &err);
     int rowCount() const { return view_.count; }
     FolderBrowser &browser() { return browser_; }
@@ -23,8 +24,8 @@ private:
     // Only the row count matters here; the texts come from the listing.
     struct RowCount : BrowserView {
         int count = 0;
-        void clearMemo() override {}
-        void setMemoText(const QString &) override {}
+        void clearDescription() override {}
+        void setDescription(const QString &) override {}
         void setItemCount(int rows) override { count = rows; }
         int itemCount() const override { return count; }
         void deleteAllItems() override { count = 0; }

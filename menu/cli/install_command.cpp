@@ -11,9 +11,9 @@
 #include "menu/core/installer.h"
 #include "menu/core/settings.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/prompt.h"
 
-#include <QDir>
 #include <QTextStream>
 
 namespace jk::menu::cli {
@@ -53,9 +53,8 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
     }
     // A relative game folder means the one the command was started in.
     QString game = gamePath;
-    if (!game.isEmpty() && QDir::isRelativePath(game))
-        game = QDir::currentPath() + u'/' + game;
-    // Read before the folder change, which a relative registry folder must not follow.
+    if (!game.isEmpty() && !game.startsWith(u'/'))
+        game = files::currentFolder() + u'/' + game;
     Settings settings;
     if (game.isNull()) {
         const QStringList problems = LoadSettings(settings);
@@ -82,7 +81,7 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
             if (browser.Listing.GetFileName(row).compare(name, Qt::CaseInsensitive) == 0)
                 found = row;
         if (found < 0) {
-            err << "Not listed in " << QDir::currentPath() << ": " << name << '\n';
+            err << "Not listed in " << browser.folder() << ": " << name << '\n';
             return 1;
         }
         selected << found;
@@ -93,10 +92,8 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
     NoWindow window;
     TZipMaster zip;
     Installer installer(prompter, window, zip);
-    installer.GamePath = settings.GamePath;
     try {
-        installer.InstallClick(
-            takeChoice(browser.Listing, selected, focused, QDir::currentPath(), QDir::currentPath()));
+        installer.install(takeChoice(browser.Listing, selected, focused, browser.folder(), settings.GamePath));
     } catch (const Error &e) {
         out.flush();
         err << e.message() << '\n';

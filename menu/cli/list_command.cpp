@@ -1,11 +1,13 @@
 // velmora-cli list FOLDER: what choosing FOLDER in the browser does, printed
 // for scripts: the mask, the description file loaded, then the rows in name
-// order as "name<TAB>bytes<TAB>yyyy-MM-dd HH:mm:ss".
+// order as "name<TAB>bytes<TAB>yyyy-MM-dd HH:mm:ss". Names are escaped
+// (escapeControls), so that each row is one line whatever a name holds.
 
 #include "cd_folder.h"
 #include "commands.h"
 
 #include "menu/core/browser_text.h"
+#include "platform/terminal_text.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -23,10 +25,11 @@ int listCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     const FolderBrowser &browser = cd.browser();
     out << "mask\t" << browser.FileMask << '\n';
-    out << "description\t" << QFileInfo(browser.descriptionFile()).fileName() << '\n';
+    out << "description\t" << escapeControls(QFileInfo(browser.descriptionFile()).fileName()) << '\n';
     for (int row = 0; row < cd.rowCount(); ++row) {
         const TFileObject *item = browser.Listing.Items(row);
-        out << item->FileName << '\t' << quint32(item->FileSize) << '\t' << fileDateIso(item->FileDate) << '\n';
+        out << escapeControls(item->FileName) << '\t' << quint32(item->FileSize) << '\t' << fileDateIso(item->FileDate)
+            << '\n';
     }
     return 0;
 }

@@ -7,13 +7,15 @@
 
 #include "commands.h"
 #include "menu/core/zip_master.h"
-#include "usage.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/program_help.h"
+#include "platform/terminal_text.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -21,14 +23,12 @@ using namespace jk;
 
 void out(const QString &line)
 {
-    const QByteArray bytes = (line + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    printLine(stdout, line);
 }
 
 void err(const QString &line)
 {
-    const QByteArray bytes = (line + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    printLine(stderr, line);
 }
 
 // The installer shows each message above 0 in a box with this prefix.
@@ -59,10 +59,12 @@ int unzip(const QString &archive, const QString &dir)
     TZipMaster zip;
     bool reported = false;
     printMessages(zip, reported);
-    // Resolved first: the extraction changes the current folder.
-    const QString target = QFileInfo(dir).absoluteFilePath();
-    if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) {
-        err(target + QStringLiteral(": cannot create the folder"));
+    // Through the files layer, so a folder named in bytes that are not UTF-8 is that folder.
+    const QString target = files::expandFileName(dir);
+    try {
+        files::createFolders(target);
+    } catch (const Error &error) {
+        err(error.message());
         return 1;
     }
     zip.setZipFileName(archive);
@@ -71,25 +73,20 @@ int unzip(const QString &archive, const QString &dir)
         // An empty archive is no failure; one that could not be read is.
         return reported ? 1 : 0;
     }
-    zip.ExtrBaseDir = target;
-    zip.Extract();
-    return zip.LastResult() == 0 ? 0 : 1;
+    zip.Extract(target);
+    // Files kept from before are not the archive's: as in the installer, a failure.
+    return zip.LastResult() == 0 && !reported ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(QStringList args)
 {
-    if (const int answered = jk::answerHelpOrVersion(argc, argv, velmora_cli::programHelp); answered >= 0)
-        return answered;
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Names on the command line keep their bytes, also where they are not UTF-8.
     QString gamePath; // null: from the settings
     if (args.size() >= 2 && args[0] == u"--game") {
         gamePath = args[1].isNull() ? QStringLiteral("") : args[1];
         args = args.mid(2);
         if (args.isEmpty() || args[0] != u"install")
-            return velmora_cli::usage();
+            return printUsage();
     }
     if (!args.isEmpty() && args[0] == u"install") {
         QTextStream out(stdout);
@@ -105,5 +102,18 @@ int main(int argc, char **argv)
         QTextStream err(stderr);
         return jk::menu::cli::listCommand(args.mid(1), out, err);
     }
-    return velmora_cli::usage();
+    return printUsage();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The ZIP reader turns every entry's DOS time into local time. Without TZ
+    // the C library looks at /etc/localtime again for each of them; named
+    // here, before any thread runs, the same zone is read once.
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 0);
+    return jk::startProgram<QCoreApplication>(argc, argv,
+                                              [](QCoreApplication &, const QStringList &args) { return run(args); });
 }

@@ -1,6 +1,7 @@
-#include "usage.h"
+// What velmora-cli says about itself: its --help and --version, and the usage
+// printed on standard error when a command or option is wrong.
 
-namespace velmora_cli {
+#include "platform/program_help.h"
 
 namespace {
 
@@ -17,11 +18,17 @@ const char details[] =
     "\n"
     "Commands:\n"
     "  unzip ARCHIVE DIR   unpack a ZIP archive below DIR through the unzip engine, as the\n"
-    "                      installer does (existing files are kept; refused or failed entries\n"
-    "                      are said as \"Error Msg from DLL: TEXT\" and make the status 1)\n"
-    "  entries ARCHIVE     the archive's entry count, then one entry name per line\n"
+    "                      installer does: nothing when its files do not fit on the disk;\n"
+    "                      existing files are kept; kept, refused or failed entries are said\n"
+    "                      as \"Error Msg from DLL: TEXT\" and make the status 1\n"
+    "  entries ARCHIVE     the archive's entry count, then one entry name per line; control\n"
+    "                      characters, and the bytes of a name flagged as UTF-8 that is not,\n"
+    "                      show as \\xNN\n"
     "  list FOLDER         the CD folder as the browser shows it: the mask, the description\n"
-    "                      file, then FILENAME<TAB>SIZE<TAB>DATE per file\n"
+    "                      file, then FILENAME<TAB>SIZE<TAB>DATE per file; in the names a\n"
+    "                      backslash is written \\\\, a line feed \\n, a tab \\t, a carriage\n"
+    "                      return \\r, and other control characters and the bytes of a name\n"
+    "                      that is not UTF-8 \\xHH, so that each file stays one line\n"
     "  install FOLDER [NAME...]\n"
     "                      install the named files of the CD folder (all when none is named)\n"
     "                      into the game folder; every message is printed as message<TAB>TEXT,\n"
@@ -32,8 +39,8 @@ const char details[] =
     "  --help              print this help\n"
     "  --version           print the version\n"
     "\n"
-    "The unzip engine UNZDLL.DLL is taken from the current folder when it is one this\n"
-    "system can load, otherwise from the program's own installation.\n"
+    "The unzip engine is the UNZDLL.DLL installed with the program (lib/jk-addons/ beside\n"
+    "its bin folder); a file of that name in the current folder or on a CD is never loaded.\n"
     "\n"
     "Environment:\n"
     "  JK_ADDONS_REGISTRY  folder of the programs' own registry files\n"
@@ -45,6 +52,4 @@ const char details[] =
 
 } // namespace
 
-const jk::ProgramHelp programHelp{"velmora-cli", PROJECT_VERSION, synopsis, details};
-
-} // namespace velmora_cli
+const jk::ProgramHelp jk::programHelp{"velmora-cli", PROJECT_VERSION, synopsis, details};

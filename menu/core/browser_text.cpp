@@ -1,6 +1,7 @@
 #include "menu/core/browser_text.h"
 
 #include "menu/catalogue/file_listing.h"
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/file_reader.h"
@@ -16,15 +17,6 @@
 
 namespace jk::menu {
 
-namespace {
-
-char asciiLowerChar(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-}
-
-} // namespace
-
 int LastCharPos(QChar c, const QString &text)
 {
     return int(text.lastIndexOf(c)) + 1;
@@ -38,8 +30,8 @@ bool PathContains(const QString &text, const QString &word)
 QString CapitalizeName(const QString &name)
 {
     QString result = asciiLower(name);
-    if (!result.isEmpty() && result[0] >= u'a' && result[0] <= u'z')
-        result[0] = QChar(result[0].unicode() - 32);
+    if (!result.isEmpty())
+        result[0] = QChar(asciiUpperUnit(result[0].unicode()));
     return result;
 }
 
@@ -97,21 +89,6 @@ QString findDescriptionFile(const QString &folder, const QString &name)
     return findDescriptionFile(folder, QStringList{name});
 }
 
-namespace {
-
-bool sameNameNoCase(const QByteArray &a, const char *b, size_t length)
-{
-    if (size_t(a.size()) != length)
-        return false;
-    for (size_t i = 0; i < length; ++i) {
-        if (asciiLowerChar(a[qsizetype(i)]) != asciiLowerChar(b[i]))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 QString findDescriptionFile(const QString &folder, const QStringList &names)
 {
     const QString base = AddBackslash(folder);
@@ -132,7 +109,7 @@ QString findDescriptionFile(const QString &folder, const QStringList &names)
     while (const char *name = dir.valid() ? dir.next() : nullptr) {
         const size_t length = std::strlen(name);
         for (qsizetype i = 0; i < wanted.size(); ++i) {
-            if (!wanted[i].isEmpty() && sameNameNoCase(wanted[i], name, length)
+            if (!wanted[i].isEmpty() && asciiEqualNoCase(wanted[i], QByteArrayView(name, qsizetype(length)))
                 && (found[i].isEmpty() || QByteArray(name) < found[i]))
                 found[i] = QByteArray(name);
         }
@@ -151,7 +128,8 @@ QString findDescriptionFile(const QString &folder, const QStringList &names)
 
 QString readDescription(const QString &path)
 {
-    QByteArray bytes = files::readWholeFile(path);
+    const files::FileHead head = files::readFileHead(path, DescriptionLimit);
+    QByteArray bytes = head.bytes;
     // DOS editors end a file with Ctrl+Z.
     const qsizetype eof = bytes.indexOf('\x1a');
     if (eof >= 0)
@@ -159,6 +137,12 @@ QString readDescription(const QString &path)
     QString text = fromCp850(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
+    if (eof < 0 && head.leftOut() > 0) {
+        static const QLocale german(QLocale::German, QLocale::Germany);
+        if (!text.endsWith(u'\n'))
+            text += u'\n';
+        text += QStringLiteral("... (Rest der Datei ausgelassen: %1 Bytes)").arg(german.toString(head.leftOut()));
+    }
     return text;
 }
 

@@ -38,9 +38,12 @@ QString findDescriptionFile(const QString &folder, const QString &name);
 // as above; the folder is read once however many names are asked for, so a
 // folder of 100,000 add-ons costs one pass.
 QString findDescriptionFile(const QString &folder, const QStringList &names);
-// The whole file decoded from code page 850, line ends made uniform. Raises
-// jk::Error naming the path and the reason when it cannot be read (also for
-// a FIFO or device, which would never end).
+// The file decoded from code page 850, line ends made uniform. Only its
+// first DescriptionLimit bytes are read; a longer file ends in a line that
+// tells how much was left out. Raises jk::Error naming the path and the
+// reason when it cannot be read (also for a FIFO or device, which would
+// never end).
+constexpr qint64 DescriptionLimit = 1 << 20;
 QString readDescription(const QString &path);
 
 } // namespace jk::menu

@@ -3,22 +3,17 @@
 #include "menu/core/browser_text.h"
 #include "platform/errors.h"
 
-#include <QDir>
-
 namespace jk::menu {
 
-QString FolderBrowser::currentFolder() const
+void FolderBrowser::windowActivated()
 {
-    return QDir::currentPath();
-}
-
-void FolderBrowser::FormActivate()
-{
-    const QString path = findDescriptionFile(currentFolder(), QStringLiteral("JEDI") + LangExt);
+    if (folder_.isEmpty())
+        return;
+    const QString path = findDescriptionFile(folder_, QStringLiteral("JEDI") + LangExt);
     if (path.isEmpty())
         return;
     try {
-        view_.setMemoText(readDescription(path));
+        view_.setDescription(readDescription(path));
         lastActivateFailure_.clear();
     } catch (const Error &) {
         if (lastActivateFailure_ == path)
@@ -28,15 +23,16 @@ void FolderBrowser::FormActivate()
     }
 }
 
-void FolderBrowser::DirsChange(const QString &folder)
+void FolderBrowser::enterFolder(const QString &folder)
 {
+    // The folder is shown from here on, even when its description fails.
+    folder_ = folder;
     const QString name = folderName(folder);
-    view_.clearMemo();
+    view_.clearDescription();
     descriptionFile_.clear();
-    const QString path =
-        findDescriptionFile(currentFolder(), QStringList{name + LangExt, QStringLiteral("JEDI") + LangExt});
+    const QString path = findDescriptionFile(folder, QStringList{name + LangExt, QStringLiteral("JEDI") + LangExt});
     if (!path.isEmpty())
-        view_.setMemoText(readDescription(path));
+        view_.setDescription(readDescription(path));
     descriptionFile_ = path;
     FileMask = chooseFileMask(folder);
     const int count = Listing.ReadFolder(folder, FileMask);
@@ -44,7 +40,7 @@ void FolderBrowser::DirsChange(const QString &folder)
     Listing.SortFiles(SortByName, true);
 }
 
-QString FolderBrowser::FileListODGetItemInfo(int row, int column) const
+QString FolderBrowser::cellText(int row, int column) const
 {
     if (row < 0 || row >= Listing.Count())
         return {};
@@ -58,7 +54,7 @@ QString FolderBrowser::FileListODGetItemInfo(int row, int column) const
     }
 }
 
-void FolderBrowser::FileListODCacheHint(int first, int last)
+void FolderBrowser::cacheRows(int first, int last)
 {
     if (last < first)
         return;
@@ -68,7 +64,7 @@ void FolderBrowser::FileListODCacheHint(int first, int last)
         Listing.Items(row)->FullPath = Listing.GetFullPath(row);
 }
 
-void FolderBrowser::FileListColumnClick(int column)
+void FolderBrowser::sortByColumn(int column)
 {
     ColumnAscending = !ColumnAscending;
     if (column >= 0 && column <= 3)
@@ -78,7 +74,7 @@ void FolderBrowser::FileListColumnClick(int column)
     view_.setItemCount(count);
 }
 
-void FolderBrowser::FileListClick()
+void FolderBrowser::showFocusedFile()
 {
     const int focused = view_.focusedRow();
     if (focused < 0 || focused >= Listing.Count()) {
@@ -91,11 +87,11 @@ void FolderBrowser::FileListClick()
     const int slash = LastCharPos(u'/', wanted);
     const QString path = findDescriptionFile(wanted.left(slash), wanted.mid(slash));
     if (path.isEmpty()) {
-        view_.clearMemo();
-        view_.setMemoText(QStringLiteral("Keine Beschreibung vorhanden!"));
+        view_.clearDescription();
+        view_.setDescription(QStringLiteral("Keine Beschreibung vorhanden!"));
         return;
     }
-    view_.setMemoText(readDescription(path));
+    view_.setDescription(readDescription(path));
 }
 
 } // namespace jk::menu

@@ -13,8 +13,8 @@ namespace jk::menu {
 class BrowserView {
 public:
     virtual ~BrowserView() = default;
-    virtual void clearMemo() = 0;
-    virtual void setMemoText(const QString &text) = 0;
+    virtual void clearDescription() = 0;
+    virtual void setDescription(const QString &text) = 0;
     // The list's virtual row count, set without scrolling.
     virtual void setItemCount(int count) = 0;
     virtual int itemCount() const = 0;
@@ -26,7 +26,9 @@ public:
 
 class FolderBrowser {
 public:
-    explicit FolderBrowser(BrowserView &view) : view_(view) {}
+    // `startFolder` is the folder shown before the first change: where the
+    // folder list starts.
+    explicit FolderBrowser(BrowserView &view, const QString &startFolder = {}) : view_(view), folder_(startFolder) {}
 
     TFileListing Listing;
     QString FileMask = QStringLiteral("#");
@@ -34,28 +36,33 @@ public:
     // Direction of the last column sort, shared by every column.
     bool ColumnAscending = true;
 
-    // Description file names resolve here; the process's current folder
-    // unless a caller pins it.
-    QString currentFolder() const;
+    // The folder shown: description files, the listing and the installer's
+    // companion texts resolve here, never against the process's current folder.
+    QString folder() const { return folder_; }
 
-    // The window became active: the general description, when there is one.
-    // A file that cannot be read raises only the first time in a row, so the
-    // error box closing (which activates the window) cannot loop.
-    void FormActivate();
-    // The folder shown is now `folder` (already the current folder). Raises
-    // when an existing description cannot be read; the list is then untouched.
-    void DirsChange(const QString &folder);
-    // The description file DirsChange loaded last; empty when none.
+    // The window became active: the general description of the folder
+    // shown, when there is one. A file that cannot be read raises only the
+    // first time in a row, so the error box closing (which activates the
+    // window) cannot loop.
+    void windowActivated();
+    // The folder shown is now `folder`. Raises when an existing description
+    // cannot be read; the list is then untouched.
+    void enterFolder(const QString &folder);
+    // The description file enterFolder loaded last; empty when none.
     QString descriptionFile() const { return descriptionFile_; }
 
     // Cell text for row and column (3 is the cached full path).
-    QString FileListODGetItemInfo(int row, int column) const;
-    void FileListODCacheHint(int first, int last);
-    void FileListColumnClick(int column);
-    void FileListClick();
+    QString cellText(int row, int column) const;
+    // The list is about to ask for rows first to last: their full paths.
+    void cacheRows(int first, int last);
+    // A column title was clicked: the direction flips, then the sort.
+    void sortByColumn(int column);
+    // The focused row's description, and whether installing is offered.
+    void showFocusedFile();
 
 private:
     BrowserView &view_;
+    QString folder_;
     QString descriptionFile_;
     QString lastActivateFailure_;
 };

@@ -1,6 +1,8 @@
 #include "menu/core/folder_tree.h"
 
 #include "menu/catalogue/file_listing.h"
+#include "platform/errors.h"
+#include "platform/file_sys.h"
 #include "platform/files.h"
 
 #include <QCollator>
@@ -9,12 +11,16 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace jk::menu {
 
-QList<FolderLevel> folderLevels(const QString &current)
+QList<FolderLevel> folderLevels(const QString &shown)
 {
-    const QString folder = QDir::cleanPath(current);
+    const QString folder = QDir::cleanPath(shown);
     QList<FolderLevel> levels;
     levels.append({QStringLiteral("/"), QStringLiteral("/"), 0, true});
     QString path;
@@ -36,16 +42,25 @@ QList<FolderLevel> folderLevels(const QString &current)
     return levels;
 }
 
-QString changeFolder(const QString &path)
+QString resolveFolder(const QString &path)
 {
-    files::changeCurrentFolder(path);
-    return QDir::currentPath();
-}
-
-QString findUnzipEngine(const QString &folder)
-{
-    const QString name = files::findNameNoCase(folder, QStringLiteral("UNZDLL.DLL"));
-    return !name.isEmpty() && files::fileExists(AddBackslash(folder) + name) ? name : QString();
+    const QByteArray native = files::nativePath(path);
+    int error = 0;
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        error = errno;
+    else if (!S_ISDIR(st.st_mode))
+        error = ENOTDIR;
+    else if (::access(native.constData(), X_OK) != 0)
+        error = errno; // the list could show it, but nothing in it could be opened
+    char *real = error ? nullptr : ::realpath(native.constData(), nullptr);
+    if (!error && !real)
+        error = errno;
+    if (error)
+        throw Error(QStringLiteral("Cannot change to folder %1: %2").arg(path, files::sys::reason(error)));
+    const QString resolved = files::sys::decode(real);
+    std::free(real);
+    return resolved;
 }
 
 } // namespace jk::menu

@@ -1,6 +1,6 @@
 #pragma once
-// What the folder list shows and how it moves: the path from the root down
-// to the current folder, then that folder's sub-folders.
+// What the folder list shows and where it may move: the path from the root
+// down to the folder shown, then that folder's sub-folders.
 
 #include <QList>
 #include <QString>
@@ -11,20 +11,18 @@ struct FolderLevel {
     QString path;      // full path, no trailing delimiter except the root
     QString name;      // "/" for the root
     int level = 0;     // indentation
-    bool open = false; // on the way to the current folder (itself included)
+    bool open = false; // on the way to the folder shown (itself included)
 };
 
-// The root, each folder down to `current`, then its sub-folders in the
+// The root, each folder down to `shown`, then its sub-folders in the
 // user's locale order without regard to case. Hidden folders are left out;
 // a folder that cannot be read has no sub-folders.
-QList<FolderLevel> folderLevels(const QString &current);
+QList<FolderLevel> folderLevels(const QString &shown);
 
-// Makes `path` the process's current folder and answers its full path as the
-// system reads it back. Raises jk::Error naming the folder and the reason.
-QString changeFolder(const QString &path);
-
-// The name of the file "UNZDLL.DLL" in `folder` (found without regard to case,
-// as a CD's file system may spell it); empty when there is none.
-QString findUnzipEngine(const QString &folder);
+// The folder `path` as the system resolves it (links followed, no trailing
+// delimiter except the root), once it is known to be a folder that can be
+// entered; the process's current folder stays as it is. Raises jk::Error
+// "Cannot change to folder <path>: <reason>".
+QString resolveFolder(const QString &path);
 
 } // namespace jk::menu

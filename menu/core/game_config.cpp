@@ -15,10 +15,10 @@ const QString GameExecutableValue = QStringLiteral("Executable");
 
 namespace {
 
+// A plain message: no title, like every box of the program but the error box.
 void tell(Prompter &prompter, const QString &text)
 {
     MessageBox box;
-    box.caption = applicationTitle();
     box.text = text;
     box.buttons = {BoxButton::Ok};
     prompter.ask(box);

@@ -1,6 +1,8 @@
 // The installer's GOB copy: the bar moves by 8192-byte blocks, and a
 // temporary file beside the target replaces it only when every byte is
-// written, so a failed reinstall leaves the earlier copy whole. The bytes
+// written and the source is seen unchanged (its size and modification time
+// as they were when it was opened), so a failed reinstall leaves the
+// earlier copy whole and a source changed meanwhile is no copy. The bytes
 // move sixteen blocks at a time: the bar shows the same positions, and the
 // copy keeps pace with the system's own.
 
@@ -39,7 +41,7 @@ QString expandTarget(const QString &target)
 
 } // namespace
 
-void Installer::CopyWithProgress(const QString &source, const QString &target)
+void Installer::copyWithProgress(const QString &source, const QString &target)
 {
     using Fault = files::StepCopy::Fault;
     progress_.showProgress();
@@ -59,6 +61,7 @@ void Installer::CopyWithProgress(const QString &source, const QString &target)
         case Fault::OpenSource: fail("Datei %1 kann nicht geöffnet werden", source);
         case Fault::ReadSource: fail("Datei %1 kann nicht gelesen werden", source);
         case Fault::WriteTarget: fail("Datei %1 kann nicht geschrieben werden", full);
+        case Fault::SourceChanged: fail("Datei %1 wurde während des Kopierens verändert", source);
         case Fault::CreateTarget:
         case Fault::None: break;
         }

@@ -2,25 +2,16 @@
 
 #include "menu/catalogue/file_listing.h"
 #include "menu/core/browser_text.h"
+#include "platform/ascii_case.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/prompt.h"
 
-#include <QDir>
 #include <algorithm>
 
 namespace jk::menu {
 
 namespace {
-
-QString asciiUpperCase(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return out;
-}
 
 // Clears the run's flag however the run ends.
 class RunGuard {
@@ -43,23 +34,47 @@ int GetNextItemIndex(const QList<int> &selected, int rowCount, int start)
     return next;
 }
 
-InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected, int focusedRow, const QString &folder,
-                         const QString &cdFolder)
+namespace {
+
+InstallKind kindOf(const QString &fileName)
+{
+    const QString ext = installExtension(fileName);
+    if (ext == u".GOB")
+        return InstallKind::Gob;
+    if (ext == u".ZIP")
+        return InstallKind::Zip;
+    return InstallKind::Other;
+}
+
+} // namespace
+
+InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected, int focusedRow,
+                         const QString &cdFolder, const QString &gamePath)
 {
     InstallChoice choice;
-    choice.FocusedRow = focusedRow;
-    choice.Folder = folder;
-    choice.CdFolder = cdFolder;
+    choice.focusedRow = focusedRow;
+    choice.cdFolder = cdFolder;
+    choice.gamePath = gamePath;
     for (int i = GetNextItemIndex(selected, listing.Count(), -1); i >= 0;
-         i = GetNextItemIndex(selected, listing.Count(), i))
-        choice.Rows.append({listing.GetFullPath(i), listing.GetFileName(i)});
+         i = GetNextItemIndex(selected, listing.Count(), i)) {
+        InstallRow row;
+        row.source = listing.GetFullPath(i);
+        row.fileName = listing.GetFileName(i);
+        row.kind = kindOf(row.fileName);
+        // Without a game folder nothing has a place; the run says so.
+        if (!gamePath.isEmpty())
+            row.destination = destinationFor(row.fileName, cdFolder, gamePath);
+        if (row.kind == InstallKind::Gob)
+            row.companion = companionText(row.fileName, cdFolder);
+        choice.rows.append(row);
+    }
     return choice;
 }
 
 QString installExtension(const QString &fileName)
 {
     const int dot = LastCharPos(u'.', fileName);
-    return dot == 0 ? QString() : asciiUpperCase(fileName.mid(dot - 1, 4));
+    return dot == 0 ? QString() : asciiUpper(fileName.mid(dot - 1, 4));
 }
 
 QString installBaseName(const QString &fileName)
@@ -99,6 +114,13 @@ QString destinationFor(const QString &fileName, const QString &folder, const QSt
     return game + name + (delimiter ? QStringLiteral("/") : QString());
 }
 
+QString companionText(const QString &fileName, const QString &cdFolder)
+{
+    const QString name = files::findNameNoCase(cdFolder, installBaseName(fileName) + QStringLiteral(".TXT"));
+    const QString path = name.isEmpty() ? QString() : AddBackslash(cdFolder) + name;
+    return !path.isEmpty() && files::fileExists(path) ? path : QString();
+}
+
 int copyPosition(qint64 size, qint64 copied)
 {
     if (copied <= 0)
@@ -111,10 +133,8 @@ int copyPosition(qint64 size, qint64 copied)
 Installer::Installer(Prompter &prompter, ProgressSink &progress, TZipMaster &zip)
     : prompter_(prompter), progress_(progress), zip_(zip)
 {
-    zip_.OnProgress = [this](ZipProgressKind kind, const QString &name, qint64 size) {
-        ZipMaster1Progress(kind, name, size);
-    };
-    zip_.OnMessage = [this](int code, const QString &text) { ZipMaster1Message(code, text); };
+    zip_.OnProgress = [this](ZipProgressKind kind, const QString &name, qint64 size) { zipProgress(kind, name, size); };
+    zip_.OnMessage = [this](int code, const QString &text) { zipMessage(code, text); };
 }
 
 void Installer::message(const QString &text)
@@ -147,11 +167,11 @@ void Installer::setBar(int minimum, int maximum, int position)
 
 void Installer::processEvents(bool force)
 {
-    if (!ProcessEvents)
+    if (!pumpEvents)
         return;
-    if (!force && EventInterval > 0 && sinceEvents_.isValid() && sinceEvents_.elapsed() < EventInterval)
+    if (!force && eventInterval > 0 && sinceEvents_.isValid() && sinceEvents_.elapsed() < eventInterval)
         return;
-    ProcessEvents();
+    pumpEvents();
     sinceEvents_.start();
 }
 
@@ -174,57 +194,56 @@ bool Installer::makeFolder(const QString &folder)
     return true;
 }
 
-void Installer::InstallClick(const InstallChoice &choice)
+void Installer::install(const InstallChoice &choice)
 {
     if (running_)
         return;
     failures_ = 0;
-    if (choice.FocusedRow >= 0 && GamePath.isEmpty()) {
+    // Rows chosen without the focus still need a game folder to go to.
+    if ((choice.focusedRow >= 0 || !choice.rows.isEmpty()) && choice.gamePath.isEmpty()) {
         failure(QStringLiteral("Wählen Sie erst ihr Jedi Knight Verzeichnis in der Konfiguration aus."));
         return;
     }
     RunGuard guard(running_);
     barKnown_ = false;
     progress_.showProgress();
-    for (const InstallRow &row : choice.Rows) {
-        const QString ext = installExtension(row.FileName);
-        const QString dest = destinationFor(row.FileName, choice.Folder, GamePath);
-        if (dest.isEmpty()) {
-            failure(QStringLiteral("Kein Zielverzeichnis für %1: Datei übersprungen.").arg(row.FileName));
+    // Said as what it is, not as the first folder below it that cannot be made.
+    if (!choice.rows.isEmpty() && !files::directoryExists(choice.gamePath))
+        throw Error(QStringLiteral("Das Jedi Knight Verzeichnis %1 existiert nicht.").arg(choice.gamePath));
+    for (const InstallRow &row : choice.rows) {
+        if (row.destination.isEmpty()) {
+            failure(QStringLiteral("Kein Zielverzeichnis für %1: Datei übersprungen.").arg(row.fileName));
             continue;
         }
-        const bool created = makeFolder(dest);
-        if (ext == u".GOB") {
-            CopyWithProgress(row.FullPath, dest);
-            message(row.FullPath + QStringLiteral(" -> ") + dest);
-            const QString text =
-                files::findNameNoCase(choice.CdFolder, installBaseName(row.FileName) + QStringLiteral(".TXT"));
-            const QString textPath = AddBackslash(choice.CdFolder) + text;
-            if (!text.isEmpty() && files::fileExists(textPath))
-                CopyWithProgress(textPath, dest);
-        } else if (ext == u".ZIP") {
-            ExtractZip(row.FullPath, dest);
+        const bool created = makeFolder(row.destination);
+        if (row.kind == InstallKind::Gob) {
+            copyWithProgress(row.source, row.destination);
+            message(row.source + QStringLiteral(" -> ") + row.destination);
+            // Looked for again: the text may have gone while the GOB was copied.
+            if (!row.companion.isEmpty() && files::fileExists(row.companion))
+                copyWithProgress(row.companion, row.destination);
+        } else if (row.kind == InstallKind::Zip) {
+            extractZip(row.source, row.destination);
             // An archive that gave nothing leaves no empty folder behind.
             if (created)
-                files::removeEmptyFolder(dest);
+                files::removeEmptyFolder(row.destination);
         }
     }
     message(QStringLiteral("Installierung abgeschlossen!"));
     progress_.closeProgress();
 }
 
-void Installer::ExtractZip(const QString &archive, const QString &folder)
+void Installer::extractZip(const QString &archive, const QString &folder)
 {
     zip_.setZipFileName(archive);
     if (zip_.Count() == 0) {
         failure(QStringLiteral("Fehler: keine Dateien in der ZIP Datei."));
         return;
     }
-    zip_.ExtrBaseDir = folder;
-    zip_.Extract();
+    zip_.Extract(folder);
 }
 
-void Installer::ZipMaster1Progress(ZipProgressKind kind, const QString &name, qint64 size)
+void Installer::zipProgress(ZipProgressKind kind, const QString &name, qint64 size)
 {
     switch (kind) {
     case ZipProgressKind::NewEntry: {
@@ -247,7 +266,7 @@ void Installer::ZipMaster1Progress(ZipProgressKind kind, const QString &name, qi
     processEvents();
 }
 
-void Installer::ZipMaster1Message(int code, const QString &text)
+void Installer::zipMessage(int code, const QString &text)
 {
     if (code > 0)
         failure(QStringLiteral("Error Msg from DLL: ") + text);

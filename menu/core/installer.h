@@ -30,19 +30,24 @@ public:
     virtual void setBar(int minimum, int maximum, int position) = 0;
 };
 
-// One selected row, taken when the run starts.
+enum class InstallKind { Gob, Zip, Other };
+
+// One selected row and where it goes, fixed when the run starts.
 struct InstallRow {
-    QString FullPath;
-    QString FileName;
+    QString source;   // the file in the CD folder
+    QString fileName; // its name as listed
+    InstallKind kind = InstallKind::Other;
+    QString destination; // the folder below the game folder; empty when the row has none
+    QString companion;   // a GOB's text file in the CD folder; empty when there is none
 };
 
 // What a run works on, fixed when it starts, so that a folder change or a
 // re-sort while it runs cannot make it install other files or to other places.
 struct InstallChoice {
-    int FocusedRow = -1;
-    QList<InstallRow> Rows; // the selected rows in ascending index order
-    QString Folder;         // the folder the tree shows
-    QString CdFolder;       // the current folder: where companion texts are looked for
+    int focusedRow = -1;
+    QString cdFolder;       // the folder the tree shows
+    QString gamePath;       // the game folder with its trailing delimiter
+    QList<InstallRow> rows; // the selected rows in ascending index order
 };
 
 // The next selected row after `start` (-1 finds the first); -1 when there is
@@ -50,9 +55,11 @@ struct InstallChoice {
 // in any order.
 int GetNextItemIndex(const QList<int> &selected, int rowCount, int start);
 
-// The choice for the rows of `listing` that are selected.
-InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected, int focusedRow, const QString &folder,
-                         const QString &cdFolder);
+// The choice for the rows of `listing` that are selected, listed from
+// `cdFolder`, each with its destination below `gamePath` and its companion
+// text found in `cdFolder`.
+InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected, int focusedRow,
+                         const QString &cdFolder, const QString &gamePath);
 
 // The four characters from the name's last "." in ASCII upper case; empty without one.
 QString installExtension(const QString &fileName);
@@ -62,6 +69,10 @@ QString installBaseName(const QString &fileName);
 // EPISODE/ for GOBs and single-player ZIPs, the category folder for other
 // ZIPs, the archive's base name under SKINS. Empty when the row has none.
 QString destinationFor(const QString &fileName, const QString &folder, const QString &gamePath);
+
+// A GOB's companion: the file B + ".TXT" (B the name before its first ".")
+// in `cdFolder`, found without regard to case; empty when there is none.
+QString companionText(const QString &fileName, const QString &cdFolder);
 
 // The bar's position after c of size bytes: 100 div (size div c), and 100
 // once c passes the size (a source that grew).
@@ -73,18 +84,16 @@ public:
     Installer(const Installer &) = delete;
     Installer &operator=(const Installer &) = delete;
 
-    // The game folder with its trailing delimiter.
-    QString GamePath;
     // Lets the window process its pending events.
-    std::function<void()> ProcessEvents;
+    std::function<void()> pumpEvents;
     // At most one event pass per this many milliseconds during a copy or an
     // extraction; 0 for one after every block and every zip event.
-    int EventInterval = 16;
+    int eventInterval = 16;
 
     // Installs the chosen rows. Failures raise jk::Error and end the run,
     // leaving the progress window as it was. A request while a run is in
     // progress is ignored.
-    void InstallClick(const InstallChoice &choice);
+    void install(const InstallChoice &choice);
     bool running() const { return running_; }
     // The failures the last run told in its boxes: a row skipped, an empty
     // or unreadable archive, an entry the engine refused.
@@ -92,12 +101,12 @@ public:
 
     // Copies S to T (a folder or a file) through a temporary file beside the
     // target, showing progress.
-    void CopyWithProgress(const QString &source, const QString &target);
+    void copyWithProgress(const QString &source, const QString &target);
     // Unpacks archive A below folder D through the zip component.
-    void ExtractZip(const QString &archive, const QString &folder);
+    void extractZip(const QString &archive, const QString &folder);
 
-    void ZipMaster1Progress(ZipProgressKind kind, const QString &name, qint64 size);
-    void ZipMaster1Message(int code, const QString &text);
+    void zipProgress(ZipProgressKind kind, const QString &name, qint64 size);
+    void zipMessage(int code, const QString &text);
 
 private:
     void message(const QString &text);

@@ -1,6 +1,7 @@
 #pragma once
-// The window loads the unzip engine at start and unloads it at its end
-// through this seam; the program answers it with the zip component.
+// The window asks at its start whether the unzip engine is installed, loads
+// it, and unloads it at its end through this seam; the program answers it
+// with the zip component.
 
 #include "menu/core/zip_master.h"
 
@@ -9,11 +10,13 @@ namespace jk::menu {
 class UnzipEngineLoader {
 public:
     virtual ~UnzipEngineLoader() = default;
-    // Loads "UNZDLL.DLL" from the current folder; a failure is the loader's
-    // own to report.
-    virtual void Load_Unz_Dll() = 0;
+    // Whether the engine installed with the program is there; a file of its
+    // name anywhere else does not count.
+    virtual bool installed() const = 0;
+    // Loads that engine; a failure is the loader's own to report.
+    virtual void load() = 0;
     // Does nothing when nothing is loaded.
-    virtual void Unload_Unz_Dll() = 0;
+    virtual void unload() = 0;
     // The zip component behind the loader, which the installer extracts
     // with; none when the loader only stands in for one.
     virtual TZipMaster *zipComponent() { return nullptr; }
@@ -24,8 +27,9 @@ public:
 class ZipMasterLoader : public UnzipEngineLoader {
 public:
     explicit ZipMasterLoader(TZipMaster &zip) : zip_(zip) {}
-    void Load_Unz_Dll() override { zip_.Load_Unz_Dll(); }
-    void Unload_Unz_Dll() override { zip_.Unload_Unz_Dll(); }
+    bool installed() const override { return !zip_.InstalledEngine().isEmpty(); }
+    void load() override { zip_.Load_Unz_Dll(); }
+    void unload() override { zip_.Unload_Unz_Dll(); }
     TZipMaster *zipComponent() override { return &zip_; }
 
 private:

@@ -81,23 +81,28 @@ struct TZipMaster::Callbacks {
     }
 };
 
-TZipMaster::TZipMaster() : FallbackEngines(defaultFallbackEngines()) {}
+TZipMaster::TZipMaster()
+    : Engines(QCoreApplication::instance() ? EnginesOf(QCoreApplication::applicationDirPath()) : QStringList())
+{}
 
 TZipMaster::~TZipMaster()
 {
     Unload_Unz_Dll();
 }
 
-QStringList TZipMaster::defaultFallbackEngines()
+QStringList TZipMaster::EnginesOf(const QString &programDir)
 {
-    QStringList paths;
-    if (QCoreApplication::instance())
-        paths << QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/jk-addons/")
-                                 + engineFileName);
-#ifdef JK_UNZDLL_BUILD_PATH
-    paths << QStringLiteral(JK_UNZDLL_BUILD_PATH);
+    const QString program = QFileInfo(programDir).canonicalFilePath();
+#if defined(JK_BUILD_TREE) && defined(JK_UNZDLL_BUILD_PATH)
+    // Only a program of this build tree takes the engine built there; an
+    // installed copy of it never reaches back into a build folder.
+    const QString tree = QFileInfo(QStringLiteral(JK_BUILD_TREE)).canonicalFilePath();
+    if (!program.isEmpty() && !tree.isEmpty() && (program == tree || program.startsWith(tree + u'/')))
+        return {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
 #endif
-    return paths;
+    if (program.isEmpty())
+        return {};
+    return {QDir::cleanPath(program + QStringLiteral("/../lib/jk-addons/") + engineFileName)};
 }
 
 void TZipMaster::message(int code, const QString &text)
@@ -132,24 +137,19 @@ bool TZipMaster::Load_Unz_Dll()
     if (api_)
         return true;
     QStringList failures;
-    const QString local = files::findNameNoCase(QDir::currentPath(), engineFileName);
-    if (!local.isEmpty()) {
-        const QString path = QDir::current().absoluteFilePath(local);
+    for (const QString &path : std::as_const(Engines)) {
         QString reason;
-        if (tryLoad(path, reason))
-            return true;
-        failures << path + QStringLiteral(": ") + reason;
-    } else {
-        failures << QDir::current().absoluteFilePath(engineFileName) + QStringLiteral(": not found");
-    }
-    for (const QString &path : std::as_const(FallbackEngines)) {
-        if (!QFileInfo(path).isFile())
-            continue;
-        QString reason;
-        if (tryLoad(path, reason))
+        // A relative name would be looked up in the current folder.
+        if (QDir::isRelativePath(path))
+            reason = QStringLiteral("not an absolute path");
+        else if (!QFileInfo(path).isFile())
+            reason = QStringLiteral("not found");
+        else if (tryLoad(path, reason))
             return true;
         failures << path + QStringLiteral(": ") + reason;
     }
+    if (failures.isEmpty())
+        failures << QStringLiteral("No engine is installed with the program.");
     message(ZipMsgEngine, QStringLiteral("The unzip engine UNZDLL.DLL cannot be loaded. ") + failures.join(u"; "));
     return false;
 }
@@ -168,6 +168,14 @@ QString TZipMaster::UnzDllPath() const
     return library_ ? library_->fileName() : QString();
 }
 
+QString TZipMaster::InstalledEngine() const
+{
+    for (const QString &path : Engines)
+        if (QDir::isAbsolutePath(path) && QFileInfo(path).isFile())
+            return path;
+    return {};
+}
+
 void TZipMaster::setZipFileName(const QString &name)
 {
     zipFileName_ = name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath();
@@ -177,7 +185,6 @@ void TZipMaster::setZipFileName(const QString &name)
 void TZipMaster::readDirectory()
 {
     entryNames_.clear();
-    entrySizes_.clear();
     if (zipFileName_.isEmpty())
         return;
     EngineForCall engine(*this);
@@ -189,15 +196,13 @@ void TZipMaster::readDirectory()
         return;
     }
     const int64_t count = api_->entry_count(archive.get());
-    for (int64_t i = 0; i < count; ++i) {
+    for (int64_t i = 0; i < count; ++i)
         entryNames_ << QString::fromUtf8(api_->entry_name(archive.get(), i));
-        entrySizes_ << api_->entry_size(archive.get(), i);
-    }
     if (api_->status(archive.get()) != UNZ_OK)
         message(ZipMsgArchive, QString::fromUtf8(api_->error_text(archive.get())));
 }
 
-int TZipMaster::Extract()
+int TZipMaster::Extract(const QString &destination)
 {
     summary_ = {};
     lastResult_ = UNZ_E_ARGUMENT;
@@ -205,14 +210,16 @@ int TZipMaster::Extract()
         message(ZipMsgArchive, QStringLiteral("No archive name was given."));
         return 0;
     }
+    if (destination.isEmpty()) {
+        message(ZipMsgArchive, zipFileName_ + QStringLiteral(": no folder to extract into was given"));
+        return 0;
+    }
     EngineForCall engine(*this);
     if (!engine.ok()) {
         lastResult_ = ZipNoEngine;
         return 0;
     }
-    QString base = ExtrBaseDir.isEmpty() ? QDir::currentPath() : QFileInfo(ExtrBaseDir).absoluteFilePath();
-    if (files::directoryExists(base))
-        QDir::setCurrent(base);
+    const QString base = QFileInfo(destination).absoluteFilePath();
 
     ArchiveHandle archive = openArchive(api_, zipFileName_);
     if (!archive) {
@@ -222,7 +229,7 @@ int TZipMaster::Extract()
     }
     const QByteArray baseBytes = files::nativePath(base);
     std::vector<QByteArray> patternBytes;
-    for (const QString &pattern : std::as_const(FSpecArgs))
+    for (const QString &pattern : std::as_const(Patterns))
         patternBytes.push_back(pattern.toUtf8());
     std::vector<const char *> patterns;
     for (const QByteArray &pattern : patternBytes)

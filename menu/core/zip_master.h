@@ -53,52 +53,56 @@ public:
     TZipMaster(const TZipMaster &) = delete;
     TZipMaster &operator=(const TZipMaster &) = delete;
 
-    // Loads UNZDLL.DLL from the process's current folder by its absolute
-    // path. A player's CD holds the Windows engine under that name, so when
-    // that file is missing or no module we can use, our own engine from
-    // FallbackEngines is loaded without a word. When none can be used,
-    // OnMessage gets ZipMsgEngine with each path and reason, and the result
-    // is false. Loading when loaded does nothing.
+    // Loads the engine from Engines, each tried in turn by its absolute path,
+    // and nothing else: never a file of the engine's name in the current folder,
+    // on a CD or in the game, since native code from there would run
+    // whatever it holds. When none can be used, OnMessage gets ZipMsgEngine
+    // with each path and reason, and the result is false. Loading when
+    // loaded does nothing.
     bool Load_Unz_Dll();
     // Does nothing when nothing is loaded.
     void Unload_Unz_Dll();
     bool UnzDllLoaded() const { return api_ != nullptr; }
     // The module in use; empty when none is loaded.
     QString UnzDllPath() const;
+    // The first of Engines that is a file: the engine a load would try
+    // first; empty when none is installed.
+    QString InstalledEngine() const;
 
     // Assigning reads the entry directory at once (loading the engine for
     // the read when it is not loaded). An archive that cannot be read gives
     // a ZipMsgArchive message with its path and reason; Count is then the
     // number of entries read before the damage, 0 for an unreadable one.
     void setZipFileName(const QString &name);
-    QString ZipFileName() const { return zipFileName_; }
     int Count() const { return int(entryNames_.size()); }
     QStringList EntryNames() const { return entryNames_; }
-    QList<qint64> EntrySizes() const { return entrySizes_; }
 
-    // Unpacks the entries named by FSpecArgs below ExtrBaseDir, first making
-    // that folder the current one when it exists. Loads the engine for the
-    // call when it is not loaded and unloads it afterwards. Returns the
-    // number of files written; LastSummary tells the rest. An exception
-    // thrown by an event handler stops further events and leaves Extract
-    // once the engine is done.
-    int Extract();
+    // Unpacks the entries that fit Patterns below `destination`, an existing
+    // folder (a relative one counts from the current folder, which stays as
+    // it is). Loads the engine for the call when it is not loaded and
+    // unloads it afterwards. Returns the number of files written;
+    // LastSummary tells the rest. An exception thrown by an event handler
+    // stops further events and leaves Extract once the engine is done.
+    int Extract(const QString &destination);
     ZipExtractSummary LastSummary() const { return summary_; }
     // 0 when every entry was extracted or kept; ZipNoEngine when no engine
     // could be loaded; otherwise the engine's result code.
     int LastResult() const { return lastResult_; }
     static constexpr int ZipNoEngine = -1;
 
-    QString ExtrBaseDir;
-    QStringList FSpecArgs{QStringLiteral("*.*")};
+    // Wildcard patterns of the entries to extract; "*.*" takes every one.
+    QStringList Patterns{QStringLiteral("*.*")};
     ZipExtrOptions ExtrOptions;
     ProgressHandler OnProgress;
     MessageHandler OnMessage;
 
-    // Where our own engine lives: beside the program in ../lib/jk-addons/,
-    // then the build tree's. Tests replace the list.
-    QStringList FallbackEngines;
-    static QStringList defaultFallbackEngines();
+    // The engine installed with the running program (see EnginesOf); tests
+    // replace the list.
+    QStringList Engines;
+    // The engine of a program in `programDir`: ../lib/jk-addons/UNZDLL.DLL
+    // when installed; the engine built with it when the program runs from
+    // its build tree.
+    static QStringList EnginesOf(const QString &programDir);
 
 private:
     struct Callbacks;
@@ -110,7 +114,6 @@ private:
     const UnzApi *api_ = nullptr;
     QString zipFileName_;
     QStringList entryNames_;
-    QList<qint64> entrySizes_;
     ZipExtractSummary summary_;
     int lastResult_ = 0;
 };

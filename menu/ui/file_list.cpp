@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace jk::menu {
 
 namespace {
@@ -22,6 +24,7 @@ const Column Columns[] = {
     {u"Datum", 120, Qt::AlignHCenter | Qt::AlignVCenter},
 };
 constexpr int ColumnCount = int(std::size(Columns));
+constexpr int RowHeight = 16;
 
 } // namespace
 
@@ -98,14 +101,12 @@ FileListView::FileListView(QWidget *parent) : QTableView(parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
-    setFont(listFont());
     verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(16);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setFont(listFont());
+    setScale(1);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::black);
     colours.setColor(QPalette::Window, Qt::black);
@@ -116,14 +117,34 @@ FileListView::FileListView(QWidget *parent) : QTableView(parent)
 void FileListView::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);
-    for (int c = 0; c < ColumnCount; ++c)
-        setColumnWidth(c, Columns[c].width);
+    setScale(scale_);
+}
+
+void FileListView::setScale(int scale)
+{
+    scale_ = scale;
+    setFont(listFont(scale));
+    horizontalHeader()->setFont(listFont(scale));
+    // The header's own minimum follows its font, not the list's rows.
+    verticalHeader()->setMinimumSectionSize(RowHeight * scale);
+    verticalHeader()->setDefaultSectionSize(RowHeight * scale);
+    if (model())
+        for (int c = 0; c < ColumnCount; ++c)
+            setColumnWidth(c, Columns[c].width * scale);
 }
 
 int FileListView::focusedRow() const
 {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() : -1;
+}
+
+QModelIndex FileListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // A table's Home and End stay in the row; rows are what this list has.
+    if (cursorAction == MoveHome || cursorAction == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 void FileListView::paintEvent(QPaintEvent *event)
@@ -148,15 +169,27 @@ void FileListView::mouseReleaseEvent(QMouseEvent *event)
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // Also below the last row: the install then takes what is selected.
     QTableView::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+    if (event->button() == Qt::LeftButton)
         emit listDoubleClicked();
 }
+
+namespace {
+
+bool isReturn(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
 
 void FileListView::keyPressEvent(QKeyEvent *event)
 {
     // Enter installs on release; the view must not act on it as well.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (isReturn(event)) {
+        if (!event->isAutoRepeat())
+            returnHeld_ = true;
         event->accept();
         return;
     }
@@ -166,8 +199,18 @@ void FileListView::keyPressEvent(QKeyEvent *event)
 void FileListView::keyReleaseEvent(QKeyEvent *event)
 {
     QTableView::keyReleaseEvent(event);
-    if (!event->isAutoRepeat())
-        emit listKeyUp(event->key());
+    if (event->isAutoRepeat())
+        return;
+    // Cleared before the install runs: it shows boxes of its own.
+    if (isReturn(event) && !std::exchange(returnHeld_, false))
+        return;
+    emit listKeyUp(event->key());
+}
+
+void FileListView::focusOutEvent(QFocusEvent *event)
+{
+    returnHeld_ = false;
+    QTableView::focusOutEvent(event);
 }
 
 } // namespace jk::menu

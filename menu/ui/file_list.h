@@ -40,6 +40,8 @@ public:
     // The focused row; -1 when none.
     void setModel(QAbstractItemModel *model) override;
     int focusedRow() const;
+    // Drawn at `scale` times its size: text, row height and column widths.
+    void setScale(int scale);
 
 signals:
     // The rows from first to last (inclusive) are about to be asked for.
@@ -49,11 +51,21 @@ signals:
     void listDoubleClicked();
 
 protected:
+    // Home and End go to the first and the last row.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    // Set while a Return (or Enter) pressed in the list is held: only its
+    // release installs, never that of a Return whose press went elsewhere,
+    // such as to the message box it closed.
+    bool returnHeld_ = false;
+    int scale_ = 1;
 };
 
 } // namespace jk::menu

@@ -1,27 +1,25 @@
 #include "install_runner.h"
 
-#include "directory_list.h"
+#include "browser_window.h"
 #include "file_list.h"
-#include "main_form.h"
-#include "msg_form.h"
 #include "platform/prompt.h"
+#include "progress_window.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QItemSelectionModel>
 
 namespace jk::menu {
 
-InstallRunner::InstallRunner(TMainForm &form, TMsgForm &msgForm, Prompter &prompter, TZipMaster *zip)
-    : QObject(&form), form_(form), prompter_(prompter)
+InstallRunner::InstallRunner(BrowserWindow &window, ProgressWindow &progress, Prompter &prompter, TZipMaster *zip)
+    : QObject(&window), window_(window), prompter_(prompter)
 {
     if (!zip) {
         ownZip_ = std::make_unique<TZipMaster>();
         zip = ownZip_.get();
     }
-    installer_ = std::make_unique<Installer>(prompter, msgForm, *zip);
-    installer_->ProcessEvents = [] { QCoreApplication::processEvents(); };
-    connect(&form, &TMainForm::installClicked, this, &InstallRunner::run);
+    installer_ = std::make_unique<Installer>(prompter, progress, *zip);
+    installer_->pumpEvents = [] { QCoreApplication::processEvents(); };
+    connect(&window, &BrowserWindow::installRequested, this, &InstallRunner::run);
 }
 
 InstallRunner::~InstallRunner() = default;
@@ -33,13 +31,13 @@ void InstallRunner::run()
     if (installer_->running())
         return;
     QList<int> selected;
-    if (const QItemSelectionModel *selection = form_.FileList->selectionModel())
+    if (const QItemSelectionModel *selection = window_.fileList->selectionModel())
         for (const QModelIndex &index : selection->selectedRows())
             selected << index.row();
-    const InstallChoice choice = takeChoice(form_.browser().Listing, selected, form_.FileList->focusedRow(),
-                                            form_.Dirs->Directory(), QDir::currentPath());
-    installer_->GamePath = form_.settings.GamePath;
-    runReported(prompter_, [&] { installer_->InstallClick(choice); });
+    FolderBrowser &browser = window_.browser();
+    const InstallChoice choice = takeChoice(browser.Listing, selected, window_.fileList->focusedRow(), browser.folder(),
+                                            window_.settings.GamePath);
+    runReported(prompter_, [&] { installer_->install(choice); });
 }
 
 } // namespace jk::menu

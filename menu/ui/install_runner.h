@@ -1,7 +1,8 @@
 #pragma once
 // Joins the browser window to the installer: on a double click, Enter or
-// "Installieren" it takes the window's selection and runs the installer with
-// the progress window, reporting a failure in the error box.
+// "Installieren" it takes the window's selection, with the folder shown and
+// the game folder, and runs the installer with the progress window,
+// reporting a failure in the error box.
 
 #include "menu/core/installer.h"
 
@@ -14,14 +15,14 @@ class Prompter;
 
 namespace jk::menu {
 
-class TMainForm;
-class TMsgForm;
+class BrowserWindow;
+class ProgressWindow;
 
 class InstallRunner : public QObject {
     Q_OBJECT
 public:
     // `zip` is the window's zip component; without one the runner keeps its own.
-    InstallRunner(TMainForm &form, TMsgForm &msgForm, Prompter &prompter, TZipMaster *zip);
+    InstallRunner(BrowserWindow &window, ProgressWindow &progress, Prompter &prompter, TZipMaster *zip);
     ~InstallRunner() override;
 
     Installer &installer() { return *installer_; }
@@ -30,7 +31,7 @@ public slots:
     void run();
 
 private:
-    TMainForm &form_;
+    BrowserWindow &window_;
     Prompter &prompter_;
     std::unique_ptr<TZipMaster> ownZip_;
     std::unique_ptr<Installer> installer_;

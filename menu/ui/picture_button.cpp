@@ -7,13 +7,21 @@
 namespace jk::menu {
 
 PictureButton::PictureButton(const QString &name, const QSize &size, QWidget *parent)
-    : QAbstractButton(parent), size_(size), normal_(velmoraPicture(name)),
-      hover_(velmoraPicture(name + QStringLiteral("_hover"))), down_(velmoraPicture(name + QStringLiteral("_down")))
+    : QAbstractButton(parent), name_(name), designSize_(size)
 {
-    setFixedSize(size);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setScale(1, 1.0);
+}
+
+void PictureButton::setScale(int scale, qreal devicePixelRatio)
+{
+    setFixedSize(designSize_ * scale);
+    normal_ = velmoraPicture(name_, scale, devicePixelRatio);
+    hover_ = velmoraPicture(name_ + QStringLiteral("_hover"), scale, devicePixelRatio);
+    down_ = velmoraPicture(name_ + QStringLiteral("_down"), scale, devicePixelRatio);
+    update();
 }
 
 void PictureButton::paintEvent(QPaintEvent *)
@@ -22,6 +30,8 @@ void PictureButton::paintEvent(QPaintEvent *)
     if (picture.isNull())
         return;
     QPainter painter(this);
+    // Only a screen between two of the artwork's sizes needs it.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(rect(), picture);
 }
 

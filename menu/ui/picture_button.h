@@ -10,9 +10,12 @@ namespace jk::menu {
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 public:
-    // Pictures NAME, NAME_hover and NAME_down of the artwork.
+    // Pictures NAME, NAME_hover and NAME_down of the artwork, `size` large.
     PictureButton(const QString &name, const QSize &size, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return size_; }
+    QSize sizeHint() const override { return size(); }
+    // Drawn at `scale` times its size, from the pictures for this many
+    // device pixels.
+    void setScale(int scale, qreal devicePixelRatio);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -20,7 +23,8 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    QSize size_;
+    QString name_;
+    QSize designSize_;
     QPixmap normal_;
     QPixmap hover_;
     QPixmap down_;

@@ -1,13 +1,13 @@
 #include "startup.h"
 
-#include "config_form.h"
+#include "config_dialog.h"
 #include "install_runner.h"
 #include "menu/core/folder_tree.h"
 #include "menu/core/settings.h"
 #include "menu/core/unzip_engine.h"
-#include "msg_form.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "progress_window.h"
 
 namespace jk::menu {
 
@@ -16,23 +16,24 @@ void showZipMessages(TZipMaster &zip, Prompter &prompter)
     zip.OnMessage = [&prompter](int code, const QString &text) {
         if (code <= 0)
             return;
-        MessageBox box;
-        box.caption = applicationTitle();
+        MessageBox box; // no title, as the installer's own messages
         box.text = QStringLiteral("Error Msg from DLL: ") + text;
         box.buttons = {BoxButton::Ok};
         prompter.ask(box);
     };
 }
 
-MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStringList &args, const QString &programDir)
+MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStringList &args, const QString &programDir,
+                      const QString &startFolder)
 {
     setApplicationTitle(QStringLiteral("Velmora"));
     MenuProgram program;
     QString exeDir = programDir;
+    QString start = startFolder;
     if (!args.isEmpty()) {
         // The installed program run on a mounted CD: the CD folder is its own folder.
         try {
-            exeDir = changeFolder(args.first());
+            exeDir = start = resolveFolder(args.first());
         } catch (const Error &e) {
             reportError(prompter, e.message());
             program.serve = false;
@@ -40,12 +41,12 @@ MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStri
         }
     }
 
-    program.MainForm = std::make_unique<TMainForm>(prompter, engine, exeDir);
-    program.MainForm->showMaximized();
-    program.MainForm->setConfigDialog(new TConfig(program.MainForm->settings, prompter, program.MainForm.get()));
-    program.MsgForm = new TMsgForm(program.MainForm.get());
-    program.Installer = new InstallRunner(*program.MainForm, *program.MsgForm, prompter, engine.zipComponent());
-    program.MainForm->setLangExt(QStringLiteral(".GER"));
+    program.browser = std::make_unique<BrowserWindow>(prompter, engine, exeDir, start);
+    program.browser->showMaximized();
+    program.browser->setConfigDialog(new ConfigDialog(program.browser->settings, prompter, program.browser.get()));
+    program.progress = new ProgressWindow(program.browser.get());
+    program.installer = new InstallRunner(*program.browser, *program.progress, prompter, engine.zipComponent());
+    program.browser->setLangExt(QStringLiteral(".GER"));
 
     if (!SettingsKeyExists()) {
         MessageBox notice;
@@ -53,7 +54,7 @@ MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStri
         notice.buttons = {BoxButton::Ok};
         prompter.ask(notice);
     }
-    program.serve = !program.MainForm->terminationRequested();
+    program.serve = !program.browser->terminationRequested();
     return program;
 }
 

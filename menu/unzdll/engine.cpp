@@ -1,5 +1,6 @@
 // The module's one export and the entry directory.
 
+#include "entry_path.h"
 #include "extract.h"
 #include "reader.h"
 #include "unzdll_api.h"
@@ -24,7 +25,7 @@ UnzArchive *readDirectory(const char *path)
     archive->path = path;
     Utf8LocaleScope locale;
     std::string error;
-    // Only headers are read here.
+    // Only headers are read here: small blocks, each read at a header.
     Reader reader = openZip(archive->path, error, 4096);
     if (!reader) {
         archive->status = UNZ_E_OPEN;
@@ -38,11 +39,16 @@ UnzArchive *readDirectory(const char *path)
             break;
         if (r == ARCHIVE_FATAL) {
             // What was read so far stays listed; extraction goes as far as it can.
+            const std::string reason = readerFailure(reader.get(), archive->path);
             archive->status = archive->names.empty() ? UNZ_E_OPEN : UNZ_E_DAMAGED;
-            archive->error = archive->path + ": " + errorOf(reader.get());
+            archive->error = archive->names.empty()
+                                 ? archive->path + ": " + reason
+                                 : archive->path + ": the entries after " + escapedName(archive->names.back())
+                                       + " cannot be read: " + reason;
             break;
         }
-        archive->names.push_back(entryName(entry));
+        bool unconvertible = false;
+        archive->names.push_back(headerName(reader.get(), entry, archive->path, unconvertible));
         archive->sizes.push_back(archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0);
     }
     return archive.release();
@@ -63,6 +69,10 @@ int extract(UnzArchive *archive, const UnzExtractOptions *options, const UnzCall
     try {
         return extractArchive(archive, options, callbacks, summary);
     } catch (...) {
+        // Only memory can run out here; the text needs none.
+        if (callbacks && callbacks->message)
+            callbacks->message(callbacks->context, UNZ_MSG_ARCHIVE,
+                               "The unzip engine ran out of memory; the extraction stopped.");
         return UNZ_E_MEMORY;
     }
 }

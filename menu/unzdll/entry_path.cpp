@@ -91,33 +91,58 @@ bool matchesPattern(std::string_view pattern, std::string_view name)
 
 namespace {
 
+// The length of the UTF-8 sequence at `i`; 0 when the bytes there are none.
+size_t sequenceLength(std::string_view s, size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 1;
+    else if ((c & 0xF0) == 0xE0)
+        n = 2;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 3;
+    else
+        return 0;
+    if (s.size() - i <= n)
+        return 0;
+    for (size_t k = 1; k <= n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+            return 0;
+    return n + 1;
+}
+
 bool isUtf8(std::string_view s)
 {
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n;
-        if (c < 0x80)
-            n = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            n = 1;
-        else if ((c & 0xF0) == 0xE0)
-            n = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            n = 3;
-        else
+    for (size_t i = 0, n; i < s.size(); i += n)
+        if ((n = sequenceLength(s, i)) == 0)
             return false;
-        if (s.size() - i <= n)
-            return false;
-        for (size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += n + 1;
-    }
     return true;
 }
 
 } // namespace
+
+std::string escapedName(std::string_view bytes)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const size_t n = sequenceLength(bytes, i);
+        if (n == 0 || c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            ++i;
+        } else {
+            out.append(bytes.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
 
 std::string toUtf8Name(std::string_view bytes)
 {

@@ -25,4 +25,8 @@ bool matchesPattern(std::string_view pattern, std::string_view name);
 // Valid UTF-8 stays as it is; anything else is read as code page 850.
 std::string toUtf8Name(std::string_view bytes);
 
+// A name for messages: UTF-8 characters as they are, every other byte and
+// every control character as \xNN, so that no name breaks a line of output.
+std::string escapedName(std::string_view bytes);
+
 } // namespace unzdll

@@ -1,10 +1,17 @@
 #include "reader.h"
 
 #include "entry_path.h"
+#include "file_handle.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace unzdll {
 
@@ -41,12 +48,112 @@ std::string errorOf(struct archive *a)
     if (text && *text)
         return text;
     const int err = archive_errno(a);
-    return err > 0 ? std::strerror(err) : "unknown error";
+    return err > 0 ? std::strerror(err) : std::string();
 }
+
+std::string readerFailure(struct archive *a, const std::string &path)
+{
+    std::string reason = errorOf(a);
+    if (!reason.empty())
+        return reason;
+    // The ZIP reader stops without a word where the file ends before the
+    // next header it wants.
+    const int64_t at = archive_filter_bytes(a, 0);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && at >= 0 && at + 4 > st.st_size)
+        return "the file is cut short: it ends after " + std::to_string(st.st_size) + " bytes";
+    return "unreadable data after byte " + std::to_string(at);
+}
+
+std::string unconvertedName(struct archive *a, const std::string &path)
+{
+    // The reader stands at the entry's data, which its local header (30
+    // bytes, the name, the extra field) directly precedes.
+    const int64_t dataStart = archive_filter_bytes(a, 0);
+    const int64_t header = 30;
+    if (dataStart < header)
+        return {};
+    const int64_t from = std::max<int64_t>(0, dataStart - header - 2 * 65535);
+    std::vector<unsigned char> window(size_t(dataStart - from));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ssize_t got = ::pread(fd, window.data(), window.size(), from);
+    ::close(fd);
+    if (got != ssize_t(window.size()))
+        return {};
+    const auto le16 = [&](size_t at) { return size_t(window[at]) | size_t(window[at + 1]) << 8; };
+    for (size_t h = window.size() - size_t(header) + 1; h-- > 0;) {
+        if (window[h] != 'P' || window[h + 1] != 'K' || window[h + 2] != 3 || window[h + 3] != 4)
+            continue;
+        const size_t name = le16(h + 26), extra = le16(h + 28);
+        if (h + size_t(header) + name + extra == window.size())
+            return std::string(reinterpret_cast<const char *>(&window[h + size_t(header)]), name);
+    }
+    return {};
+}
+
+// The archive file, read where the reader asks: positioned reads from one
+// descriptor and a position of our own, so seeking and skipping cost no
+// system call. libarchive's own file reader would read at least 64 KB at
+// every header it visits.
+struct ArchiveSource {
+    FileHandle fd;
+    int64_t size = 0;
+    int64_t offset = 0;
+    std::string path;
+    std::unique_ptr<char[]> block;
+    size_t blockSize = 0;
+
+    static la_ssize_t read(struct archive *a, void *data, const void **buffer)
+    {
+        auto *self = static_cast<ArchiveSource *>(data);
+        *buffer = self->block.get();
+        for (;;) {
+            const ssize_t n = ::pread(self->fd.get(), self->block.get(), self->blockSize, self->offset);
+            if (n >= 0) {
+                self->offset += n;
+                return n;
+            }
+            if (errno != EINTR) {
+                archive_set_error(a, errno, "Error reading '%s'", self->path.c_str());
+                return -1;
+            }
+        }
+    }
+    // Never past the end: the reader then reads what is left and can say how much was missing.
+    static la_int64_t skip(struct archive *, void *data, la_int64_t request)
+    {
+        auto *self = static_cast<ArchiveSource *>(data);
+        const int64_t left = self->size > self->offset ? self->size - self->offset : 0;
+        const int64_t skipped = request < left ? request : left;
+        self->offset += skipped;
+        return skipped;
+    }
+    static la_int64_t seek(struct archive *a, void *data, la_int64_t offset, int whence)
+    {
+        auto *self = static_cast<ArchiveSource *>(data);
+        const int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? self->offset : self->size;
+        if ((whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) || offset < -from
+            || offset > INT64_MAX - from) {
+            archive_set_error(a, EINVAL, "Error seeking in '%s'", self->path.c_str());
+            return ARCHIVE_FATAL;
+        }
+        self->offset = from + offset;
+        return self->offset;
+    }
+};
+
+Reader::Reader() = default;
+Reader::Reader(Reader &&) noexcept = default;
+Reader &Reader::operator=(Reader &&) noexcept = default;
+Reader::~Reader() = default;
 
 Reader openZip(const std::string &path, std::string &error, size_t blockSize)
 {
-    // A FIFO or a device would block the reader or never end.
+    // A FIFO or a device would block the reader or never end; opening one
+    // may have effects of its own, so only a regular file is opened, and the
+    // file opened must be the one looked at.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         error = std::strerror(errno);
@@ -56,16 +163,39 @@ Reader openZip(const std::string &path, std::string &error, size_t blockSize)
         error = S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file";
         return {};
     }
-    Reader reader(archive_read_new());
-    if (!reader) {
+    auto source = std::make_unique<ArchiveSource>();
+    source->fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat opened {};
+    if (!source->fd.valid() || ::fstat(source->fd.get(), &opened) != 0) {
+        error = std::strerror(errno);
+        return {};
+    }
+    if (!S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        error = "changed while it was opened";
+        return {};
+    }
+    source->size = opened.st_size;
+    source->path = path;
+    source->blockSize = blockSize;
+    source->block = std::make_unique<char[]>(blockSize);
+
+    Reader reader;
+    reader.archive_.reset(archive_read_new());
+    if (!reader.archive_) {
         error = "out of memory";
         return {};
     }
-    archive_read_support_format_zip(reader.get());
+    struct archive *a = reader.archive_.get();
+    archive_read_support_format_zip(a);
     // Without iconv's CP850 the raw bytes come through and entryName decodes them.
-    archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "CP850");
-    if (archive_read_open_filename(reader.get(), path.c_str(), blockSize) != ARCHIVE_OK) {
-        error = errorOf(reader.get());
+    archive_read_set_format_option(a, "zip", "hdrcharset", "CP850");
+    archive_read_set_read_callback(a, &ArchiveSource::read);
+    archive_read_set_skip_callback(a, &ArchiveSource::skip);
+    archive_read_set_seek_callback(a, &ArchiveSource::seek);
+    archive_read_set_callback_data(a, source.get());
+    reader.source_ = std::move(source);
+    if (archive_read_open1(a) != ARCHIVE_OK) {
+        error = readerFailure(a, path);
         return {};
     }
     return reader;
@@ -75,6 +205,15 @@ std::string entryName(struct archive_entry *entry)
 {
     const char *name = archive_entry_pathname(entry);
     return name ? toUtf8Name(name) : std::string();
+}
+
+std::string headerName(struct archive *a, struct archive_entry *entry, const std::string &path, bool &unconvertible)
+{
+    unconvertible = archive_entry_pathname(entry) == nullptr;
+    if (!unconvertible)
+        return entryName(entry);
+    const std::string raw = unconvertedName(a, path);
+    return raw.empty() ? "(a name that cannot be read)" : escapedName(raw);
 }
 
 } // namespace unzdll

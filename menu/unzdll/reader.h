@@ -34,20 +34,52 @@ private:
     locale_t old_ = nullptr;
 };
 
-struct ReaderDeleter {
-    void operator()(struct archive *a) const { archive_read_free(a); }
+struct ArchiveSource;
+
+// An open ZIP reader over its file; false when none could be opened.
+class Reader {
+public:
+    Reader();
+    Reader(Reader &&) noexcept;
+    Reader &operator=(Reader &&) noexcept;
+    ~Reader();
+
+    struct archive *get() const { return archive_.get(); }
+    explicit operator bool() const { return archive_ != nullptr; }
+
+private:
+    friend Reader openZip(const std::string &path, std::string &error, size_t blockSize);
+    struct Free {
+        void operator()(struct archive *a) const { archive_read_free(a); }
+    };
+    std::unique_ptr<ArchiveSource> source_; // outlives the reader, which reads from it
+    std::unique_ptr<struct archive, Free> archive_;
 };
-using Reader = std::unique_ptr<struct archive, ReaderDeleter>;
 
 // ZIP only; names without the UTF-8 flag are read as code page 850.
-// On failure returns null and sets `error`. The reader seeks to every
-// entry's header and reads a whole block there, so blocks stay small:
-// bigger ones mostly copy data that is thrown away at the next seek.
-Reader openZip(const std::string &path, std::string &error, size_t blockSize = 16 * 1024);
+// On failure returns a false Reader and sets `error`. The file is read in
+// blocks of `blockSize` at the positions the reader asks for, so a seek or
+// a skip costs no system call: a walk over the headers wants small blocks
+// (each one is read at a header and mostly thrown away), the data wants big
+// ones.
+Reader openZip(const std::string &path, std::string &error, size_t blockSize = 128 * 1024);
 
 // The entry's name as UTF-8, decoded as the archive stored it.
 std::string entryName(struct archive_entry *entry);
+// The same for the header just read; for a name that cannot be converted,
+// its stored bytes escaped (escapedName) and `unconvertible` set.
+std::string headerName(struct archive *a, struct archive_entry *entry, const std::string &path, bool &unconvertible);
 
+constexpr const char *UnconvertibleReason = "the name is not valid UTF-8, though the archive marks it as UTF-8";
+
+// libarchive's reason for its last failure; empty when it gave none.
 std::string errorOf(struct archive *a);
+// The same, or where it gave none, what the position in the file tells.
+std::string readerFailure(struct archive *a, const std::string &path);
+
+// The stored bytes of the name of the entry whose header was just read,
+// for a name libarchive could not convert (one flagged as UTF-8 that is
+// not); empty when they cannot be found.
+std::string unconvertedName(struct archive *a, const std::string &path);
 
 } // namespace unzdll

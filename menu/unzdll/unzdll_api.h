@@ -6,7 +6,9 @@
  * another interface version is recognised before any call is made.
  *
  * Texts passed in and out are UTF-8; paths are the file system's bytes.
- * Every call runs on the caller's thread and calls back on it. */
+ * Every call calls back on the caller's thread only. An extraction writes
+ * its files on a second thread of its own, which has ended when the call
+ * returns. */
 
 #include <stdint.h>
 
@@ -25,12 +27,13 @@ enum UnzResult {
     UNZ_E_BASEDIR = 3, /* the base folder cannot be opened */
     UNZ_E_ENTRIES = 4, /* some entries were refused or failed; the rest were extracted */
     UNZ_E_ARGUMENT = 5,
-    UNZ_E_MEMORY = 6
+    UNZ_E_MEMORY = 6,
+    UNZ_E_SPACE = 7 /* the files do not fit on the base folder's disk; nothing was extracted */
 };
 
 enum UnzProgressKind {
     UNZ_PROGRESS_NEW_ENTRY = 1, /* name and size of the entry about to be written */
-    UNZ_PROGRESS_STEP = 2,      /* another 32768 bytes of it written */
+    UNZ_PROGRESS_STEP = 2,      /* another 32768 bytes of it unpacked */
     UNZ_PROGRESS_END_OF_BATCH = 3
 };
 
@@ -38,9 +41,9 @@ enum UnzProgressKind {
 enum UnzMessageCode {
     UNZ_MSG_INFO = 0,
     UNZ_MSG_KEPT = 1,    /* files that already existed and were kept, once per archive */
-    UNZ_MSG_REFUSED = 2, /* an entry that would land outside the base folder, or no plain file */
+    UNZ_MSG_REFUSED = 2, /* an entry that would land outside the base folder, no plain file, or one that lies */
     UNZ_MSG_FAILED = 3,  /* an entry that could not be written; nothing is left under its name */
-    UNZ_MSG_ARCHIVE = 4  /* the archive or the base folder as a whole */
+    UNZ_MSG_ARCHIVE = 4  /* the archive or the base folder as a whole (also: it does not fit on the disk) */
 };
 
 #define UNZ_PROGRESS_STEP_BYTES 32768
@@ -78,7 +81,10 @@ typedef struct UnzApi {
     int64_t (*entry_count)(const UnzArchive *archive);
     const char *(*entry_name)(const UnzArchive *archive, int64_t index);
     int64_t (*entry_size)(const UnzArchive *archive, int64_t index);
-    /* Extracts the matching entries; summary may be NULL. */
+    /* Extracts the matching entries; summary may be NULL. When the sizes the
+     * directory declares do not fit on base_dir's disk, nothing is written
+     * (UNZ_E_SPACE). Temporary files that killed extractions left in the
+     * folders written to are removed first. */
     int (*extract)(UnzArchive *archive, const UnzExtractOptions *options, const UnzCallbacks *callbacks,
                    UnzSummary *summary);
     void (*close)(UnzArchive *archive);

@@ -2,13 +2,12 @@
 //   tavrin-cli [--game DIR] scan
 //   tavrin-cli [--game DIR] toggle NAME
 //   tavrin-cli [--game DIR] import [--yes|--no] FILE...
-//   tavrin-cli [--game DIR] delete [--yes] NAME
+//   tavrin-cli [--game DIR] delete [--yes] [--permanent] NAME
 //   tavrin-cli [--game DIR] launch
 //   tavrin-cli [--game DIR] conflicts NAME
 //   tavrin-cli show FILE
 //   tavrin-cli pack OUT FILE...
 
-#include "patchmgr/core/conflict_report.h"
 #include "patchmgr/core/game_folder.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/gob_writer.h"
@@ -17,14 +16,17 @@
 #include "patchmgr/core/patch_lookup.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
+#include "platform/file_reader.h"
+#include "platform/file_trash.h"
 #include "platform/files.h"
+#include "platform/program_help.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
-#include "usage.h"
+#include "platform/terminal_text.h"
+#include "row_lines.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -43,14 +45,12 @@ public:
 
 void out(const QString &line)
 {
-    const QByteArray bytes = (line + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    printLine(stdout, line);
 }
 
 void err(const QString &message)
 {
-    const QByteArray bytes = (errorText(message) + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    printLine(stderr, errorText(message));
 }
 
 // Questions answered by a flag, else asked on the terminal when there is
@@ -65,7 +65,7 @@ public:
             return *answer_ ? BoxButton::Yes : BoxButton::No;
         if (!::isatty(STDIN_FILENO))
             throw Error(QStringLiteral("Cannot ask \"%1\" without a terminal; answer with %2").arg(box.text, flags_));
-        const QByteArray question = (box.text + QStringLiteral(" [y/N] ")).toUtf8();
+        const QByteArray question = terminalBytes(box.text + QStringLiteral(" [y/N] "));
         std::fwrite(question.constData(), 1, size_t(question.size()), stderr);
         char line[64] = {};
         if (!std::fgets(line, sizeof line, stdin))
@@ -89,21 +89,17 @@ struct GameFolder {
 void readGameDir(PatchLibrary &library, const GameFolder &game)
 {
     if (!game.given) {
-        if (!FindGameDir(library))
-            throw Error(QStringLiteral("The game folder was not found; name it with --game DIR"));
+        QString why;
+        if (!FindGameDir(library, &why))
+            throw Error(why.isEmpty()
+                            ? QStringLiteral("The game folder was not found; name it with --game DIR")
+                            : QStringLiteral("The game folder was not found: %1; name it with --game DIR").arg(why));
         return;
     }
     library.GameDir = game.dir;
     library.GameDirOrigin = QStringLiteral("given by --game");
     if (!game.dir.isEmpty() && !game.dir.endsWith(u'/'))
         library.GameDir += u'/';
-}
-
-// The game folder and its stores, made when missing, as start-up has them.
-void openStores(PatchLibrary &library, const GameFolder &game)
-{
-    readGameDir(library, game);
-    library.CreateStores();
 }
 
 // Scans as start-up does; damaged archives go to standard error. Answers
@@ -116,111 +112,145 @@ bool scanReported(PatchLibrary &library)
     return failures.isEmpty();
 }
 
-// One line per row: state image, caption, type, conflicts.
+// What each command on the game folder starts with: the library of the
+// game folder that start-up finds (or --game names), with its stores made
+// when missing, as start-up has them.
+struct GameCommand {
+    enum Stores { WithStores, FolderOnly };
+    explicit GameCommand(const GameFolder &game, Stores stores = WithStores)
+    {
+        readGameDir(library, game);
+        if (stores == WithStores) {
+            library.CreateStores();
+            // Said once, before any file is looked at.
+            library.CheckStoresApart();
+        }
+    }
+
+    // Locks the stores for the rest of the command, so that the scan and
+    // what follows it see the same stores, then scans; answers whether every
+    // archive could be read.
+    bool lockAndScan()
+    {
+        lock = library.LockStores();
+        return scanReported(library);
+    }
+
+    SilentSound sound; // before the library, which keeps a reference to it
+    PatchLibrary library{sound};
+    std::unique_ptr<files::FolderLock> lock;
+};
+
+// One line per row: state, caption, type, conflicts.
 void printCurrentRows(const PatchLibrary &library)
 {
-    for (const PatchRow &row : library.rows())
-        out(QStringLiteral("%1\t%2\t%3\t%4").arg(row.stateImage).arg(row.caption, row.type, row.conflicts));
+    for (int row = 0; row < int(library.Rows().size()); ++row)
+        out(tavrin_cli::rowLine(library, row));
 }
 
 // Rescans and prints the rows; 1 when an archive could not be read.
-int printRows(PatchLibrary &library, bool clean = true)
+int printRows(PatchLibrary &library)
 {
-    const QStringList failures = library.RefreshPatchList();
-    for (const QString &failure : failures)
-        err(failure);
-    printCurrentRows(library);
-    return clean && failures.isEmpty() ? 0 : 1;
-}
-
-int scan(const GameFolder &game)
-{
-    SilentSound sound;
-    PatchLibrary library(sound);
-    openStores(library, game);
-    return printRows(library);
-}
-
-int toggle(const GameFolder &game, const QString &caption)
-{
-    SilentSound sound;
-    PatchLibrary library(sound);
-    openStores(library, game);
-    // The scan and the toggle see the same stores: no other process between them.
-    const auto lock = library.lockStores();
     const bool clean = scanReported(library);
-    library.TogglePatch(findPatchRow(library, caption));
-    // A toggle does not rescan: the rows as it left them.
     printCurrentRows(library);
     return clean ? 0 : 1;
 }
 
+int scan(const GameFolder &game)
+{
+    GameCommand command(game);
+    return printRows(command.library);
+}
+
+// The commands below answer for what they were asked to do: an archive
+// elsewhere that cannot be read is said on standard error, but a toggle,
+// import or deletion that was done exits 0.
+
+int toggle(const GameFolder &game, const QString &caption)
+{
+    GameCommand command(game);
+    command.lockAndScan();
+    command.library.TogglePatch(findPatchRow(command.library, caption));
+    // A toggle does not rescan: the rows as it left them.
+    printCurrentRows(command.library);
+    return 0;
+}
+
+// Each file in turn; one that is refused does not stop the rest.
 int import(const GameFolder &game, QStringList args)
 {
     std::optional<bool> answer;
     if (!args.isEmpty() && (args[0] == u"--yes" || args[0] == u"--no"))
         answer = args.takeFirst() == u"--yes";
     if (args.isEmpty())
-        return tavrin_cli::usage();
-    SilentSound sound;
-    PatchLibrary library(sound);
-    openStores(library, game);
+        return printUsage();
+    GameCommand command(game);
     TerminalPrompter prompter(answer, QStringLiteral("--yes or --no"));
-    for (const QString &path : args)
-        ImportPatch(library, prompter, path);
-    return printRows(library);
+    bool failed = false;
+    for (const QString &path : args) {
+        try {
+            ImportPatch(command.library, prompter, path);
+        } catch (const Error &error) {
+            err(error.message());
+            failed = true;
+        }
+    }
+    printRows(command.library);
+    return failed ? 1 : 0;
 }
 
 int remove(const GameFolder &game, QStringList args)
 {
     std::optional<bool> answer;
-    if (!args.isEmpty() && args[0] == u"--yes") {
-        answer = true;
-        args.removeFirst();
+    Removal removal = Removal::ToTrash;
+    for (; !args.isEmpty() && args[0].startsWith(u"--"); args.removeFirst()) {
+        if (args[0] == u"--yes")
+            answer = true;
+        else if (args[0] == u"--permanent")
+            removal = Removal::ForGood;
+        else
+            return printUsage();
     }
     if (args.size() != 1)
-        return tavrin_cli::usage();
-    SilentSound sound;
-    PatchLibrary library(sound);
-    openStores(library, game);
-    const auto lock = library.lockStores();
-    scanReported(library);
+        return printUsage();
+    GameCommand command(game);
+    command.lockAndScan();
     TerminalPrompter prompter(answer, QStringLiteral("--yes"));
     try {
-        DeletePatch(library, prompter, findPatchRow(library, args[0]));
+        DeletePatch(command.library, prompter, findPatchRow(command.library, args[0]), removal);
+    } catch (const files::TrashError &error) {
+        err(error.message() + QStringLiteral("; delete it for good with --permanent"));
+        printRows(command.library);
+        return 1;
     } catch (const Error &error) {
         // The list still shows what is on disk now.
         err(error.message());
-        printRows(library);
+        printRows(command.library);
         return 1;
     }
-    return printRows(library);
+    printRows(command.library);
+    return 0;
 }
 
 int launch(const GameFolder &game)
 {
-    SilentSound sound;
-    PatchLibrary library(sound);
-    readGameDir(library, game);
+    const GameCommand command(game, GameCommand::FolderOnly);
     LaunchOptionSet options{};
     ReadLaunchOptions(options);
     SystemShell shell;
-    StartGame(shell, library.GameDir, options);
+    StartGame(shell, command.library.GameDir, options);
     return 0;
 }
 
 // The entries the named row shares, per clashing row: "CAPTION<TAB>ENTRY".
 int conflicts(const GameFolder &game, const QString &caption)
 {
-    SilentSound sound;
-    PatchLibrary library(sound);
-    openStores(library, game);
+    GameCommand command(game);
     // The scan's conflict pass may switch patches off: one process at a time.
-    const auto lock = library.lockStores();
-    const bool clean = scanReported(library);
-    for (const QString &line : sharedEntryLines(library, findPatchRow(library, caption)))
+    command.lockAndScan();
+    for (const QString &line : tavrin_cli::sharedEntryLines(command.library, findPatchRow(command.library, caption)))
         out(line);
-    return clean ? 0 : 1;
+    return 0;
 }
 
 int show(const QString &path)
@@ -238,12 +268,8 @@ int show(const QString &path)
 int pack(const QString &target, const QStringList &sources)
 {
     QList<GobItem> items;
-    for (const QString &source : sources) {
-        QFile file(source);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot open file %1").arg(source));
-        items.append({files::extractFileName(source), file.readAll()});
-    }
+    for (const QString &source : sources)
+        items.append({files::windows1252Name(files::extractFileName(source)), files::readWholeFile(source)});
     writeGob(target, items);
     return 0;
 }
@@ -256,7 +282,7 @@ int run(QStringList args)
         args = args.mid(2);
     }
     if (args.isEmpty())
-        return tavrin_cli::usage();
+        return printUsage();
     const QString command = args.takeFirst();
     if (command == u"scan" && args.isEmpty())
         return scan(game);
@@ -271,28 +297,28 @@ int run(QStringList args)
     if (command == u"conflicts" && args.size() == 1)
         return conflicts(game, args[0]);
     if (game.given)
-        return tavrin_cli::usage();
+        return printUsage();
     if (command == u"show" && args.size() == 1)
         return show(args[0]);
     if (command == u"pack" && args.size() >= 2)
         return pack(args[0], args.mid(1));
-    return tavrin_cli::usage();
+    return printUsage();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (const int answered = jk::answerHelpOrVersion(argc, argv, tavrin_cli::programHelp); answered >= 0)
-        return answered;
-    QCoreApplication app(argc, argv);
-    try {
-        return run(app.arguments().mid(1));
-    } catch (const jk::Error &error) {
-        err(error.message());
-        return 1;
-    } catch (const std::bad_alloc &) {
-        err(QStringLiteral("Out of memory"));
-        return 1;
-    }
+    // Names on the command line keep their bytes, also where they are not UTF-8.
+    return jk::startProgram<QCoreApplication>(argc, argv, [](QCoreApplication &, const QStringList &args) {
+        try {
+            return run(args);
+        } catch (const jk::Error &error) {
+            err(error.message());
+            return 1;
+        } catch (const std::bad_alloc &) {
+            err(QStringLiteral("Out of memory"));
+            return 1;
+        }
+    });
 }

@@ -1,6 +1,7 @@
-#include "usage.h"
+// What tavrin-cli says about itself: its --help and --version, and the usage
+// printed on standard error when a command or option is wrong.
 
-namespace tavrin_cli {
+#include "platform/program_help.h"
 
 namespace {
 
@@ -8,7 +9,7 @@ const char synopsis[] =
     "usage: tavrin-cli [--game DIR] scan\n"
     "       tavrin-cli [--game DIR] toggle NAME\n"
     "       tavrin-cli [--game DIR] import [--yes|--no] FILE...\n"
-    "       tavrin-cli [--game DIR] delete [--yes] NAME\n"
+    "       tavrin-cli [--game DIR] delete [--yes] [--permanent] NAME\n"
     "       tavrin-cli [--game DIR] launch\n"
     "       tavrin-cli [--game DIR] conflicts NAME\n"
     "       tavrin-cli show FILE\n"
@@ -22,21 +23,28 @@ const char details[] =
     "\n"
     "Commands:\n"
     "  scan           list every patch, one line each: STATE<TAB>CAPTION<TAB>TYPE<TAB>CONFLICTS\n"
-    "                 STATE is 0 inactive, 1 active, 2 inactive and clashing with an active patch\n"
+    "                 STATE is 0 inactive, 1 active, 2 inactive and clashing with an active patch;\n"
+    "                 control characters in the texts are written \\n, \\t, \\r or \\xHH, and a\n"
+    "                 backslash \\\\, so that each patch stays one line\n"
     "  toggle NAME    switch the patch NAME on (switching off the active patches it\n"
     "                 clashes with) or off\n"
-    "  import FILE... copy GOB files into the inactive store; --yes or --no answers the\n"
-    "                 question whether to replace a patch of the same name\n"
-    "  delete NAME    delete the patch NAME (--yes confirms without asking)\n"
+    "  import FILE... copy GOB files (names ending in .gob) into the inactive store; --yes\n"
+    "                 or --no answers the question whether to replace a patch of the same\n"
+    "                 name. A file that is refused is said and the others are imported\n"
+    "  delete NAME    move the patch NAME to the trash (--yes confirms without asking);\n"
+    "                 where no trash can take it, it stays and the command fails, unless\n"
+    "                 --permanent deletes it for good instead\n"
     "  launch         start the game with the active store and the ticked launch options\n"
     "  conflicts NAME list the entries the patch NAME shares with each patch it\n"
     "                 clashes with: CAPTION<TAB>ENTRY\n"
     "  show FILE      print a GOB file's name, properties and entries\n"
     "  pack OUT FILE... write the files into a new GOB archive OUT\n"
     "\n"
-    "NAME is a patch's caption as scan shows it, else its file name (azure.gob),\n"
-    "else its caption in any letter case. A NAME that fits more than one patch is\n"
-    "an error that lists their file names.\n"
+    "NAME is a patch's caption as scan shows it, else its path from the game folder\n"
+    "(Tavrin/azure.gob or Tavrin/active/azure.gob), else its file name (azure.gob),\n"
+    "else its caption in any letter case. Paths and file names match by their bytes,\n"
+    "also where they are not UTF-8. A NAME that fits more than one patch is an error\n"
+    "that lists their paths, each of which names one patch.\n"
     "\n"
     "Options:\n"
     "  --game DIR     use DIR as the game folder instead of the one the registry names\n"
@@ -49,10 +57,10 @@ const char details[] =
     "  WINEPREFIX          the Wine prefix whose system.reg names the game (default ~/.wine)\n"
     "  WINE                the program that starts jk.exe (default wine)\n"
     "\n"
-    "Exit status: 0 done, 1 an error (said on standard error), 2 a wrong command line.\n";
+    "Exit status: 0 done, 1 an error (said on standard error), 2 a wrong command line.\n"
+    "An archive that cannot be read is always said on standard error; it makes scan\n"
+    "exit 1, while the other commands exit 0 when they did what was asked.\n";
 
 } // namespace
 
-const jk::ProgramHelp programHelp{"tavrin-cli", PROJECT_VERSION, synopsis, details};
-
-} // namespace tavrin_cli
+const jk::ProgramHelp jk::programHelp{"tavrin-cli", PROJECT_VERSION, synopsis, details};

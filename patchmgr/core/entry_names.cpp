@@ -1,5 +1,6 @@
 #include "patchmgr/core/entry_names.h"
 
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 
 #include <QtEndian>
@@ -19,7 +20,7 @@ namespace {
 char16_t foldedUnit(unsigned char byte)
 {
     if (byte < 0x80)
-        return byte >= 'A' && byte <= 'Z' ? char16_t(byte + 32) : char16_t(byte);
+        return asciiLowerUnit(byte);
     return QChar::toCaseFolded(windows1252Unit(byte));
 }
 

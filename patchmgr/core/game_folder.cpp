@@ -3,6 +3,7 @@
 #include "launch_options.h"
 #include "patch_library.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 
 namespace jk::patch {
@@ -19,8 +20,10 @@ void useFolder(PatchLibrary &library, const QString &folder)
 
 } // namespace
 
-bool FindGameDir(PatchLibrary &library)
+bool FindGameDir(PatchLibrary &library, QString *why)
 {
+    if (why)
+        why->clear();
     {
         Registry reg(RootKey::CurrentUser);
         if (reg.openKeyReadOnly(TavrinRegistryKey) && reg.dataType(GameDirValue) == RegDataType::String) {
@@ -34,7 +37,22 @@ bool FindGameDir(PatchLibrary &library)
     library.GameDir.clear();
     library.GameDirOrigin.clear();
     library.ReadGameDir();
-    return !library.GameDirOrigin.isEmpty();
+    // A key without a folder that exists is no game: the stores would land
+    // below whatever folder the program was started from.
+    QString problem;
+    if (library.GameDirOrigin.isEmpty())
+        return false;
+    if (library.GameDir.isEmpty())
+        problem = QStringLiteral("the game's registry key has no \"Install Path\", or an empty one");
+    else if (!files::directoryExists(library.GameDir))
+        problem = QStringLiteral("the game folder %1 does not exist (%2)").arg(library.GameDir, library.GameDirOrigin);
+    else
+        return true;
+    if (why)
+        *why = problem;
+    library.GameDir.clear();
+    library.GameDirOrigin.clear();
+    return false;
 }
 
 void ChooseGameDir(PatchLibrary &library, const QString &folder)

@@ -2,8 +2,8 @@
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 
-#include <QSaveFile>
 #include <QtEndian>
 #include <limits>
 
@@ -58,12 +58,7 @@ QByteArray buildGob(const QList<GobItem> &items)
 
 void writeGob(const QString &path, const QList<GobItem> &items)
 {
-    const QByteArray bytes = buildGob(items);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot create file %1").arg(path));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Cannot write file %1").arg(path));
+    files::writeFile(path, buildGob(items));
 }
 
 } // namespace jk::patch

@@ -16,7 +16,8 @@ struct GobItem {
 // The archive's bytes. Raises jk::Error for a name that does not fit in 128
 // Windows-1252 bytes or an archive too large for the format.
 QByteArray buildGob(const QList<GobItem> &items);
-// Writes the archive to `path`; raises "Cannot create file %1" / "Cannot write file %1".
+// Writes the archive to `path`, whole or not at all; raises "Cannot create
+// file <path>: <reason>" / "Cannot write file <path>: <reason>".
 void writeGob(const QString &path, const QList<GobItem> &items);
 
 } // namespace jk::patch

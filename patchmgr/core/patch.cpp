@@ -1,5 +1,6 @@
 #include "patchmgr/core/patch.h"
 
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/file_reader.h"
@@ -10,7 +11,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 namespace jk::patch {
 
@@ -32,17 +32,7 @@ qint32 int32At(const char *bytes)
 // Only A..Z fold: a name with other letters is never the description.
 bool isInfoName(QByteArrayView name)
 {
-    static constexpr char info[] = "patchinfo.txt";
-    if (name.size() != qsizetype(std::size(info) - 1))
-        return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-        if (c != info[i])
-            return false;
-    }
-    return true;
+    return asciiEqualNoCase(name, "patchinfo.txt");
 }
 
 // The length of "patchinfo.txt": only names of it need a closer look.
@@ -136,7 +126,7 @@ bool lineHasKey(const QString &line, const QString &key)
     return eq >= 0 && QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0;
 }
 
-QString TPatch::value(const QString &key) const
+QString TPatch::Value(const QString &key) const
 {
     for (const QString &line : Properties)
         if (lineHasKey(line, key))
@@ -144,13 +134,13 @@ QString TPatch::value(const QString &key) const
     return {};
 }
 
-bool TPatch::hasKey(const QString &key) const
+bool TPatch::HasKey(const QString &key) const
 {
     return std::any_of(Properties.cbegin(), Properties.cend(),
                        [&](const QString &line) { return lineHasKey(line, key); });
 }
 
-void TPatch::setValue(const QString &key, const QString &value)
+void TPatch::SetValue(const QString &key, const QString &value)
 {
     for (QString &line : Properties) {
         if (lineHasKey(line, key)) {

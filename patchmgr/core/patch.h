@@ -21,10 +21,10 @@ public:
     void LoadFromFile(const QString &path);
 
     // Value of the first line whose key matches without regard to case; "" if none.
-    QString value(const QString &key) const;
-    bool hasKey(const QString &key) const;
+    QString Value(const QString &key) const;
+    bool HasKey(const QString &key) const;
     // Replaces the first line with that key in place, or appends one.
-    void setValue(const QString &key, const QString &value);
+    void SetValue(const QString &key, const QString &value);
 };
 
 // Text before the first "=", untrimmed; a line without "=" has no key.

@@ -3,18 +3,22 @@
 // prompter as confirmation boxes; failures raise jk::Error. Neither operation
 // rescans: the caller rescans once after its last file.
 
+#include "platform/prompt.h"
+
 #include <QString>
 
-namespace jk {
-class Prompter;
+namespace jk::files {
+class TrashError;
 }
 
 namespace jk::patch {
 
 class PatchLibrary;
 
-// Copies `path` into the inactive store under its own file name; a file
-// that is not a readable GOB archive is refused with the reader's error. When a
+// Copies `path` into the inactive store under its own file name. A name
+// that does not end in ".gob" is refused with "Cannot import <path>: not a
+// GOB patch, ...", a file that is not a readable GOB archive with the
+// reader's error. When a
 // patch of that name (in any letter case) lies in a store, asks
 // "Patch N already exists. Overwrite?" first and, on "&Yes", replaces it: the
 // copy lands beside the earlier file and takes its place only when whole, and
@@ -25,10 +29,25 @@ class PatchLibrary;
 // stores' lock. Answers whether the store changed.
 bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString &path);
 
-// Asks "Delete <caption>?" and on "&Yes" deletes the row's file from its
-// store; a file that cannot be deleted raises "Cannot delete file <path>:
-// <reason>" (the caller still rescans). Answers whether the user agreed;
-// nothing happens for a row that does not exist.
-bool DeletePatch(const PatchLibrary &library, Prompter &prompter, int row);
+enum class Removal {
+    ToTrash, // where the user can get it back (files::trashFile)
+    ForGood,
+};
+
+// Asks "Delete <Name>?" and on "&Yes" removes the row's file from its
+// store (removePatchFile). Answers whether the user agreed; nothing happens
+// for a row that does not exist.
+bool DeletePatch(const PatchLibrary &library, Prompter &prompter, int row, Removal removal = Removal::ToTrash);
+
+// Removes the row's file, without a question, under the stores' lock. A
+// file that no trash takes stays and raises files::TrashError; one that
+// cannot be deleted raises "Cannot delete file <path>: <reason>" (the
+// caller still rescans).
+void removePatchFile(const PatchLibrary &library, int row, Removal removal);
+
+// What to ask when the trash refused a patch: "<path> cannot be moved to the
+// trash: <reason>.", then "Delete it for good?" on a line of its own, in a
+// confirmation box whose default is "&No".
+MessageBox forGoodQuestion(const files::TrashError &refused);
 
 } // namespace jk::patch

@@ -1,6 +1,7 @@
 #include "patchmgr/core/patch_library.h"
 
 #include "patchmgr/core/conflict_index.h"
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
@@ -32,13 +33,13 @@ void removeLeftovers(const QString &folder)
 }
 
 // An archive that cannot be read still gets a row, so it can be moved or
-// deleted like any patch.
-std::unique_ptr<TPatch> damagedPatch(const QString &fileName)
+// deleted like any patch; so does a link that leads nowhere.
+std::unique_ptr<TPatch> damagedPatch(const QString &fileName, const QString &type = QStringLiteral("Damaged"))
 {
     auto patch = std::make_unique<TPatch>();
     patch->Name = files::displayName(fileName);
-    patch->setValue(QStringLiteral("File Name"), fileName);
-    patch->setValue(QStringLiteral("Type"), QStringLiteral("Damaged"));
+    patch->SetValue(QStringLiteral("File Name"), fileName);
+    patch->SetValue(QStringLiteral("Type"), type);
     return patch;
 }
 
@@ -59,26 +60,22 @@ int compareBytes(const QByteArray &a, const QByteArray &b)
     return int(a.size() - b.size());
 }
 
-const QString &columnText(const PatchRow &row, int column)
-{
-    return column == 1 ? row.type : row.conflicts;
-}
-
 struct RowKey {
-    QByteArray text; // the sort column's text; empty for column 0
-    QByteArray caption;
+    QByteArray text; // the sort column's text; empty when sorting by name
+    QByteArray name;
 };
 
-RowKey rowKey(const PatchRow &row, int column)
+RowKey rowKey(const SortTexts &texts, SortKey column)
 {
-    return {column == 0 ? QByteArray() : sortKey(columnText(row, column)), sortKey(row.caption)};
+    const QString &text = column == SortKey::Type ? texts.type : texts.conflicts;
+    return {column == SortKey::Name ? QByteArray() : sortKey(text), sortKey(texts.name)};
 }
 
-int compareKeys(const RowKey &a, const RowKey &b, int column, bool descending)
+int compareKeys(const RowKey &a, const RowKey &b, SortKey column, bool descending)
 {
-    int result = column == 0 ? 0 : compareBytes(a.text, b.text);
+    int result = column == SortKey::Name ? 0 : compareBytes(a.text, b.text);
     if (result == 0)
-        result = compareBytes(a.caption, b.caption);
+        result = compareBytes(a.name, b.name);
     return descending ? -result : result;
 }
 
@@ -106,7 +103,7 @@ void PatchLibrary::ReadGameDir()
         GameDir += u'/';
 }
 
-QString PatchLibrary::storePath(int store) const
+QString PatchLibrary::StorePath(int store) const
 {
     QString path = files::resolvePathNoCase(GameDir + (store == 0 ? InactiveDir : ActiveDir));
     if (!path.endsWith(u'/'))
@@ -114,26 +111,39 @@ QString PatchLibrary::storePath(int store) const
     return path;
 }
 
-QString PatchLibrary::patchPath(const TPatch &patch) const
+QString PatchLibrary::PatchPath(const TPatch &patch) const
 {
-    return storePath(patch.Active) + patch.value(QStringLiteral("File Name"));
+    return StorePath(patch.Active) + patch.Value(QStringLiteral("File Name"));
 }
 
-std::unique_ptr<files::FolderLock> PatchLibrary::lockStores() const
+std::unique_ptr<files::FolderLock> PatchLibrary::LockStores() const
 {
+    CheckStoresApart();
     // The active store lies inside the inactive one: one lock covers both.
-    return std::make_unique<files::FolderLock>(storePath(0), LockName);
+    return std::make_unique<files::FolderLock>(StorePath(0), LockName);
+}
+
+void PatchLibrary::CheckStoresApart() const
+{
+    // One folder reached twice (a link, a bind mount) would list every patch
+    // twice, and a move between them would remove the only copy.
+    if (files::sameFile(StorePath(0), StorePath(1)))
+        throw Error(QStringLiteral("The active store %1 is the inactive store %2").arg(StorePath(1), StorePath(0)));
 }
 
 void PatchLibrary::CreateStores()
 {
+    // Stores below whatever folder the program was started from would be no
+    // game's; the callers find a game first.
+    if (GameDir.isEmpty())
+        throw Error(QStringLiteral("Cannot create the stores: no game folder is known"));
     // The active store lies inside the inactive one, so that comes first.
-    if (!GameDir.isEmpty() && !files::directoryExists(GameDir))
+    if (!files::directoryExists(GameDir))
         throw Error(
             QStringLiteral("Cannot create folder %1: the game folder %2 does not exist (%3)")
-                .arg(storePath(0), GameDir, GameDirOrigin.isEmpty() ? QStringLiteral("as configured") : GameDirOrigin));
+                .arg(StorePath(0), GameDir, GameDirOrigin.isEmpty() ? QStringLiteral("as configured") : GameDirOrigin));
     for (int store = 0; store < 2; ++store) {
-        const QString path = storePath(store);
+        const QString path = StorePath(store);
         if (!files::directoryExists(path))
             files::createFolder(path);
     }
@@ -141,23 +151,30 @@ void PatchLibrary::CreateStores()
 
 QStringList PatchLibrary::RefreshPatchList()
 {
-    const auto lock = lockStores();
+    // Cleared first: stores that are refused list nothing, not the last scan.
     rows_.clear();
     clashes_.clear();
     index_ = ConflictIndex();
     indexPatchOfRow_.clear();
     rowOfIndexPatch_.clear();
+    const auto lock = LockStores();
     QStringList failures;
     for (int store = 0; store < 2; ++store) {
-        const QString folder = storePath(store);
+        const QString folder = StorePath(store);
         QString unreadable;
-        QStringList dangling;
+        QList<files::UnreadableEntry> dangling;
         const QList<files::SearchRec> found =
             files::findFiles(folder, QStringLiteral("*.gob"), files::AnyFile, &unreadable, &dangling);
         if (!unreadable.isEmpty())
             failures.append(unreadable);
-        failures += dangling;
         removeLeftovers(folder);
+        const auto addRow = [&](std::unique_ptr<TPatch> patch) {
+            patch->Active = quint8(store);
+            PatchRow row;
+            row.state = store ? PatchState::Active : PatchState::Inactive;
+            row.patch = std::move(patch);
+            rows_.push_back(std::move(row));
+        };
         for (const files::SearchRec &entry : found) {
             const QString path = folder + entry.name;
             // A FIFO or a device would block the scan or never end.
@@ -175,20 +192,19 @@ QStringList PatchLibrary::RefreshPatchList()
                 failures.append(QStringLiteral("Cannot read file %1: out of memory").arg(path));
                 patch = damagedPatch(entry.name);
             }
-            patch->Active = quint8(store);
-            PatchRow row;
-            row.stateImage = store;
-            row.caption = patch->Name;
-            row.type = patch->value(QStringLiteral("Type"));
-            row.patch = std::move(patch);
-            rows_.push_back(std::move(row));
+            addRow(std::move(patch));
+        }
+        // Reported at every scan, so it must be possible to delete it too.
+        for (const files::UnreadableEntry &link : dangling) {
+            failures.append(link.message);
+            addRow(damagedPatch(link.name, QStringLiteral("Broken link")));
         }
     }
     clashes_.resize(rows_.size());
-    sortRows();
+    // Sorted before the conflict pass, which switches off the later of two
+    // active rows: a sort by conflicts here sorts by name.
+    Sort();
     failures += FindConflicts();
-    if (rowsReset)
-        rowsReset();
     return failures;
 }
 
@@ -206,26 +222,6 @@ QStringList PatchLibrary::FindConflicts()
     for (size_t i = 0; i < rows_.size(); ++i)
         clashes_[i] = index_.clashesOf(int(i));
 
-    // Captions joined by "; ", each text sized once and written in place.
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        const std::vector<int> &others = clashes_[i];
-        qsizetype length = others.empty() ? 0 : 2 * qsizetype(others.size() - 1);
-        for (int j : others)
-            length += rows_[size_t(j)].caption.size();
-        QString text(length, Qt::Uninitialized);
-        QChar *out = text.data();
-        for (int j : others) {
-            if (out != text.data()) {
-                *out++ = u';';
-                *out++ = u' ';
-            }
-            const QString &caption = rows_[size_t(j)].caption;
-            std::copy_n(caption.constData(), caption.size(), out);
-            out += caption.size();
-        }
-        rows_[i].conflicts = std::move(text);
-    }
-
     // Pairs in list order: of two active rows that clash, the later one goes off.
     QStringList failures;
     for (size_t i = 0; i < rows_.size(); ++i) {
@@ -233,7 +229,7 @@ QStringList PatchLibrary::FindConflicts()
             if (size_t(j) <= i || !rows_[i].patch->Active || !rows_[size_t(j)].patch->Active)
                 continue;
             try {
-                toggleRow(j);
+                ToggleRow(j, nullptr);
             } catch (const Error &error) {
                 // The file stayed in the active store; the row says so.
                 rows_[size_t(j)].patch->Active = 1;
@@ -242,11 +238,21 @@ QStringList PatchLibrary::FindConflicts()
         }
     }
     for (size_t i = 0; i < rows_.size(); ++i)
-        rows_[i].stateImage = stateImageFor(int(i));
+        rows_[i].state = StateOf(int(i));
     return failures;
 }
 
-std::vector<ConflictIndex::Shared> PatchLibrary::sharedEntries(int row) const
+std::vector<int> PatchLibrary::ConflictRows(int row) const
+{
+    if (row < 0 || size_t(row) >= indexPatchOfRow_.size())
+        return {};
+    std::vector<int> rows;
+    for (int patch : index_.clashesOf(indexPatchOfRow_[size_t(row)]))
+        rows.push_back(rowOfIndexPatch_[size_t(patch)]);
+    return rows;
+}
+
+std::vector<ConflictIndex::Shared> PatchLibrary::SharedEntries(int row) const
 {
     if (row < 0 || size_t(row) >= indexPatchOfRow_.size())
         return {};
@@ -267,35 +273,32 @@ bool PatchLibrary::PatchesShareEntry(const TPatch &a, const TPatch &b)
     return false;
 }
 
-void PatchLibrary::ColumnClick(int column)
-{
-    if (column == SortColumn) {
-        SortDescending = !SortDescending;
-    } else {
-        SortColumn = column;
-        SortDescending = false;
-    }
-    Sort();
-}
-
-void PatchLibrary::Sort()
-{
-    sortRows();
-    if (rowsReset)
-        rowsReset();
-}
-
-int PatchLibrary::PatchListCompare(const PatchRow &a, const PatchRow &b, int sortColumn, bool descending)
+int PatchLibrary::PatchListCompare(const SortTexts &a, const SortTexts &b, SortKey sortColumn, bool descending)
 {
     return compareKeys(rowKey(a, sortColumn), rowKey(b, sortColumn), sortColumn, descending);
 }
 
-void PatchLibrary::sortRows()
+SortTexts PatchLibrary::SortTextsOf(int row) const
+{
+    const TPatch &patch = *rows_[size_t(row)].patch;
+    SortTexts texts{patch.Name, {}, {}};
+    if (SortColumn == SortKey::Type) {
+        texts.type = patch.Value(QStringLiteral("Type"));
+    } else if (SortColumn == SortKey::Conflicts) {
+        QStringList names;
+        for (int other : ConflictRows(row))
+            names.append(rows_[size_t(other)].patch->Name);
+        texts.conflicts = names.join(QStringLiteral("; "));
+    }
+    return texts;
+}
+
+std::vector<int> PatchLibrary::Sort()
 {
     std::vector<RowKey> keys;
     keys.reserve(rows_.size());
-    for (const PatchRow &row : rows_)
-        keys.push_back(rowKey(row, SortColumn));
+    for (size_t i = 0; i < rows_.size(); ++i)
+        keys.push_back(rowKey(SortTextsOf(int(i)), SortColumn));
     std::vector<int> order(rows_.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -329,69 +332,67 @@ void PatchLibrary::sortRows()
         for (size_t k = 0; k < indexPatchOfRow_.size(); ++k)
             rowOfIndexPatch_[size_t(indexPatchOfRow_[k])] = int(k);
     }
+    return order;
 }
 
-void PatchLibrary::TogglePatch(int row)
+ToggleResult PatchLibrary::TogglePatch(int row)
 {
+    ToggleResult result;
     if (row < 0 || size_t(row) >= rows_.size())
-        return;
-    const auto lock = lockStores();
-    try {
-        toggleRow(row);
-    } catch (const Error &error) {
-        // Part of the toggle may have happened: show the disk as it is now.
-        const QStringList failures = RefreshPatchList();
-        throw Error(failures.isEmpty() ? error.message() : error.message() + u'\n' + failures.join(u'\n'));
-    }
-    updateStateImages(row);
+        return result;
+    const auto lock = LockStores();
+    ToggleRow(row, &result.switchedOff);
+    result.row = row;
+    result.activated = rows_[size_t(row)].patch->Active;
+    result.changed = UpdateStates();
+    return result;
 }
 
-void PatchLibrary::toggleRow(int row)
+// Switching a patch off never switches others, so the nesting is one level.
+void PatchLibrary::ToggleRow(int row, std::vector<int> *switchedOff)
 {
     TPatch &patch = *rows_[size_t(row)].patch;
     const int oldStore = patch.Active;
     patch.Active = quint8(1 - oldStore);
     if (patch.Active) {
         for (int other : clashes_[size_t(row)])
-            if (rows_[size_t(other)].patch->Active)
-                toggleRow(other);
+            if (rows_[size_t(other)].patch->Active) {
+                ToggleRow(other, nullptr);
+                if (switchedOff)
+                    switchedOff->push_back(other);
+            }
     }
-    movePatch(patch, oldStore, patch.Active);
+    MovePatch(patch, oldStore, patch.Active);
     sound_.play(Click);
 }
 
-void PatchLibrary::movePatch(TPatch &patch, int fromStore, int toStore)
+void PatchLibrary::MovePatch(TPatch &patch, int fromStore, int toStore)
 {
-    const QString name = patch.value(QStringLiteral("File Name"));
-    files::moveFile(storePath(fromStore) + name, storePath(toStore) + name);
+    const QString name = patch.Value(QStringLiteral("File Name"));
+    files::moveFile(StorePath(fromStore) + name, StorePath(toStore) + name);
 }
 
-int PatchLibrary::stateImageFor(int row) const
+PatchState PatchLibrary::StateOf(int row) const
 {
     if (rows_[size_t(row)].patch->Active)
-        return 1;
+        return PatchState::Active;
     for (int other : clashes_[size_t(row)])
         if (rows_[size_t(other)].patch->Active)
-            return 2;
-    return 0;
+            return PatchState::Clashing;
+    return PatchState::Inactive;
 }
 
-void PatchLibrary::updateStateImages(int lastRow)
+std::vector<int> PatchLibrary::UpdateStates()
 {
     std::vector<int> changed;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const int image = stateImageFor(int(i));
-        if (image != rows_[i].stateImage) {
-            rows_[i].stateImage = image;
-            if (int(i) != lastRow)
-                changed.push_back(int(i));
+        const PatchState state = StateOf(int(i));
+        if (state != rows_[i].state) {
+            rows_[i].state = state;
+            changed.push_back(int(i));
         }
     }
-    if (!rowChanged)
-        return;
-    for (int i : changed)
-        rowChanged(i);
-    rowChanged(lastRow);
+    return changed;
 }
 
 } // namespace jk::patch

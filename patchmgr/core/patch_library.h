@@ -1,14 +1,14 @@
 #pragma once
-// The two stores below the game folder, the rows the patch list shows, the
-// conflict pass and the toggle. Widget-free: the window listens through
-// rowChanged / rowsReset and shows failures itself; the library never prompts.
+// The two stores below the game folder, the rows of patches found in them,
+// the conflict pass and the toggle. Widget-free and silent: each operation
+// answers what it did, for a list model or the terminal to show; the library
+// never prompts and holds no display text.
 
 #include "patchmgr/core/conflict_index.h"
 #include "patchmgr/core/patch.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,12 +25,34 @@ inline const QString InactiveDir = QStringLiteral("Tavrin/");
 inline const QString ActiveDir = QStringLiteral("Tavrin/active/");
 inline const QString GameRegistryKey = QStringLiteral("SOFTWARE\\LucasArts Entertainment Company\\JediKnight\\v1.0");
 
+// Where a row's patch stands: in the inactive store, in the active store, or
+// in the inactive store while it clashes with an active patch.
+enum class PatchState { Inactive, Active, Clashing };
+
+// What the rows are sorted by. The numbers are kept between runs.
+enum class SortKey { Name = 0, Type = 1, Conflicts = 2 };
+inline constexpr int SortKeyCount = 3;
+
 struct PatchRow {
-    QString caption;               // column "Patch": the record's Name
     std::unique_ptr<TPatch> patch; // owned by the row
-    QString type;                  // column "Type"
-    QString conflicts;             // column "Conflicts With": captions joined by "; "
-    int stateImage = 0;            // 0 inactive, 1 active, 2 inactive and clashing with an active one
+    PatchState state = PatchState::Inactive;
+};
+
+// The texts a row is sorted by: its patch's Name, its "Type", and the Names
+// of the patches it clashes with, as the last conflict pass found them,
+// joined by "; ".
+struct SortTexts {
+    QString name;
+    QString type;
+    QString conflicts;
+};
+
+// What a toggle did, by row.
+struct ToggleResult {
+    int row = -1;                 // the row toggled; -1 when there was none
+    bool activated = false;       // its patch now lies in the active store
+    std::vector<int> switchedOff; // the active rows switched off first, in list order
+    std::vector<int> changed;     // the rows whose state changed, ascending
 };
 
 class PatchLibrary {
@@ -38,14 +60,9 @@ public:
     explicit PatchLibrary(SoundPlayer &sound);
     ~PatchLibrary();
 
-    // rowChanged(i) after row i's state image or record changed (the toggled
-    // row comes last); rowsReset() after a scan or a sort rebuilt the rows.
-    std::function<void(int)> rowChanged;
-    std::function<void()> rowsReset;
-
     QString GameDir;       // with a trailing "/", or empty: relative to the current folder
     QString GameDirOrigin; // where GameDir came from, for messages
-    int SortColumn = 0;    // 0 "Patch", 1 "Type", 2 "Conflicts With"
+    SortKey SortColumn = SortKey::Name;
     bool SortDescending = false;
 
     // "Install Path" of the game's key under HKEY_LOCAL_MACHINE (a Wine path
@@ -53,45 +70,64 @@ public:
     // empty without the key. Raises jk::Error for a value that is not a string.
     void ReadGameDir();
     // InactiveDir, then ActiveDir, one level each. Raises "Cannot create
-    // folder <store>: <reason>"; a missing game folder is named with its origin.
+    // folder <store>: <reason>"; a missing game folder is named with its
+    // origin. Without a GameDir nothing is created (it raises): never below
+    // the current folder.
     void CreateStores();
-    // Rebuilds all rows from both stores, sorts, runs the conflict pass.
-    // Archives that could not be read are left out; the answer holds one
-    // message per failure (path and reason), for one error box.
+    // Rebuilds all rows from both stores, sorts, runs the conflict pass. An
+    // archive that cannot be read keeps a row of the type "Damaged", a link
+    // that leads nowhere one of the type "Broken link", so that they can be
+    // deleted (a FIFO or a folder gets none); the answer holds one message
+    // per failure (path and reason), for one error box. Raises, with no
+    // rows and nothing moved, when the stores are one folder (CheckStoresApart).
     QStringList RefreshPatchList();
-    // Conflict texts and state images from the current rows; switches the
-    // later of two clashing active rows off. Answers the switch-offs that failed.
+    // Which rows clash, and the states from them; switches the later of two
+    // clashing active rows off. Answers the switch-offs that failed.
     QStringList FindConflicts();
 
-    void ColumnClick(int column); // same column flips the direction, another sorts it ascending
-    void Sort();
-    static int PatchListCompare(const PatchRow &a, const PatchRow &b, int sortColumn, bool descending);
+    // Sorts the rows by SortColumn and SortDescending. Answers, for each row,
+    // where it stood before.
+    std::vector<int> Sort();
+    // The list's order: the sort column's texts upper-cased in ASCII and
+    // compared byte by byte, then the names the same way; descending negates.
+    static int PatchListCompare(const SortTexts &a, const SortTexts &b, SortKey sortColumn, bool descending);
     // Whether the two records hold an entry of the same name (case ignored).
     static bool PatchesShareEntry(const TPatch &a, const TPatch &b);
 
     // Moves the row's patch to the other store; activating it first switches
-    // off every active row it clashes with. A failed move rescans, then raises.
-    void TogglePatch(int row);
+    // off every active row it clashes with. Nothing happens for a row that
+    // does not exist. A failed move raises: part of the toggle may have
+    // happened, so the rows no longer match the stores until a rescan.
+    ToggleResult TogglePatch(int row);
 
-    const std::vector<PatchRow> &rows() const { return rows_; }
+    const std::vector<PatchRow> &Rows() const { return rows_; }
     // Rows that clash with `row`, ascending.
-    const std::vector<int> &clashesOf(int row) const { return clashes_[size_t(row)]; }
+    const std::vector<int> &ClashesOf(int row) const { return clashes_[size_t(row)]; }
+    // The same rows in the order the last conflict pass found them, which a
+    // sort since then does not change; none before the first pass.
+    std::vector<int> ConflictRows(int row) const;
     // For each row clashing with `row`, in list order, the entries of `row`'s
     // patch (positions in its Files, archive order) that the other holds too.
     // As the last conflict pass found them; empty for a row out of range.
-    std::vector<ConflictIndex::Shared> sharedEntries(int row) const;
-    QString storePath(int store) const;           // GameDir + InactiveDir / ActiveDir, case-resolved
-    QString patchPath(const TPatch &patch) const; // store folder + "File Name"
+    std::vector<ConflictIndex::Shared> SharedEntries(int row) const;
+    QString StorePath(int store) const;           // GameDir + InactiveDir / ActiveDir, case-resolved
+    QString PatchPath(const TPatch &patch) const; // store folder + "File Name"
     // Every change of the stores holds this for its duration; it waits for
     // another process's change to end. Nested holds in one process are fine.
-    std::unique_ptr<files::FolderLock> lockStores() const;
+    // Stores that are one folder are refused, as CheckStoresApart says.
+    std::unique_ptr<files::FolderLock> LockStores() const;
+    // Raises "The active store <path> is the inactive store <path>" when the
+    // two are one folder (the active store a link to the inactive one, or a
+    // bind mount of it): nothing may be listed or moved then.
+    void CheckStoresApart() const;
 
 private:
-    void sortRows();
-    void toggleRow(int row);
-    void movePatch(TPatch &patch, int fromStore, int toStore);
-    void updateStateImages(int lastRow);
-    int stateImageFor(int row) const;
+    // The row's name and the text of the current sort column; the other stays empty.
+    SortTexts SortTextsOf(int row) const;
+    void ToggleRow(int row, std::vector<int> *switchedOff);
+    void MovePatch(TPatch &patch, int fromStore, int toStore);
+    std::vector<int> UpdateStates();
+    PatchState StateOf(int row) const;
 
     SoundPlayer &sound_;
     std::vector<PatchRow> rows_;

@@ -13,33 +13,56 @@ namespace {
 
 QString fileNameOf(const PatchRow &row)
 {
-    return row.patch ? row.patch->value(QStringLiteral("File Name")) : QString();
+    return row.patch ? row.patch->Value(QStringLiteral("File Name")) : QString();
 }
+
+// "Tavrin/NAME" or "Tavrin/active/NAME": the file's path from the game
+// folder, which no other row shares.
+QString pathFromGame(const PatchRow &row)
+{
+    return row.patch ? (row.patch->Active ? ActiveDir : InactiveDir) + fileNameOf(row) : QString();
+}
+
+struct Step {
+    std::function<QString(const PatchRow &)> text;
+    Qt::CaseSensitivity sensitivity;
+};
 
 } // namespace
 
 int findPatchRow(const PatchLibrary &library, const QString &name)
 {
-    const auto &rows = library.rows();
-    const std::function<bool(const PatchRow &)> steps[] = {
-        [&](const PatchRow &row) { return row.caption == name; },
-        [&](const PatchRow &row) { return fileNameOf(row).compare(name, Qt::CaseInsensitive) == 0; },
-        [&](const PatchRow &row) { return row.caption.compare(name, Qt::CaseInsensitive) == 0; },
+    const auto &rows = library.Rows();
+    const auto nameOf = [](const PatchRow &row) { return row.patch ? row.patch->Name : QString(); };
+    const Step steps[] = {
+        {nameOf, Qt::CaseSensitive},
+        {pathFromGame, Qt::CaseInsensitive},
+        {fileNameOf, Qt::CaseInsensitive},
+        {nameOf, Qt::CaseInsensitive},
     };
-    for (const auto &matches : steps) {
+    for (const Step &step : steps) {
         std::vector<int> found;
         for (size_t i = 0; i < rows.size(); ++i)
-            if (matches(rows[i]))
+            if (step.text(rows[i]).compare(name, step.sensitivity) == 0)
                 found.push_back(int(i));
+        // Names that differ only in letter case: the one written exactly wins.
+        if (found.size() > 1) {
+            std::vector<int> exact;
+            for (int row : found)
+                if (step.text(rows[size_t(row)]) == name)
+                    exact.push_back(row);
+            if (exact.size() == 1)
+                found = exact;
+        }
         if (found.size() == 1)
             return found.front();
         if (found.size() > 1) {
-            // Never pick one silently: the file names tell the user how to say which.
-            QStringList files;
+            // Never pick one silently: the paths tell the user how to say which.
+            QStringList paths;
             for (int row : found)
-                files.append(fileNameOf(rows[size_t(row)]));
-            files.sort(Qt::CaseInsensitive);
-            throw Error(QStringLiteral("%1 names more than one patch: %2").arg(name, files.join(QStringLiteral(", "))));
+                paths.append(pathFromGame(rows[size_t(row)]));
+            paths.sort(Qt::CaseInsensitive);
+            throw Error(QStringLiteral("%1 names more than one patch: %2").arg(name, paths.join(QStringLiteral(", "))));
         }
     }
     throw Error(QStringLiteral("No patch named %1").arg(name));

@@ -178,12 +178,6 @@ void TBaseGrid::SetFixedColor(TColor value)
     setAndRepaint(fixedColor_, value);
 }
 
-void TBaseGrid::SetDefaultDrawing(bool value)
-{
-    defaultDrawing_ = value;
-    InvalidateGrid();
-}
-
 void TBaseGrid::SetFont(const TFont &value)
 {
     fontColor_ = value.Color();
@@ -365,24 +359,14 @@ void TBaseGrid::setFirstOf(GridAxis &axis, int value)
     InvalidateGrid();
 }
 
-void TBaseGrid::SetLeftCol(int value)
-{
-    setFirstOf(cols_, value);
-}
-
-void TBaseGrid::SetTopRow(int value)
-{
-    setFirstOf(rows_, value);
-}
-
 void TBaseGrid::scrollIntoView(int col, int row)
 {
     const int left = cols_.firstShowing(col, ClientWidth());
     if (left != cols_.first)
-        SetLeftCol(left);
+        setFirstOf(cols_, left);
     const int top = rows_.firstShowing(row, ClientHeight());
     if (top != rows_.first)
-        SetTopRow(top);
+        setFirstOf(rows_, top);
 }
 
 bool TBaseGrid::viewportEvent(QEvent *event)

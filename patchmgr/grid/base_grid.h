@@ -66,8 +66,6 @@ public:
     void SetColor(TColor value);
     TColor FixedColor() const { return fixedColor_; }
     void SetFixedColor(TColor value);
-    bool DefaultDrawing() const { return defaultDrawing_; }
-    void SetDefaultDrawing(bool value);
 
     // The widget's font with the text colour the grid draws in.
     TFont Font() const { return TFont(font(), fontColor_); }
@@ -81,14 +79,9 @@ public:
 
     int Col() const { return cols_.current; }
     int Row() const { return rows_.current; }
-    void SetCol(int value) { FocusCell(value, rows_.current); }
     void SetRow(int value) { FocusCell(cols_.current, value); }
     // Moves the current cell when SelectCell allows it; answers whether it moved.
     bool FocusCell(int col, int row);
-    int LeftCol() const { return cols_.first; }
-    int TopRow() const { return rows_.first; }
-    void SetLeftCol(int value);
-    void SetTopRow(int value);
 
     TGridState State() const { return state_; }
     // The cell under a client point as (column, row); -1 outside the cells.
@@ -212,7 +205,6 @@ private:
     TColor fontColor_ = clWindowText;
     bool parentFont_ = true;
     bool settingOwnFont_ = false;
-    bool defaultDrawing_ = true;
     QHash<quint64, QString> cells_;
     TGridState state_ = TGridState::gsNormal;
     int sizingIndex_ = -1;

@@ -28,8 +28,6 @@ void TBaseGrid::paintCellFrame(QPainter &p, int col, int row, const QRect &rect,
         p.fillRect(QRect(rect.right() + 1, rect.top(), vline, rect.height() + hline), lineColor);
     if (hline > 0)
         p.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width() + vline, hline), lineColor);
-    if (!defaultDrawing_)
-        return;
     if (state.testFlag(gdFixed) && options_.testFlag(goFixedVertLine) && options_.testFlag(goFixedHorzLine)) {
         p.setPen(pal.color(QPalette::Light));
         p.drawLine(rect.topLeft(), rect.topRight());
@@ -73,12 +71,10 @@ void TBaseGrid::paintEvent(QPaintEvent *event)
             if (!clip.intersects(rect.adjusted(0, 0, cols_.lineAfter(col), rows_.lineAfter(row))))
                 continue;
             const TGridDrawState state = drawState(col, row);
-            if (defaultDrawing_) {
-                TColor fill = state.testFlag(gdFixed) ? fixedColor_ : color_;
-                if (state.testFlag(gdSelected) && (!state.testFlag(gdFocused) || options_.testFlag(goRowSelect)))
-                    fill = clHighlight;
-                p.fillRect(rect, fill.resolve(pal));
-            }
+            TColor fill = state.testFlag(gdFixed) ? fixedColor_ : color_;
+            if (state.testFlag(gdSelected) && (!state.testFlag(gdFocused) || options_.testFlag(goRowSelect)))
+                fill = clHighlight;
+            p.fillRect(rect, fill.resolve(pal));
             p.save();
             p.setFont(font());
             p.setPen(fontColor_.resolve(pal));

@@ -6,7 +6,6 @@
 #include "platform/errors.h"
 #include "platform/finally.h"
 
-#include <algorithm>
 #include <limits>
 
 namespace jk::grid {
@@ -209,25 +208,6 @@ int TadColumn::Index() const
     return collection_ ? collection_->indexOf(this) : -1;
 }
 
-void TadColumn::SetIndex(int value)
-{
-    const int current = Index();
-    if (current < 0 || value == current || value < 0 || value >= collection_->Count())
-        return;
-    auto &items = collection_->items_;
-    if (value < current)
-        std::rotate(items.begin() + value, items.begin() + current, items.begin() + current + 1);
-    else
-        std::rotate(items.begin() + current, items.begin() + current + 1, items.begin() + value + 1);
-    Changed(true);
-}
-
-QString TadColumn::GetDisplayName() const
-{
-    const QString caption = Title()->Caption();
-    return caption.isEmpty() ? ClassName() : caption;
-}
-
 void TadColumn::Changed(bool allItems)
 {
     if (collection_ && collection_->updateCount_ == 0 && Index() >= 0)
@@ -409,7 +389,7 @@ void TadColumn::Assign(const TPersistent &source)
 
 // ---------------------------------------------------------------- collection
 
-TadColumns::TadColumns(TadStringGrid *grid, bool notifyGrid) : grid_(grid), notifyGrid_(notifyGrid) {}
+TadColumns::TadColumns(TadStringGrid *grid) : grid_(grid) {}
 
 TadColumns::~TadColumns()
 {
@@ -434,7 +414,7 @@ void TadColumns::Assign(const TPersistent &source)
 
 TadColumn *TadColumns::Add()
 {
-    const bool bracket = grid_ && notifyGrid_ && grid_->WindowExists();
+    const bool bracket = grid_ && grid_->WindowExists();
     if (bracket)
         sendGridMessage(grid_, GM_BEGINLAYOUT);
     Finally close([&] {
@@ -507,7 +487,7 @@ void TadColumns::Update(TadColumn *item)
         grid_->InvalidateCol(item->Index());
         message = GM_AUTOSIZECOLUMNS;
     }
-    if (notifyGrid_ && grid_->WindowExists())
+    if (grid_->WindowExists())
         sendGridMessage(grid_, message);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Column and title settings that fall back to the grid's own. Every setting
 // is either assigned (fixed, one bit in AssignedValues) or follows the grid
-// live; the same bits decide what a form description stores.
+// live. A form description assigns the settings it holds.
 
 #include "patchmgr/grid/column_setting.h"
 #include "patchmgr/grid/grid_types.h"
@@ -99,11 +99,8 @@ public:
     // override here is the one that runs.
     virtual std::unique_ptr<TadColumnTitle> CreateTitle();
     virtual void RestoreDefaults();
-    QString GetDisplayName() const;
 
-    TadColumns *Collection() const { return collection_; }
     int Index() const;
-    void SetIndex(int value);
     int ID() const { return id_; }
     TadStringGrid *Grid() const;
 
@@ -122,7 +119,6 @@ public:
     TadDrawStyle DrawStyle() const;
     void SetDrawStyle(TadDrawStyle value);
     TadColumnTitle *Title() const;
-    void SetTitle(const TadColumnTitle &value) { Title()->Assign(value); }
     QString Width() const;
     void SetWidth(const QString &value);
 
@@ -188,7 +184,7 @@ private:
 
 class TadColumns : public TPersistent {
 public:
-    explicit TadColumns(TadStringGrid *grid, bool notifyGrid = true);
+    explicit TadColumns(TadStringGrid *grid);
     ~TadColumns() override;
     TadColumns(const TadColumns &) = delete;
     TadColumns &operator=(const TadColumns &) = delete;
@@ -207,8 +203,6 @@ public:
     int UpdateCount() const { return updateCount_; }
 
     TadStringGrid *Grid() const { return grid_; }
-    bool NotifyGrid() const { return notifyGrid_; }
-    void SetNotifyGrid(bool value) { notifyGrid_ = value; }
 
 protected:
     // Change hook: tells the grid about one column (item) or all of them.
@@ -220,7 +214,6 @@ private:
     void Changed(TadColumn *item);
 
     TadStringGrid *grid_;
-    bool notifyGrid_;
     std::vector<std::unique_ptr<TadColumn>> items_;
     int updateCount_ = 0;
     int nextId_ = 0;

@@ -295,38 +295,4 @@ bool formBool(const FormProperty &p)
     formError(p.line, QStringLiteral("%1 needs True or False").arg(p.name));
 }
 
-QString quotedText(const QString &text)
-{
-    QString out;
-    bool open = false;
-    for (const QChar c : text) {
-        if (c.unicode() < 32) {
-            if (open)
-                out += '\'';
-            open = false;
-            out += '#' + QString::number(c.unicode());
-            continue;
-        }
-        if (!open)
-            out += '\'';
-        open = true;
-        out += c == '\'' ? QStringLiteral("''") : QString(c);
-    }
-    if (open || out.isEmpty())
-        out += out.isEmpty() ? QStringLiteral("''") : QStringLiteral("'");
-    return out;
-}
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-void FormWriter::sizes(int indent, const QString &name, const QList<int> &values)
-{
-    line(indent, name + " = (");
-    for (int i = 0; i < values.size(); ++i)
-        line(indent + 1, QString::number(values[i]) + (i + 1 == values.size() ? ")" : ""));
-}
-
 } // namespace jk::grid

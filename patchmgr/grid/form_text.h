@@ -94,30 +94,4 @@ int formSet(const FormProperty &p, const std::array<std::pair<const char *, Flag
     return bits;
 }
 
-// 'text' with '' for a quote and #code for control characters.
-QString quotedText(const QString &text);
-QString boolText(bool value);
-
-template <class Flag, std::size_t N>
-QString setText(int bits, const std::array<std::pair<const char *, Flag>, N> &names)
-{
-    QStringList members;
-    for (const auto &[name, flag] : names)
-        if (bits & int(flag))
-            members.append(QLatin1String(name));
-    return '[' + members.join(QStringLiteral(", ")) + ']';
-}
-
-// Writes a description line by line, two blanks per level.
-class FormWriter {
-public:
-    void line(int indent, const QString &text) { out_ += QString(indent * 2, ' ') + text + '\n'; }
-    void property(int indent, const QString &name, const QString &value) { line(indent, name + " = " + value); }
-    void sizes(int indent, const QString &name, const QList<int> &values);
-    QString text() const { return out_; }
-
-private:
-    QString out_;
-};
-
 } // namespace jk::grid

@@ -37,26 +37,23 @@ const std::array<std::pair<const char *, FontStyleFlag>, 4> StyleNames = {{
 
 // ---------------------------------------------------------------- values
 
-// How a value of each type is read from and written to the text.
+// How a value of each type is read from the text.
 template <class T>
 struct FormCodec;
 
 template <>
 struct FormCodec<int> {
     static int read(const FormProperty &p) { return formInt(p); }
-    static QString write(int value) { return QString::number(value); }
 };
 
 template <>
 struct FormCodec<bool> {
     static bool read(const FormProperty &p) { return formBool(p); }
-    static QString write(bool value) { return boolText(value); }
 };
 
 template <>
 struct FormCodec<QString> {
     static QString read(const FormProperty &p) { return formText(p); }
-    static QString write(const QString &value) { return quotedText(value); }
 };
 
 template <>
@@ -68,25 +65,21 @@ struct FormCodec<TColor> {
                 return *color;
         formError(p.line, QStringLiteral("%1 needs a colour").arg(p.name));
     }
-    static QString write(TColor value) { return value.name(); }
 };
 
 template <>
 struct FormCodec<TadCellAlignment> {
     static TadCellAlignment read(const FormProperty &p) { return TadCellAlignment(formEnum(p, AlignmentNames)); }
-    static QString write(TadCellAlignment value) { return QLatin1String(AlignmentNames[value]); }
 };
 
 template <>
 struct FormCodec<TadDrawStyle> {
     static TadDrawStyle read(const FormProperty &p) { return TadDrawStyle(formEnum(p, DrawStyleNames)); }
-    static QString write(TadDrawStyle value) { return QLatin1String(DrawStyleNames[value]); }
 };
 
 template <>
 struct FormCodec<TGridOptions> {
     static TGridOptions read(const FormProperty &p) { return TGridOptions(formSet(p, OptionNames)); }
-    static QString write(TGridOptions value) { return setText(int(value), OptionNames); }
 };
 
 // ---------------------------------------------------------------- the grid's own settings
@@ -95,31 +88,22 @@ template <class T>
 struct GridSetting {
     using Type = T;
     const char *name;
-    T (TadStringGrid::*get)() const;
     void (TadStringGrid::*set)(T);
-    std::optional<T> fallback; // written only when it differs; none: always written
 };
 
-using D = GridDefaults;
 using G = TadStringGrid;
-// In the order in which they are written and have to be read: the counts
-// before the fixed counts, everything before the columns and sizes.
+// The grid's own settings a description may hold, by name. A description
+// gives the counts before the fixed counts, as a form designer writes them.
 const auto GridSettings = std::make_tuple(
-    GridSetting<TColor>{"Color", &G::Color, &G::SetColor, D::Color},
-    GridSetting<int>{"ColCount", &G::ColCount, &G::SetColCount, std::nullopt},
-    GridSetting<int>{"DefaultColWidth", &G::DefaultColWidth, &G::SetDefaultColWidth, std::nullopt},
-    GridSetting<int>{"DefaultRowHeight", &G::DefaultRowHeight, &G::SetDefaultRowHeight, D::DefaultRowHeight},
-    GridSetting<TColor>{"FixedColor", &G::FixedColor, &G::SetFixedColor, D::FixedColor},
-    GridSetting<int>{"FixedCols", &G::FixedCols, &G::SetFixedCols, D::FixedCols},
-    GridSetting<int>{"RowCount", &G::RowCount, &G::SetRowCount, D::RowCount},
-    GridSetting<int>{"FixedRows", &G::FixedRows, &G::SetFixedRows, D::FixedRows},
-    GridSetting<int>{"GridLineWidth", &G::GridLineWidth, &G::SetGridLineWidth, D::GridLineWidth},
-    GridSetting<TGridOptions>{"Options", &G::Options, &G::SetOptions, D::Options},
-    GridSetting<bool>{"ParentFont", &G::ParentFont, &G::SetParentFont, true},
-    GridSetting<bool>{"AutoHighlight", &G::AutoHighlight, &G::SetAutoHighlight, true},
-    GridSetting<TColor>{"Highlight", &G::Highlight, &G::SetHighlight, std::nullopt},
-    GridSetting<TColor>{"HighlightText", &G::HighlightText, &G::SetHighlightText, std::nullopt},
-    GridSetting<bool>{"ShowDesignText", &G::ShowDesignText, &G::SetShowDesignText, true});
+    GridSetting<TColor>{"Color", &G::SetColor}, GridSetting<int>{"ColCount", &G::SetColCount},
+    GridSetting<int>{"DefaultColWidth", &G::SetDefaultColWidth},
+    GridSetting<int>{"DefaultRowHeight", &G::SetDefaultRowHeight}, GridSetting<TColor>{"FixedColor", &G::SetFixedColor},
+    GridSetting<int>{"FixedCols", &G::SetFixedCols}, GridSetting<int>{"RowCount", &G::SetRowCount},
+    GridSetting<int>{"FixedRows", &G::SetFixedRows}, GridSetting<int>{"GridLineWidth", &G::SetGridLineWidth},
+    GridSetting<TGridOptions>{"Options", &G::SetOptions}, GridSetting<bool>{"ParentFont", &G::SetParentFont},
+    GridSetting<bool>{"AutoHighlight", &G::SetAutoHighlight}, GridSetting<TColor>{"Highlight", &G::SetHighlight},
+    GridSetting<TColor>{"HighlightText", &G::SetHighlightText},
+    GridSetting<bool>{"ShowDesignText", &G::SetShowDesignText});
 
 // ---------------------------------------------------------------- reading
 
@@ -239,56 +223,6 @@ void readGridProperty(TadStringGrid &grid, const FormProperty &p)
     }
 }
 
-// ---------------------------------------------------------------- writing
-
-void writeFont(FormWriter &w, int indent, const QString &prefix, const TFont &font)
-{
-    w.property(indent, prefix + "Color", font.Color().name());
-    w.property(indent, prefix + "Height", QString::number(font.Height()));
-    w.property(indent, prefix + "Name", quotedText(font.Name()));
-    w.property(indent, prefix + "Style", setText(int(font.Style()), StyleNames));
-}
-
-// Writes each described setting that is assigned and differs from its default.
-template <class Owner, class Table>
-void writeSettings(FormWriter &w, const Owner &owner, const Table &table, TadColumnValues assigned,
-                   const QString &prefix)
-{
-    forEachSetting(table, [&](const auto &setting) {
-        using T = typename std::decay_t<decltype(setting)>::Type;
-        const T value = owner.setting(setting);
-        if (assigned.contains(setting.bit) && !(value == (owner.*setting.fallback)()))
-            w.property(3, prefix + QLatin1String(setting.name), FormCodec<T>::write(value));
-    });
-}
-
-void writeColumn(FormWriter &w, const TadColumn &column)
-{
-    const TadColumnValues assigned = column.AssignedValues();
-    w.line(2, "item");
-    writeSettings(w, column, ColumnSettings::All, assigned, QString());
-    if (assigned.contains(cvFont))
-        writeFont(w, 3, "Font.", column.Font());
-    const TadColumnTitle &title = *column.Title();
-    if (!title.Caption().isEmpty())
-        w.property(3, "Title.Caption", quotedText(title.Caption()));
-    writeSettings(w, title, TitleSettings::All, assigned, QStringLiteral("Title."));
-    writeFont(w, 3, "Title.Font.", title.Font());
-    w.line(2, "end");
-}
-
-void writeSizes(FormWriter &w, const char *name, int count, int fallback, const std::function<int(int)> &size)
-{
-    QList<int> sizes;
-    bool custom = false;
-    for (int i = 0; i < count; ++i) {
-        sizes.append(size(i));
-        custom = custom || sizes.last() != fallback;
-    }
-    if (custom)
-        w.sizes(1, name, sizes);
-}
-
 } // namespace
 
 void readGridForm(TadStringGrid &grid, const QString &text)
@@ -301,30 +235,6 @@ void readGridForm(TadStringGrid &grid, const QString &text)
     grid.setObjectName(object.name);
     for (const FormProperty &property : object.properties)
         readGridProperty(grid, property);
-}
-
-QString writeGridForm(const TadStringGrid &grid)
-{
-    FormWriter w;
-    const QString name = grid.objectName().isEmpty() ? QStringLiteral("Grid") : grid.objectName();
-    w.line(0, QStringLiteral("object %1: TadStringGrid").arg(name));
-    forEachSetting(GridSettings, [&](const auto &setting) {
-        const auto value = (grid.*setting.get)();
-        if (!setting.fallback || !(value == *setting.fallback))
-            w.property(1, QLatin1String(setting.name), FormCodec<std::decay_t<decltype(value)>>::write(value));
-    });
-    if (!grid.ParentFont())
-        writeFont(w, 1, "Font.", grid.Font());
-    w.line(1, "Columns = <");
-    for (int i = 0; i < grid.Columns()->Count(); ++i)
-        writeColumn(w, *grid.Columns()->Items(i));
-    w.line(1, ">");
-    writeFont(w, 1, "TitleFont.", grid.TitleFont());
-    writeSizes(w, "ColWidths", grid.ColCount(), grid.DefaultColWidth(), [&grid](int i) { return grid.ColWidths(i); });
-    writeSizes(w, "RowHeights", grid.RowCount(), grid.DefaultRowHeight(),
-               [&grid](int i) { return grid.RowHeights(i); });
-    w.line(0, "end");
-    return w.text();
 }
 
 } // namespace jk::grid

@@ -43,7 +43,7 @@ TadStringGrid::TadStringGrid(QWidget *parent, bool loading) : TBaseGrid(parent)
     if (loading)
         BeginLoading();
     titleFont_.OnChange = [this] { TitleFontChanged(); };
-    columns_ = std::make_unique<TadColumns>(this, true);
+    columns_ = std::make_unique<TadColumns>(this);
     layout_ = std::make_unique<TadCellLayout>(this);
     if (loading)
         return;

@@ -68,7 +68,6 @@ public:
 
     int UpdateCount() const { return updateCount_; }
     int LayoutLock() const { return layoutLock_; }
-    bool InAutoExpand() const { return inAutoExpand_; }
     int PressedColumn() const { return pressedColumn_; }
     int SizingColumn() const { return sizingColumn_; }
 

@@ -53,14 +53,6 @@ QColor TColor::resolve(const QPalette &palette) const
     return QColor(int(value_ & 0xff), int(value_ >> 8 & 0xff), int(value_ >> 16 & 0xff));
 }
 
-QString TColor::name() const
-{
-    for (const auto &[text, color] : namedColors())
-        if (color == *this)
-            return QString::fromLatin1(text);
-    return QStringLiteral("$%1").arg(value_, 8, 16, QLatin1Char('0')).toUpper();
-}
-
 std::optional<TColor> TColor::fromName(const QString &name)
 {
     for (const auto &[text, color] : namedColors())

@@ -25,7 +25,6 @@ public:
     QColor resolve(const QPalette &palette) const;
 
     // "clBtnFace", "clRed", ... or "$00BBGGRR" for other values.
-    QString name() const;
     static std::optional<TColor> fromName(const QString &name);
 
     constexpr bool operator==(const TColor &) const = default;

@@ -44,63 +44,63 @@ TAboutBox::TAboutBox(Shell &shell, QWidget *parent) : QDialog(parent), shell_(sh
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(2);
 
-    ProgramIcon = label(panel, QStringLiteral("ProgramIcon"), {}, 8, 8);
-    ProgramIcon->resize(65, 57);
-    ProgramIcon->setScaledContents(true);
+    iconLabel = label(panel, QStringLiteral("ProgramIcon"), {}, 8, 8);
+    iconLabel->resize(65, 57);
+    iconLabel->setScaledContents(true);
     // Drawn from the large icon, so that it stays sharp at any scale factor.
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/images/icons/tavrin_128.png")));
+    iconLabel->setPixmap(QPixmap(QStringLiteral(":/images/icons/tavrin_128.png")));
 
-    ProductName = label(panel, QStringLiteral("ProductName"), QStringLiteral("Tavrin"), 88, 16);
-    ProductName->resize(177, 13);
-    Version = label(panel, QStringLiteral("Version"), QStringLiteral("Version ") + QApplication::applicationVersion(),
-                    88, 40);
-    Version->resize(177, 13);
+    productLabel = label(panel, QStringLiteral("ProductName"), QStringLiteral("Tavrin"), 88, 16);
+    productLabel->resize(177, 13);
+    versionLabel = label(panel, QStringLiteral("Version"),
+                         QStringLiteral("Version ") + QApplication::applicationVersion(), 88, 40);
+    versionLabel->resize(177, 13);
 
-    Copyright = label(panel, QStringLiteral("Copyright"), QStringLiteral("\u00a9 1998 Orbisk ("), 8, 80);
-    Copyright->adjustSize();
-    Address = label(panel, QStringLiteral("Address"), contactAddress(), 0, 80);
-    QFont underlined = Address->font();
+    copyrightLabel = label(panel, QStringLiteral("Copyright"), QStringLiteral("\u00a9 1998 Orbisk ("), 8, 80);
+    copyrightLabel->adjustSize();
+    addressLabel = label(panel, QStringLiteral("Address"), contactAddress(), 0, 80);
+    QFont underlined = addressLabel->font();
     underlined.setUnderline(true);
-    Address->setFont(underlined);
-    Address->setStyleSheet(QStringLiteral("color: blue"));
-    Address->setCursor(Qt::PointingHandCursor);
-    Address->adjustSize();
-    Address->installEventFilter(this);
-    Paren = label(panel, QStringLiteral("Paren"), QStringLiteral(")"), 0, 80);
-    Paren->adjustSize();
+    addressLabel->setFont(underlined);
+    addressLabel->setStyleSheet(QStringLiteral("color: blue"));
+    addressLabel->setCursor(Qt::PointingHandCursor);
+    addressLabel->adjustSize();
+    addressLabel->installEventFilter(this);
+    parenLabel = label(panel, QStringLiteral("Paren"), QStringLiteral(")"), 0, 80);
+    parenLabel->adjustSize();
 
-    Comments = label(panel, QStringLiteral("Comments"),
-                     QStringLiteral("Jedi Knight is a trademark of LucasArts Entertainment Company."), 8, 104);
-    Comments->resize(265, 33);
-    Comments->setWordWrap(true);
-    Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    commentsLabel = label(panel, QStringLiteral("Comments"),
+                          QStringLiteral("Jedi Knight is a trademark of LucasArts Entertainment Company."), 8, 104);
+    commentsLabel->resize(265, 33);
+    commentsLabel->setWordWrap(true);
+    commentsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(111, 164, 75, 25);
-    OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("OKButton"));
+    okButton->setGeometry(111, 164, 75, 25);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    FormCreate();
+    lineUpMakerLine();
 }
 
 // The three parts of the maker's line sit one pixel apart whatever the texts' lengths.
-void TAboutBox::FormCreate()
+void TAboutBox::lineUpMakerLine()
 {
-    Address->move(Copyright->x() + Copyright->width() + 1, Address->y());
-    Paren->move(Address->x() + Address->width() + 1, Paren->y());
+    addressLabel->move(copyrightLabel->x() + copyrightLabel->width() + 1, addressLabel->y());
+    parenLabel->move(addressLabel->x() + addressLabel->width() + 1, parenLabel->y());
 }
 
-void TAboutBox::AddressClick()
+void TAboutBox::mailMaker()
 {
-    shell_.open(QStringLiteral("mailto:") + Address->text());
+    shell_.open(QStringLiteral("mailto:") + addressLabel->text());
 }
 
 bool TAboutBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Address && event->type() == QEvent::MouseButtonRelease
+    if (watched == addressLabel && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        AddressClick();
+        mailMaker();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -18,21 +18,21 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(Shell &shell, QWidget *parent = nullptr);
 
-    QLabel *ProgramIcon;
-    QLabel *ProductName;
-    QLabel *Version;
-    QLabel *Copyright;
-    QLabel *Address;
-    QLabel *Paren;
-    QLabel *Comments;
-    QPushButton *OKButton;
+    QLabel *iconLabel;
+    QLabel *productLabel;
+    QLabel *versionLabel;
+    QLabel *copyrightLabel;
+    QLabel *addressLabel;
+    QLabel *parenLabel;
+    QLabel *commentsLabel;
+    QPushButton *okButton;
 
-    // The maker's contact address (the text of Address).
+    // The maker's contact address (the text of addressLabel).
     static QString contactAddress();
 
 public slots:
-    void FormCreate();
-    void AddressClick();
+    void lineUpMakerLine();
+    void mailMaker();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,7 +4,6 @@
 #include "about_box.h"
 #include "main_window.h"
 #include "platform/program_help.h"
-#include "platform/prompt.h"
 #include "platform/qt/qt_prompter.h"
 #include "platform/qt/qt_sound_player.h"
 #include "platform/shell.h"
@@ -34,27 +33,24 @@ const char details[] =
 
 } // namespace
 
+const jk::ProgramHelp jk::programHelp{"tavrin", PROJECT_VERSION, synopsis, details, "Tavrin"};
+
 int main(int argc, char **argv)
 {
-    const jk::ProgramHelp help{"tavrin", PROJECT_VERSION, synopsis, details};
-    if (const int answered = jk::answerHelpOrVersion(argc, argv, help); answered >= 0)
-        return answered;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavrin"));
-    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
-    jk::setApplicationTitle(QStringLiteral("Tavrin"));
+    // Tavrin takes no arguments of its own.
+    return jk::startProgram<QApplication>(argc, argv, [](QApplication &app, const QStringList &) {
+        jk::QtPrompter prompter;
+        jk::QtSoundPlayer sound;
+        jk::SystemShell shell;
 
-    jk::QtPrompter prompter;
-    jk::QtSoundPlayer sound;
-    jk::SystemShell shell;
+        jk::tavrin::MainWindow window(prompter, sound, shell);
+        prompter.setParent(&window);
+        jk::tavrin::TPropertyForm properties(&window);
+        window.setPropertyForm(&properties);
+        jk::tavrin::TAboutBox about(shell, &window);
+        window.setAboutBox(&about);
 
-    jk::tavrin::TForm1 form(prompter, sound, shell);
-    prompter.setParent(&form);
-    jk::tavrin::TPropertyForm properties(&form);
-    form.setPropertyForm(&properties);
-    jk::tavrin::TAboutBox about(shell, &form);
-    form.setAboutBox(&about);
-
-    form.show();
-    return app.exec();
+        window.show();
+        return app.exec();
+    });
 }

@@ -24,7 +24,7 @@
 
 namespace jk::tavrin {
 
-TForm1::TForm1(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *parent)
+MainWindow::MainWindow(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *parent)
     : QMainWindow(parent), prompter_(prompter), sound_(sound), shell_(shell), library_(sound)
 {
     initResources();
@@ -46,50 +46,43 @@ TForm1::TForm1(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *pa
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addPermanentWidget(countLabel_);
 
-    library_.rowsReset = [this] { rebuildItems(); };
-    library_.rowChanged = [this](int row) {
-        updateItem(row);
-        UpdateActivateCommands(row);
-    };
-
-    runReported(prompter_, [this] { FormCreate(); });
+    runReported(prompter_, [this] { startUp(); });
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
-    FormDestroy();
-    library_.rowsReset = nullptr;
-    library_.rowChanged = nullptr;
+    shutDown();
 }
 
-void TForm1::setAboutBox(TAboutBox *box)
+void MainWindow::setAboutBox(TAboutBox *box)
 {
     aboutBox_ = box;
 }
 
-void TForm1::setPropertyForm(TPropertyForm *form)
+void MainWindow::setPropertyForm(TPropertyForm *form)
 {
     propertyForm_ = form;
 }
 
-void TForm1::FormDestroy()
+void MainWindow::shutDown()
 {
     if (std::exchange(destroyed_, true))
         return;
     // Withdraw the drop registration before the options are stored.
     setAcceptDrops(false);
     if (optionsReached_)
-        runReported(prompter_, [this] { WriteSettings(); });
+        runReported(prompter_, [this] { writeSettings(); });
 }
 
-void TForm1::FormCreate()
+void MainWindow::startUp()
 {
-    library_.SortColumn = 0;
-    ReadSettings();
+    library_.SortColumn = patch::SortKey::Name;
+    readSettings();
     // Without a game nothing may be created below whatever folder Tavrin
     // was started from: the user names the game first.
     if (!haveGame_) {
-        reportInfo(QStringLiteral("The game folder was not found."));
+        reportInfo(noGameReason_.isEmpty() ? QStringLiteral("The game folder was not found.")
+                                           : QStringLiteral("The game folder was not found: %1.").arg(noGameReason_));
         if (!chooseGameFolder())
             return;
     }
@@ -98,159 +91,135 @@ void TForm1::FormCreate()
     setAcceptDrops(true);
 }
 
-void TForm1::ReadSettings()
+void MainWindow::readSettings()
 {
-    haveGame_ = patch::FindGameDir(library_);
+    haveGame_ = patch::FindGameDir(library_, &noGameReason_);
     // From here shutdown stores the options: a value of the wrong shape that
     // fails the read below is replaced by five proper bytes.
     optionsReached_ = true;
-    patch::ReadLaunchOptions(LaunchOptions);
-    for (QAction *item : Options1->actions())
-        item->setChecked(LaunchOptions[size_t(item->data().toInt())]);
+    patch::ReadLaunchOptions(launchOptions);
+    for (QAction *item : optionsMenu->actions())
+        item->setChecked(launchOptions[size_t(item->data().toInt())]);
     readWindowSettings(*this, library_);
     // A size kept on a larger screen is cut down to this one.
     resizeToFit(*this, size());
     showSortIndicator();
 }
 
-void TForm1::WriteSettings()
+void MainWindow::writeSettings()
 {
-    patch::WriteLaunchOptions(LaunchOptions);
+    patch::WriteLaunchOptions(launchOptions);
     writeWindowSettings(*this, library_);
 }
 
 // One scan; archives that could not be read are named together in one box.
-void TForm1::refreshAndReport()
+void MainWindow::refreshAndReport()
 {
-    const QStringList failures = library_.RefreshPatchList();
+    const QStringList failures = model_.refresh();
     if (!failures.isEmpty())
         reportError(prompter_, failures.join(u'\n'));
 }
 
-int TForm1::selectedRow() const
+int MainWindow::selectedRow() const
 {
-    const QList<QTreeWidgetItem *> selected = PatchList->selectedItems();
-    return selected.isEmpty() ? -1 : PatchList->indexOfTopLevelItem(selected.first());
+    const QModelIndexList selected = patchList->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
-void TForm1::rebuildItems()
+void MainWindow::rememberSelection()
 {
-    // The selection stays on its patch across sorts and scans; a patch just
-    // imported takes it, and one that is gone hands it to its neighbour.
-    const int oldRow = selectedRow();
+    rowBeforeScan_ = selectedRow();
+    keyBeforeScan_ =
+        rowBeforeScan_ < 0 ? QString() : model_.index(rowBeforeScan_, 0).data(PatchListModel::PatchKeyRole).toString();
+}
+
+void MainWindow::followScan()
+{
     QString wanted = std::exchange(selectAfterScan_, QString());
-    if (wanted.isEmpty() && oldRow >= 0)
-        wanted = itemKey(PatchList->topLevelItem(oldRow));
-    const QSignalBlocker block(PatchList);
-    PatchList->clear();
-    const auto &rows = library_.rows();
-    QList<QTreeWidgetItem *> items;
-    items.reserve(qsizetype(rows.size()));
-    int found = -1;
-    for (const patch::PatchRow &row : rows) {
-        auto *item = new PatchListItem(library_);
-        const QString key = row.patch ? patchKey(*row.patch) : QString();
-        item->setData(0, PatchListItem::PatchKeyRole, key);
-        if (!wanted.isEmpty() && key == wanted)
-            found = int(items.size());
-        items.append(item);
-    }
-    PatchList->addTopLevelItems(items);
-    for (int i = 0; i < int(rows.size()); ++i)
-        updateItem(i);
-    if (found < 0 && oldRow >= 0 && !items.isEmpty())
-        found = qMin(oldRow, int(items.size()) - 1);
-    if (found >= 0) {
-        PatchList->setCurrentItem(items[found]);
-        items[found]->setSelected(true);
-        PatchList->scrollToItem(items[found]);
-    }
-    // The commands follow the selected row, else the last row the scan added.
+    if (wanted.isEmpty())
+        wanted = keyBeforeScan_;
+    int found = wanted.isEmpty() ? -1 : model_.rowOfKey(wanted);
+    const int rows = model_.rowCount();
+    if (found < 0 && rowBeforeScan_ >= 0 && rows > 0)
+        found = qMin(rowBeforeScan_, rows - 1);
     if (found >= 0)
-        UpdateActivateCommands(found);
-    else if (!items.isEmpty())
-        UpdateActivateCommands(int(items.size()) - 1);
+        patchList->setCurrentIndex(model_.index(found, 0));
+    followRows(found);
+}
+
+void MainWindow::followRows(int selected)
+{
+    if (selected >= 0)
+        patchList->scrollTo(model_.index(selected, 0));
+    if (selected >= 0)
+        updateActivateCommands(selected);
+    else if (model_.rowCount() > 0)
+        updateActivateCommands(model_.rowCount() - 1);
     else
         clearActivateCommands();
     applyFilter();
     showCounts();
 }
 
-void TForm1::showCounts()
+void MainWindow::showCounts()
 {
     countLabel_->setText(patchCountText(library_));
 }
 
-void TForm1::updateItem(int row)
+void MainWindow::updateActivateCommands(int row)
 {
-    QTreeWidgetItem *item = PatchList->topLevelItem(row);
-    if (!item || row >= int(library_.rows().size()))
+    if (row < 0 || row >= int(library_.Rows().size()) || !library_.Rows()[size_t(row)].patch)
         return;
-    const patch::PatchRow &r = library_.rows()[size_t(row)];
-    item->setText(0, r.caption);
-    item->setIcon(0, imageListIcon(r.stateImage));
-    item->setText(1, r.type);
-    item->setText(2, r.conflicts);
-    // A toggle moves the patch to the other store.
-    if (r.patch)
-        item->setData(0, PatchListItem::PatchKeyRole, patchKey(*r.patch));
-}
-
-void TForm1::UpdateActivateCommands(int row)
-{
-    if (row < 0 || row >= int(library_.rows().size()) || !library_.rows()[size_t(row)].patch)
-        return;
-    const bool active = library_.rows()[size_t(row)].patch->Active == 1;
+    const bool active = library_.Rows()[size_t(row)].patch->Active == 1;
     const QString caption = active ? QStringLiteral("De&activate") : QStringLiteral("&Activate");
-    Activate1->setText(caption);
-    Activate2->setText(caption);
+    activateAction->setText(caption);
+    contextActivateAction->setText(caption);
     activateDown_ = active;
-    ActivateButton->setChecked(active);
+    activateButton->setChecked(active);
 }
 
-void TForm1::clearActivateCommands()
+void MainWindow::clearActivateCommands()
 {
-    Activate1->setText(QStringLiteral("&Activate"));
-    Activate2->setText(QStringLiteral("&Activate"));
+    activateAction->setText(QStringLiteral("&Activate"));
+    contextActivateAction->setText(QStringLiteral("&Activate"));
     activateDown_ = false;
-    ActivateButton->setChecked(false);
+    activateButton->setChecked(false);
 }
 
 // The toolbar button shows the state, not the click: put it back after a
 // click that toggled nothing.
-void TForm1::restoreActivateButton()
+void MainWindow::restoreActivateButton()
 {
-    ActivateButton->setChecked(activateDown_);
+    activateButton->setChecked(activateDown_);
 }
 
-void TForm1::PlayResourceSound(const QString &name)
+void MainWindow::playResourceSound(const QString &name)
 {
     sound_.play(name);
 }
 
-void TForm1::PatchListColumnClick(int column)
+void MainWindow::sortByColumn(int column)
 {
-    library_.ColumnClick(column);
+    model_.clickColumn(column);
     showSortIndicator();
 }
 
-void TForm1::showSortIndicator()
+void MainWindow::showSortIndicator()
 {
-    PatchList->header()->setSortIndicator(library_.SortColumn,
-                                          library_.SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    patchList->header()->setSortIndicator(model_.sortColumn(), model_.sortOrder());
 }
 
-void TForm1::applyFilter()
+void MainWindow::applyFilter()
 {
-    applyListFilter(*PatchList, FilterEdit ? FilterEdit->text().trimmed() : QString());
+    patchList->applyFilter(model_, filterEdit ? filterEdit->text().trimmed() : QString());
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FilterEdit && event->type() == QEvent::KeyPress
+    if (watched == filterEdit && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        FilterEdit->clear();
-        PatchList->setFocus();
+        filterEdit->clear();
+        patchList->setFocus();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -1,7 +1,9 @@
 #pragma once
 // Tavrin's main window: the patch list with its toolbar and menus. The window
-// only wires controls to the patch library and shows what it reports.
+// only wires controls to the patch library and its list model, and shows
+// what they report.
 
+#include "patch_list_model.h"
 #include "patch_list_view.h"
 #include "patchmgr/core/launch_options.h"
 #include "patchmgr/core/patch_library.h"
@@ -29,72 +31,69 @@ namespace jk::tavrin {
 class TAboutBox;
 class TPropertyForm;
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    TForm1(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *parent = nullptr);
-    ~TForm1() override;
+    MainWindow(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     patch::PatchLibrary &library() { return library_; }
+    PatchListModel &model() { return model_; }
     void setAboutBox(TAboutBox *box);
     void setPropertyForm(TPropertyForm *form);
     // Index of the selected row, -1 when none.
     int selectedRow() const;
 
-    QToolBar *ToolBar1;
-    QToolButton *AddButton;
-    QToolButton *DeleteButton;
-    QToolButton *ActivateButton;
-    QToolButton *LaunchButton;
-    QToolButton *RefreshButton;
-    PatchListView *PatchList;
-    QLineEdit *FilterEdit = nullptr;
+    QToolBar *toolBar;
+    QToolButton *addButton;
+    QToolButton *deleteButton;
+    QToolButton *activateButton;
+    QToolButton *launchButton;
+    QToolButton *refreshButton;
+    PatchListView *patchList;
+    QLineEdit *filterEdit = nullptr;
 
-    QAction *AddPatch2;
-    QAction *RemovePatch1;
-    QAction *LaunchJediKnight1;
-    QAction *Properties1;
-    QAction *Exit1;
-    QAction *Activate1;
-    QAction *Refresh1;
-    QMenu *Options1;
-    QAction *ShowFramerateduringgameplay1;
-    QAction *Allowadvanceddisplayconfiguration1;
-    QAction *Displayplayerstatisticsduringgameplay1;
-    QAction *Enabledevelopermode1;
-    QAction *Showcutscenesinawindow1;
-    QAction *About1;
-    QAction *GameFolder1;
-    QMenu *PopupMenu1;
-    QAction *Activate2;
-    QAction *Delete1;
-    QAction *Properties2;
+    QAction *addPatchAction;
+    QAction *removePatchAction;
+    QAction *launchAction;
+    QAction *propertiesAction;
+    QAction *exitAction;
+    QAction *activateAction;
+    QAction *refreshAction;
+    QMenu *optionsMenu;
+    QAction *showFramerateOption;
+    QAction *advancedDisplayOption;
+    QAction *debugInformationOption;
+    QAction *developerModeOption;
+    QAction *windowedGameOption;
+    QAction *aboutAction;
+    QAction *gameFolderAction;
+    QMenu *contextMenu;
+    QAction *contextActivateAction;
+    QAction *contextDeleteAction;
+    QAction *contextPropertiesAction;
 
 public slots:
-    void FormCreate();
-    void FormDestroy();
-    void AddPatch2Click();
-    void RemovePatch1Click();
+    void addPatches();
+    void removeSelectedPatch();
     // Imports the names in order and rescans once; the first failing import
-    // is reported and ends the drop without a rescan.
-    void WMDropFiles(const QStringList &names);
+    // ends the drop, and what landed before it is listed before it is reported.
+    void importDropped(const QStringList &names);
     // Called after the item's check mark flipped: the option follows it.
-    void OptionClick(QAction *item);
-    void LaunchClick();
-    void Activate1Click();
-    void PatchListDblClick();
-    void Refresh1Click();
-    void PatchListColumnClick(int column);
-    void Exit1Click();
-    void About1Click();
+    void followOptionItem(QAction *item);
+    void launchGame();
+    void toggleSelectedPatch();
+    void refreshPatches();
+    void sortByColumn(int column);
+    void showAbout();
     // Asks for the game's folder, keeps it and lists its stores.
-    void GameFolder1Click();
-    void Properties2Click();
-    void UpdateActivateCommands(int row);
-    void PlayResourceSound(const QString &name);
+    void changeGameFolder();
+    void showSelectedProperties();
+    void updateActivateCommands(int row);
+    void playResourceSound(const QString &name);
 
 public:
-    patch::LaunchOptionSet LaunchOptions{};
+    patch::LaunchOptionSet launchOptions{};
     // The designed size in device-independent pixels.
     static constexpr QSize DesignedSize{363, 379};
 
@@ -104,17 +103,27 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Reads the settings, creates the stores and lists them; a failure ends
+    // it at that step, and the window stays.
+    void startUp();
+    // Withdraws the drop registration and stores the settings.
+    void shutDown();
     void createActions();
     void createMenus();
     void createToolBar();
     void createPatchList();
     void createOptionItems();
-    void ReadSettings();
-    void WriteSettings();
+    void readSettings();
+    void writeSettings();
     void refreshAndReport();
     void importAll(const QStringList &paths);
-    void rebuildItems();
-    void updateItem(int row);
+    // Around a scan: the selection stays on its patch, a patch just imported
+    // takes it, and one that is gone hands it to its neighbour.
+    void rememberSelection();
+    void followScan();
+    // After a scan or a sort: the commands follow the selected row, else the
+    // last row; the filter and the counts follow the rows.
+    void followRows(int selected);
     void restoreActivateButton();
     void clearActivateCommands();
     void reportInfo(const QString &text);
@@ -128,18 +137,25 @@ private:
     SoundPlayer &sound_;
     Shell &shell_;
     patch::PatchLibrary library_;
+    PatchListModel model_{library_};
     // Windows of their own that may close for good before this one.
     QPointer<TAboutBox> aboutBox_;
     QPointer<TPropertyForm> propertyForm_;
     bool activateDown_ = false;
-    // "store/file name" of the patch the next rebuild selects (an import).
+    // "store/file name" of the patch the next scan selects (an import, or the
+    // toggled patch when a failed toggle rescans).
     QString selectAfterScan_;
+    // The selection when the scan began: its row and its patch.
+    int rowBeforeScan_ = -1;
+    QString keyBeforeScan_;
     // Start-up got as far as the stored options; until then shutdown must not
     // overwrite them with the defaults.
     bool optionsReached_ = false;
     bool destroyed_ = false;
     // A game folder is known (chosen, or the game's key exists).
     bool haveGame_ = false;
+    // What was wrong with the game's key when there is no game; may be empty.
+    QString noGameReason_;
     QLabel *countLabel_ = nullptr;
 };
 

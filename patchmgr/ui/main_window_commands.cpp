@@ -4,12 +4,14 @@
 #include "main_window.h"
 
 #include "about_box.h"
-#include "patch_list_view.h"
-#include "patchmgr/core/conflict_report.h"
+#include "patch_list_model.h"
+#include "patchmgr/core/active_clashes.h"
 #include "patchmgr/core/game_folder.h"
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/patch_import.h"
 #include "platform/errors.h"
+#include "platform/file_trash.h"
+#include "platform/files.h"
 #include "platform/prompt.h"
 #include "property_form.h"
 #include "status_texts.h"
@@ -25,7 +27,9 @@ namespace jk::tavrin {
 
 namespace {
 
-// Dropped local files and folders, in the order the drag carries them.
+// Dropped local files and folders, in the order the drag carries them. The
+// path is taken from the URL's bytes: toLocalFile() would decode a name that
+// is not UTF-8 into U+FFFD and name another file.
 QStringList droppedNames(const QMimeData *mime)
 {
     QStringList names;
@@ -33,60 +37,49 @@ QStringList droppedNames(const QMimeData *mime)
         return names;
     for (const QUrl &url : mime->urls())
         if (url.isLocalFile())
-            names.append(url.toLocalFile());
+            names.append(
+                files::fromNativePath(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
     return names;
 }
 
 } // namespace
 
-void TForm1::Activate1Click()
+void MainWindow::toggleSelectedPatch()
 {
     const int row = selectedRow();
     if (row < 0)
         return;
-    // The toggle moves files but keeps the rows where they are, so the rows
-    // active before it tell which ones it switched off.
-    std::vector<const patch::TPatch *> wereActive;
-    for (const patch::PatchRow &r : library_.rows())
-        wereActive.push_back(r.patch && r.patch->Active ? r.patch.get() : nullptr);
-    const bool done = runReported(prompter_, [&] { library_.TogglePatch(row); });
+    // A toggle that fails rescans; the selection stays on the patch.
+    selectAfterScan_ = model_.index(row, 0).data(PatchListModel::PatchKeyRole).toString();
+    patch::ToggleResult done;
+    runReported(prompter_, [&] { done = model_.toggle(row); });
+    selectAfterScan_.clear();
+    if (done.row >= 0)
+        updateActivateCommands(done.row);
     QStringList switchedOff;
-    if (done && wereActive.size() == library_.rows().size())
-        for (size_t i = 0; i < wereActive.size(); ++i)
-            if (int(i) != row && wereActive[i] && wereActive[i] == library_.rows()[i].patch.get()
-                && !wereActive[i]->Active)
-                switchedOff.append(library_.rows()[i].caption);
+    for (int other : done.switchedOff)
+        switchedOff.append(library_.Rows()[size_t(other)].patch->Name);
     if (!switchedOff.isEmpty())
         statusBar()->showMessage(switchedOffText(switchedOff));
     showCounts();
 }
 
-void TForm1::PatchListDblClick()
-{
-    Activate1Click();
-}
-
-void TForm1::Refresh1Click()
+void MainWindow::refreshPatches()
 {
     if (!needGame())
         return;
     runReported(prompter_, [this] { refreshAndReport(); });
 }
 
-void TForm1::Exit1Click()
-{
-    close();
-}
-
-void TForm1::Properties2Click()
+void MainWindow::showSelectedProperties()
 {
     const int row = selectedRow();
     if (row < 0 || !propertyForm_)
         return;
-    propertyForm_->showPatch(*library_.rows()[size_t(row)].patch, patch::activeClashesByEntry(library_, row));
+    propertyForm_->showPatch(*library_.Rows()[size_t(row)].patch, patch::activeClashesByEntry(library_, row));
 }
 
-void TForm1::reportInfo(const QString &text)
+void MainWindow::reportInfo(const QString &text)
 {
     MessageBox box;
     box.icon = BoxIcon::Information;
@@ -96,7 +89,7 @@ void TForm1::reportInfo(const QString &text)
     prompter_.ask(box);
 }
 
-bool TForm1::chooseGameFolder()
+bool MainWindow::chooseGameFolder()
 {
     OpenFileRequest request;
     request.title = QStringLiteral("Choose the folder that holds jk.exe");
@@ -110,7 +103,7 @@ bool TForm1::chooseGameFolder()
     return true;
 }
 
-void TForm1::GameFolder1Click()
+void MainWindow::changeGameFolder()
 {
     runReported(prompter_, [this] {
         if (!chooseGameFolder())
@@ -122,7 +115,7 @@ void TForm1::GameFolder1Click()
 }
 
 // Commands that read or fill the stores need a game; without one they ask for it.
-bool TForm1::needGame()
+bool MainWindow::needGame()
 {
     if (haveGame_)
         return true;
@@ -136,13 +129,13 @@ bool TForm1::needGame()
     return chosen;
 }
 
-void TForm1::About1Click()
+void MainWindow::showAbout()
 {
     if (aboutBox_)
         aboutBox_->exec();
 }
 
-void TForm1::AddPatch2Click()
+void MainWindow::addPatches()
 {
     if (!needGame())
         return;
@@ -156,7 +149,7 @@ void TForm1::AddPatch2Click()
     });
 }
 
-void TForm1::RemovePatch1Click()
+void MainWindow::removeSelectedPatch()
 {
     const int row = selectedRow();
     if (row < 0)
@@ -164,7 +157,14 @@ void TForm1::RemovePatch1Click()
     runReported(prompter_, [&] {
         bool deleted;
         try {
-            deleted = patch::DeletePatch(library_, prompter_, row);
+            try {
+                deleted = patch::DeletePatch(library_, prompter_, row);
+            } catch (const files::TrashError &refused) {
+                // Still where it was: it goes for good only if the user says so.
+                deleted = prompter_.ask(patch::forGoodQuestion(refused)) == BoxButton::Yes;
+                if (deleted)
+                    patch::removePatchFile(library_, row, patch::Removal::ForGood);
+            }
         } catch (const Error &) {
             // The list must not keep showing a file whose state is unknown.
             refreshAndReport();
@@ -175,54 +175,59 @@ void TForm1::RemovePatch1Click()
     });
 }
 
-void TForm1::WMDropFiles(const QStringList &names)
+void MainWindow::importDropped(const QStringList &names)
 {
     runReported(prompter_, [&] { importAll(names); });
 }
 
-// A failed import ends the run, but what did land is listed before the error shows.
-void TForm1::importAll(const QStringList &paths)
+// Each file in turn, with its own questions: one that is refused does not
+// stop the rest. One rescan at the end; the refusals, and the archives the
+// scan could not read, are named together in one box.
+void MainWindow::importAll(const QStringList &paths)
 {
-    try {
-        for (const QString &path : paths)
+    QStringList failures;
+    for (const QString &path : paths) {
+        try {
             if (patch::ImportPatch(library_, prompter_, path))
                 selectAfterScan_ = importedPatchKey(path);
-    } catch (const Error &) {
-        refreshAndReport();
-        throw;
+        } catch (const Error &error) {
+            failures.append(error.message());
+        }
     }
-    refreshAndReport();
+    failures += model_.refresh();
+    if (!failures.isEmpty())
+        reportError(prompter_, failures.join(u'\n'));
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent *event)
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!droppedNames(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent *event)
+void MainWindow::dropEvent(QDropEvent *event)
 {
     const QStringList names = droppedNames(event->mimeData());
     if (names.isEmpty())
         return;
     event->acceptProposedAction();
-    WMDropFiles(names);
+    importDropped(names);
 }
 
-void TForm1::OptionClick(QAction *item)
+void MainWindow::followOptionItem(QAction *item)
 {
-    LaunchOptions[size_t(item->data().toInt())] = item->isChecked();
+    launchOptions[size_t(item->data().toInt())] = item->isChecked();
     // Stored now: a session that ends by logout or kill keeps the choice.
-    runReported(prompter_, [this] { patch::WriteLaunchOptions(LaunchOptions); });
+    runReported(prompter_, [this] { patch::WriteLaunchOptions(launchOptions); });
 }
 
-void TForm1::LaunchClick()
+void MainWindow::launchGame()
 {
     if (!needGame())
         return;
-    PlayResourceSound(QStringLiteral("LAUNCH"));
+    playResourceSound(QStringLiteral("LAUNCH"));
     // A game that did not start leaves Tavrin open to say why.
-    if (runReported(prompter_, [this] { patch::StartGame(shell_, library_.GameDir, LaunchOptions); }))
+    if (runReported(prompter_, [this] { patch::StartGame(shell_, library_.GameDir, launchOptions); }))
         close();
 }
 

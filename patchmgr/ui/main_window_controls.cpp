@@ -41,7 +41,7 @@ constexpr std::array<OptionItem, patch::OptionCount> OptionItems{{
 
 } // namespace
 
-void TForm1::createActions()
+void MainWindow::createActions()
 {
     auto action = [this](const QString &name, const QString &text, const QKeySequence &key = {}) {
         auto *a = new QAction(text, this);
@@ -50,90 +50,89 @@ void TForm1::createActions()
             a->setShortcut(key);
         return a;
     };
-    AddPatch2 = action(QStringLiteral("AddPatch2"), QStringLiteral("&Add Patch..."), Qt::Key_Insert);
-    RemovePatch1 = action(QStringLiteral("RemovePatch1"), QStringLiteral("&Remove Patch..."), Qt::Key_Delete);
-    LaunchJediKnight1 = action(QStringLiteral("LaunchJediKnight1"), QStringLiteral("&Launch Jedi Knight"), Qt::Key_F9);
-    Properties1 = action(QStringLiteral("Properties1"), QStringLiteral("&Properties"));
+    addPatchAction = action(QStringLiteral("AddPatch2"), QStringLiteral("&Add Patch..."), Qt::Key_Insert);
+    removePatchAction = action(QStringLiteral("RemovePatch1"), QStringLiteral("&Remove Patch..."), Qt::Key_Delete);
+    launchAction = action(QStringLiteral("LaunchJediKnight1"), QStringLiteral("&Launch Jedi Knight"), Qt::Key_F9);
+    propertiesAction = action(QStringLiteral("Properties1"), QStringLiteral("&Properties"));
     // The menu shows the first: "Alt+Enter"; the main Enter key works as well.
-    Properties1->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Enter), QKeySequence(Qt::ALT | Qt::Key_Return)});
-    Exit1 = action(QStringLiteral("Exit1"), QStringLiteral("E&xit"));
-    Exit1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
-    Activate1 = action(QStringLiteral("Activate1"), QStringLiteral("&Activate"), Qt::Key_F2);
-    Refresh1 = action(QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), Qt::Key_F5);
-    About1 = action(QStringLiteral("About1"), QStringLiteral("&About..."));
-    GameFolder1 = action(QStringLiteral("GameFolder1"), QStringLiteral("&Game Folder..."));
-    Activate2 = action(QStringLiteral("Activate2"), QStringLiteral("&Activate"));
-    Delete1 = action(QStringLiteral("Delete1"), QStringLiteral("&Delete"));
-    Properties2 = action(QStringLiteral("Properties2"), QStringLiteral("&Properties"));
+    propertiesAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Enter), QKeySequence(Qt::ALT | Qt::Key_Return)});
+    exitAction = action(QStringLiteral("Exit1"), QStringLiteral("E&xit"));
+    exitAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    activateAction = action(QStringLiteral("Activate1"), QStringLiteral("&Activate"), Qt::Key_F2);
+    refreshAction = action(QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), Qt::Key_F5);
+    aboutAction = action(QStringLiteral("About1"), QStringLiteral("&About..."));
+    gameFolderAction = action(QStringLiteral("GameFolder1"), QStringLiteral("&Game Folder..."));
+    contextActivateAction = action(QStringLiteral("Activate2"), QStringLiteral("&Activate"));
+    contextDeleteAction = action(QStringLiteral("Delete1"), QStringLiteral("&Delete"));
+    contextPropertiesAction = action(QStringLiteral("Properties2"), QStringLiteral("&Properties"));
 
-    connect(AddPatch2, &QAction::triggered, this, &TForm1::AddPatch2Click);
-    connect(RemovePatch1, &QAction::triggered, this, &TForm1::RemovePatch1Click);
-    connect(Delete1, &QAction::triggered, this, &TForm1::RemovePatch1Click);
-    connect(LaunchJediKnight1, &QAction::triggered, this, &TForm1::LaunchClick);
-    connect(Activate1, &QAction::triggered, this, &TForm1::Activate1Click);
-    connect(Activate2, &QAction::triggered, this, &TForm1::Activate1Click);
-    connect(Refresh1, &QAction::triggered, this, &TForm1::Refresh1Click);
-    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
-    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
-    connect(GameFolder1, &QAction::triggered, this, &TForm1::GameFolder1Click);
-    connect(Properties1, &QAction::triggered, this, &TForm1::Properties2Click);
-    connect(Properties2, &QAction::triggered, this, &TForm1::Properties2Click);
+    connect(addPatchAction, &QAction::triggered, this, &MainWindow::addPatches);
+    connect(removePatchAction, &QAction::triggered, this, &MainWindow::removeSelectedPatch);
+    connect(contextDeleteAction, &QAction::triggered, this, &MainWindow::removeSelectedPatch);
+    connect(launchAction, &QAction::triggered, this, &MainWindow::launchGame);
+    connect(activateAction, &QAction::triggered, this, &MainWindow::toggleSelectedPatch);
+    connect(contextActivateAction, &QAction::triggered, this, &MainWindow::toggleSelectedPatch);
+    connect(refreshAction, &QAction::triggered, this, &MainWindow::refreshPatches);
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(gameFolderAction, &QAction::triggered, this, &MainWindow::changeGameFolder);
+    connect(propertiesAction, &QAction::triggered, this, &MainWindow::showSelectedProperties);
+    connect(contextPropertiesAction, &QAction::triggered, this, &MainWindow::showSelectedProperties);
 }
 
-void TForm1::createMenus()
+void MainWindow::createMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
-    file->addAction(AddPatch2);
-    file->addAction(RemovePatch1);
+    file->addAction(addPatchAction);
+    file->addAction(removePatchAction);
     file->addSeparator();
-    file->addAction(LaunchJediKnight1);
+    file->addAction(launchAction);
     file->addSeparator();
-    file->addAction(Properties1);
-    file->addAction(GameFolder1);
-    file->addAction(Exit1);
+    file->addAction(propertiesAction);
+    file->addAction(gameFolderAction);
+    file->addAction(exitAction);
     QMenu *patchMenu = bar->addMenu(QStringLiteral("&Patch"));
-    patchMenu->addAction(Activate1);
-    patchMenu->addAction(Refresh1);
-    Options1 = bar->addMenu(QStringLiteral("&Options"));
-    Options1->setObjectName(QStringLiteral("Options1"));
+    patchMenu->addAction(activateAction);
+    patchMenu->addAction(refreshAction);
+    optionsMenu = bar->addMenu(QStringLiteral("&Options"));
+    optionsMenu->setObjectName(QStringLiteral("Options1"));
     createOptionItems();
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    help->addAction(About1);
+    help->addAction(aboutAction);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(Activate2);
-    PopupMenu1->addAction(Delete1);
-    PopupMenu1->addAction(Properties2);
+    contextMenu = new QMenu(this);
+    contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    contextMenu->addAction(contextActivateAction);
+    contextMenu->addAction(contextDeleteAction);
+    contextMenu->addAction(contextPropertiesAction);
 }
 
-void TForm1::createOptionItems()
+void MainWindow::createOptionItems()
 {
-    QAction **fields[patch::OptionCount] = {&ShowFramerateduringgameplay1, &Allowadvanceddisplayconfiguration1,
-                                            &Displayplayerstatisticsduringgameplay1, &Enabledevelopermode1,
-                                            &Showcutscenesinawindow1};
+    QAction **fields[patch::OptionCount] = {&showFramerateOption, &advancedDisplayOption, &debugInformationOption,
+                                            &developerModeOption, &windowedGameOption};
     for (int number : patch::OptionMenuOrder) {
         const OptionItem &option = OptionItems[size_t(number)];
         auto *item = new QAction(QString::fromUtf8(option.caption), this);
         item->setObjectName(QString::fromUtf8(option.name));
         item->setCheckable(true);
         item->setData(number); // the item's tag
-        connect(item, &QAction::triggered, this, [this, item] { OptionClick(item); });
-        Options1->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { followOptionItem(item); });
+        optionsMenu->addAction(item);
         *fields[number] = item;
     }
 }
 
-void TForm1::createToolBar()
+void MainWindow::createToolBar()
 {
-    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setIconSize(QSize(16, 16));
+    toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setMovable(false);
+    toolBar->setIconSize(QSize(16, 16));
     auto button = [this](const QString &name, int image, const QString &hint) {
-        auto *b = new QToolButton(ToolBar1);
+        auto *b = new QToolButton(toolBar);
         b->setObjectName(name);
         b->setIcon(imageListIcon(image));
         b->setToolTip(hint);
@@ -142,81 +141,94 @@ void TForm1::createToolBar()
         b->setAutoRaise(true);
         return b;
     };
-    AddButton = button(QStringLiteral("AddButton"), 3, QStringLiteral("Add New Patch"));
-    DeleteButton = button(QStringLiteral("DeleteButton"), 4, QStringLiteral("Remove Selected Patch"));
-    ActivateButton = button(QStringLiteral("ActivateButton"), 1, QStringLiteral("Toggle Patch Activation"));
-    ActivateButton->setCheckable(true);
-    LaunchButton = button(QStringLiteral("LaunchButton"), 5, QStringLiteral("Launch Jedi Knight"));
-    RefreshButton = button(QStringLiteral("RefreshButton"), 6, QStringLiteral("Refresh Patch List"));
+    addButton = button(QStringLiteral("AddButton"), 3, QStringLiteral("Add New Patch"));
+    deleteButton = button(QStringLiteral("DeleteButton"), 4, QStringLiteral("Remove Selected Patch"));
+    activateButton = button(QStringLiteral("ActivateButton"), 1, QStringLiteral("Toggle Patch Activation"));
+    activateButton->setCheckable(true);
+    launchButton = button(QStringLiteral("LaunchButton"), 5, QStringLiteral("Launch Jedi Knight"));
+    refreshButton = button(QStringLiteral("RefreshButton"), 6, QStringLiteral("Refresh Patch List"));
 
-    ToolBar1->addWidget(spacer(4));
-    ToolBar1->addWidget(AddButton);
-    ToolBar1->addWidget(DeleteButton);
-    ToolBar1->addWidget(spacer(8));
-    ToolBar1->addWidget(ActivateButton);
-    ToolBar1->addWidget(LaunchButton);
-    ToolBar1->addWidget(spacer(8));
-    ToolBar1->addWidget(RefreshButton);
-    ToolBar1->addWidget(spacer(8));
-    FilterEdit = new QLineEdit(ToolBar1);
-    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
-    FilterEdit->setPlaceholderText(QStringLiteral("Filter (Ctrl+F)"));
-    FilterEdit->setClearButtonEnabled(true);
-    FilterEdit->installEventFilter(this);
-    ToolBar1->addWidget(FilterEdit);
-    connect(FilterEdit, &QLineEdit::textChanged, this, &TForm1::applyFilter);
+    toolBar->addWidget(spacer(4));
+    toolBar->addWidget(addButton);
+    toolBar->addWidget(deleteButton);
+    toolBar->addWidget(spacer(8));
+    toolBar->addWidget(activateButton);
+    toolBar->addWidget(launchButton);
+    toolBar->addWidget(spacer(8));
+    toolBar->addWidget(refreshButton);
+    toolBar->addWidget(spacer(8));
+    filterEdit = new QLineEdit(toolBar);
+    filterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    filterEdit->setPlaceholderText(QStringLiteral("Filter (Ctrl+F)"));
+    filterEdit->setClearButtonEnabled(true);
+    filterEdit->installEventFilter(this);
+    toolBar->addWidget(filterEdit);
+    connect(filterEdit, &QLineEdit::textChanged, this, &MainWindow::applyFilter);
     auto *findKey = new QAction(this);
     findKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     addAction(findKey);
     connect(findKey, &QAction::triggered, this, [this] {
-        FilterEdit->setFocus(Qt::ShortcutFocusReason);
-        FilterEdit->selectAll();
+        filterEdit->setFocus(Qt::ShortcutFocusReason);
+        filterEdit->selectAll();
     });
 
-    connect(ActivateButton, &QToolButton::clicked, this, [this] {
-        Activate1Click();
+    connect(activateButton, &QToolButton::clicked, this, [this] {
+        toggleSelectedPatch();
         restoreActivateButton();
     });
-    connect(RefreshButton, &QToolButton::clicked, this, &TForm1::Refresh1Click);
-    connect(AddButton, &QToolButton::clicked, this, &TForm1::AddPatch2Click);
-    connect(DeleteButton, &QToolButton::clicked, this, &TForm1::RemovePatch1Click);
-    connect(LaunchButton, &QToolButton::clicked, this, &TForm1::LaunchClick);
+    connect(refreshButton, &QToolButton::clicked, this, &MainWindow::refreshPatches);
+    connect(addButton, &QToolButton::clicked, this, &MainWindow::addPatches);
+    connect(deleteButton, &QToolButton::clicked, this, &MainWindow::removeSelectedPatch);
+    connect(launchButton, &QToolButton::clicked, this, &MainWindow::launchGame);
 }
 
-void TForm1::createPatchList()
+void MainWindow::createPatchList()
 {
-    PatchList = new PatchListView(this);
-    PatchList->setObjectName(QStringLiteral("PatchList"));
-    PatchList->setRootIsDecorated(false);
-    PatchList->setSelectionMode(QAbstractItemView::SingleSelection);
-    PatchList->setSortingEnabled(false);
-    PatchList->setHeaderLabels({QStringLiteral("Patch"), QStringLiteral("Type"), QStringLiteral("Conflicts With")});
-    PatchList->setColumnWidth(0, 105);
-    PatchList->setColumnWidth(1, 65);
-    PatchList->setColumnWidth(2, 180);
-    PatchList->setIconSize(QSize(16, 16));
+    patchList = new PatchListView(this);
+    patchList->setObjectName(QStringLiteral("PatchList"));
+    patchList->setModel(&model_);
+    patchList->setRootIsDecorated(false);
+    patchList->setItemsExpandable(false);
+    patchList->setUniformRowHeights(true);
+    patchList->setSelectionMode(QAbstractItemView::SingleSelection);
+    patchList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    patchList->setSortingEnabled(false);
+    patchList->setColumnWidth(PatchListModel::PatchColumn, 105);
+    patchList->setColumnWidth(PatchListModel::TypeColumn, 65);
+    patchList->setColumnWidth(PatchListModel::ConflictsColumn, 180);
+    patchList->setIconSize(QSize(16, 16));
     // "Conflicts With" takes whatever width the window gives.
-    PatchList->header()->setStretchLastSection(true);
-    PatchList->header()->setSectionsClickable(true);
-    PatchList->header()->setSectionsMovable(false);
-    PatchList->header()->setSortIndicatorShown(true);
-    PatchList->header()->setSortIndicator(0, Qt::AscendingOrder);
-    PatchList->setContextMenuPolicy(Qt::CustomContextMenu);
-    setCentralWidget(PatchList);
+    patchList->header()->setStretchLastSection(true);
+    patchList->header()->setSectionsClickable(true);
+    patchList->header()->setSectionsMovable(false);
+    patchList->header()->setSortIndicatorShown(true);
+    patchList->header()->setSortIndicator(0, Qt::AscendingOrder);
+    patchList->setContextMenuPolicy(Qt::CustomContextMenu);
+    setCentralWidget(patchList);
 
-    connect(PatchList->header(), &QHeaderView::sectionClicked, this, &TForm1::PatchListColumnClick);
-    connect(PatchList, &PatchListView::listDoubleClicked, this, &TForm1::PatchListDblClick);
-    connect(PatchList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
-        if (current)
-            UpdateActivateCommands(PatchList->indexOfTopLevelItem(current));
-    });
-    // A click on empty space leaves no row selected: the commands say so.
-    connect(PatchList, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (selectedRow() < 0)
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, &MainWindow::rememberSelection);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &MainWindow::followScan);
+    // A sort moves the selection with its row; the list scrolls after it.
+    connect(&model_, &QAbstractItemModel::layoutChanged, this, [this] { followRows(selectedRow()); });
+    connect(patchList->header(), &QHeaderView::sectionClicked, this, &MainWindow::sortByColumn);
+    connect(patchList, &PatchListView::listDoubleClicked, this, &MainWindow::toggleSelectedPatch);
+    connect(patchList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    updateActivateCommands(current.row());
+            });
+    // A row selected again without becoming current (after the filter hid
+    // it) shows its state too; a click on empty space leaves no row
+    // selected, and the commands say so.
+    connect(patchList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const int row = selectedRow();
+        if (row >= 0)
+            updateActivateCommands(row);
+        else
             clearActivateCommands();
     });
-    connect(PatchList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(PatchList->viewport()->mapToGlobal(pos)); });
+    connect(patchList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { contextMenu->popup(patchList->viewport()->mapToGlobal(pos)); });
 }
 
 } // namespace jk::tavrin

@@ -1,88 +1,61 @@
 #include "patch_list_view.h"
 
-#include "patchmgr/core/conflict_report.h"
-#include "patchmgr/core/patch_library.h"
+#include "patch_list_model.h"
 
-#include <QFileInfo>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QTextDocument>
+#include <QToolTip>
 
 namespace jk::tavrin {
 
 void PatchListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QTreeWidget::mouseDoubleClickEvent(event);
+    QTreeView::mouseDoubleClickEvent(event);
     emit listDoubleClicked();
 }
 
-QVariant PatchListItem::data(int column, int role) const
+bool PatchListView::viewportEvent(QEvent *event)
 {
-    if (role != Qt::ToolTipRole || !treeWidget())
-        return QTreeWidgetItem::data(column, role);
-    const int row = treeWidget()->indexOfTopLevelItem(const_cast<PatchListItem *>(this));
-    QString text;
-    if (column == ConflictColumn)
-        text = patch::conflictToolTip(library_, row);
-    if (text.isEmpty() && isCutOff(column))
-        text = QTreeWidgetItem::data(column, Qt::DisplayRole).toString();
-    if (column == 0 && hasTwin(row))
-        text = (text.isEmpty() ? this->text(0) : text) + u'\n' + fileName(row);
-    // Captions and names are text, never markup; lines do not wrap.
-    return text.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
+    if (event->type() != QEvent::ToolTip)
+        return QTreeView::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString tip = index.isValid() ? toolTipFor(index) : QString();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+    return true;
 }
 
-// The cell's text is wider than its column leaves room for.
-bool PatchListItem::isCutOff(int column) const
+QString PatchListView::toolTipFor(const QModelIndex &index) const
 {
-    const QTreeWidget *tree = treeWidget();
-    const int room = tree->columnWidth(column) - (column == 0 ? tree->iconSize().width() + 12 : 8);
-    return tree->fontMetrics().horizontalAdvance(text(column)) > room;
+    const QVariant own = index.data(Qt::ToolTipRole);
+    if (own.isValid())
+        return own.toString();
+    // Text, never markup; lines do not wrap.
+    return isCutOff(index) ? Qt::convertFromPlainText(index.data().toString(), Qt::WhiteSpaceNoWrap) : QString();
 }
 
-// Another row shows the same caption: only the file name tells them apart.
-bool PatchListItem::hasTwin(int row) const
+// The cell's text is wider than its column leaves room for beside the
+// picture and the margins.
+bool PatchListView::isCutOff(const QModelIndex &index) const
 {
-    const auto &rows = library_.rows();
-    if (row < 0 || size_t(row) >= rows.size())
-        return false;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (int(i) != row && rows[i].caption == rows[size_t(row)].caption)
-            return true;
-    return false;
+    const int column = index.column();
+    const int room = columnWidth(column) - (column == 0 ? iconSize().width() + 12 : 8);
+    return fontMetrics().horizontalAdvance(index.data().toString()) > room;
 }
 
-QString PatchListItem::fileName(int row) const
+void PatchListView::applyFilter(const PatchListModel &model, const QString &text)
 {
-    const auto &r = library_.rows()[size_t(row)];
-    return r.patch ? r.patch->value(QStringLiteral("File Name")) : QString();
-}
-
-QString patchKey(const patch::TPatch &patch)
-{
-    return QString::number(patch.Active) + u'/' + patch.value(QStringLiteral("File Name")).toLower();
-}
-
-// Imports land in the inactive store.
-QString importedPatchKey(const QString &path)
-{
-    return QStringLiteral("0/") + QFileInfo(path).fileName().toLower();
-}
-
-QString itemKey(const QTreeWidgetItem *item)
-{
-    return item ? item->data(0, PatchListItem::PatchKeyRole).toString() : QString();
-}
-
-void applyListFilter(QTreeWidget &list, const QString &text)
-{
-    for (int i = 0; i < list.topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = list.topLevelItem(i);
-        bool shown = text.isEmpty();
-        for (int column = 0; column < 3 && !shown; ++column)
-            shown = item->text(column).contains(text, Qt::CaseInsensitive);
-        item->setHidden(!shown);
-        // A hidden row keeps no selection a command could act on unseen.
-        if (!shown && item->isSelected())
-            item->setSelected(false);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const bool hide = !model.rowMatches(row, text);
+        if (hide != isRowHidden(row, {}))
+            setRowHidden(row, {}, hide);
+        if (hide && selectionModel()->isRowSelected(row, {}))
+            selectionModel()->select(model.index(row, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     }
 }
 

@@ -129,55 +129,55 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
     layout->addWidget(scroller);
     setFixedSize(DesignedSize);
 
-    NameLabel = label(page, QStringLiteral("NameLabel"), QStringLiteral("NameLabel"), QRect(8, 8, 337, 33));
-    QPalette maroon = NameLabel->palette();
+    nameLabel = label(page, QStringLiteral("NameLabel"), QStringLiteral("NameLabel"), QRect(8, 8, 337, 33));
+    QPalette maroon = nameLabel->palette();
     maroon.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
-    NameLabel->setPalette(maroon);
+    nameLabel->setPalette(maroon);
 
-    PropertyGrid = new grid::TadStringGrid(page, true);
-    grid::readGridForm(*PropertyGrid, QString::fromUtf8(PropertyGridForm));
-    PropertyGrid->setGeometry(8, 52, 337, 112);
-    PropertyGrid->installEventFilter(this);
-    sunkenBorder(PropertyGrid);
+    propertyGrid = new grid::TadStringGrid(page, true);
+    grid::readGridForm(*propertyGrid, QString::fromUtf8(PropertyGridForm));
+    propertyGrid->setGeometry(8, 52, 337, 112);
+    propertyGrid->installEventFilter(this);
+    sunkenBorder(propertyGrid);
 
-    Label1 = label(page, QStringLiteral("Label1"), QStringLiteral("Description:"), QRect(8, 169, 125, 13));
+    descriptionLabel = label(page, QStringLiteral("Label1"), QStringLiteral("Description:"), QRect(8, 169, 125, 13));
 
-    DescriptionMemo = new QPlainTextEdit(QStringLiteral("DescriptionMemo"), page);
-    DescriptionMemo->setObjectName(QStringLiteral("DescriptionMemo"));
-    DescriptionMemo->setGeometry(8, 185, 337, 65);
-    sunkenBorder(DescriptionMemo);
-    DescriptionMemo->setTabChangesFocus(true);
+    descriptionMemo = new QPlainTextEdit(QStringLiteral("DescriptionMemo"), page);
+    descriptionMemo->setObjectName(QStringLiteral("DescriptionMemo"));
+    descriptionMemo->setGeometry(8, 185, 337, 65);
+    sunkenBorder(descriptionMemo);
+    descriptionMemo->setTabChangesFocus(true);
     // Read-only for every way in (Delete, the context menu's Paste), yet
     // the text can still be selected and copied.
-    DescriptionMemo->setReadOnly(true);
-    DescriptionMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    DescriptionMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    useButtonFace(DescriptionMemo);
-    DescriptionMemo->installEventFilter(this);
+    descriptionMemo->setReadOnly(true);
+    descriptionMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    descriptionMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useButtonFace(descriptionMemo);
+    descriptionMemo->installEventFilter(this);
 
-    Label2 = label(page, QStringLiteral("Label2"), QStringLiteral("Files in GOB:"), QRect(8, 256, 125, 13));
+    filesLabel = label(page, QStringLiteral("Label2"), QStringLiteral("Files in GOB:"), QRect(8, 256, 125, 13));
 
     // One column as wide as the box; further items wrap into more columns
     // and the box scrolls sideways, a column at a time.
-    FileListBox = new QListWidget(page);
-    FileListBox->setObjectName(QStringLiteral("FileListBox"));
-    FileListBox->setGeometry(8, 272, 257, 97);
-    sunkenBorder(FileListBox);
-    FileListBox->setFlow(QListView::TopToBottom);
-    FileListBox->setWrapping(true);
-    FileListBox->setResizeMode(QListView::Adjust);
-    FileListBox->setUniformItemSizes(true);
-    FileListBox->setTextElideMode(Qt::ElideNone);
-    FileListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FileListBox->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
-    useButtonFace(FileListBox);
-    FileListBox->installEventFilter(this);
+    fileList = new QListWidget(page);
+    fileList->setObjectName(QStringLiteral("FileListBox"));
+    fileList->setGeometry(8, 272, 257, 97);
+    sunkenBorder(fileList);
+    fileList->setFlow(QListView::TopToBottom);
+    fileList->setWrapping(true);
+    fileList->setResizeMode(QListView::Adjust);
+    fileList->setUniformItemSizes(true);
+    fileList->setTextElideMode(Qt::ElideNone);
+    fileList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fileList->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    useButtonFace(fileList);
+    fileList->installEventFilter(this);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), page);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(272, 345, 75, 25);
-    Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = new QPushButton(QStringLiteral("OK"), page);
+    okButton->setObjectName(QStringLiteral("Button1"));
+    okButton->setGeometry(272, 345, 75, 25);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     followFont();
 }
 
@@ -192,10 +192,10 @@ void TPropertyForm::followFont()
     else
         nameFont.setPixelSize(qRound(font().pixelSize() * NameScale));
     nameFont.setBold(true);
-    NameLabel->setFont(nameFont);
-    NameLabel->resize(NameLabel->width(), qMax(33, QFontMetrics(nameFont).height()));
-    grid::sendGridMessage(PropertyGrid, grid::GM_CALCROWHEIGHTS);
-    FileListBox->setGridSize(QSize(FileListBox->contentsRect().width(), FileListBox->fontMetrics().height()));
+    nameLabel->setFont(nameFont);
+    nameLabel->resize(nameLabel->width(), qMax(33, QFontMetrics(nameFont).height()));
+    grid::sendGridMessage(propertyGrid, grid::GM_CALCROWHEIGHTS);
+    fileList->setGridSize(QSize(fileList->contentsRect().width(), fileList->fontMetrics().height()));
 }
 
 // Where the screen's free area is smaller than the designed size (a small
@@ -214,20 +214,20 @@ void TPropertyForm::fitToScreen()
 
 void TPropertyForm::showPatch(const patch::TPatch &patch, std::vector<QStringList> clashes)
 {
-    Patch = &patch;
-    EntryClashes = std::move(clashes);
+    record = &patch;
+    entryClashes = std::move(clashes);
     exec();
 }
 
-void TPropertyForm::FormShow()
+void TPropertyForm::fillControls()
 {
-    if (!Patch)
+    if (!record)
         return;
     fillGrid();
-    DescriptionMemo->setPlainText(Patch->value(QStringLiteral("Description")));
-    NameLabel->setText(Patch->Name);
-    FileListBox->clear();
-    FileListBox->addItems(Patch->Files.toStringList());
+    descriptionMemo->setPlainText(record->Value(QStringLiteral("Description")));
+    nameLabel->setText(record->Name);
+    fileList->clear();
+    fileList->addItems(record->Files.toStringList());
     markClashes();
 }
 
@@ -235,13 +235,13 @@ void TPropertyForm::FormShow()
 // the patches. Only item colours and tips change, so the layout stays.
 void TPropertyForm::markClashes()
 {
-    if (EntryClashes.size() != size_t(FileListBox->count()))
+    if (entryClashes.size() != size_t(fileList->count()))
         return;
-    for (int i = 0; i < FileListBox->count(); ++i) {
-        const QStringList &captions = EntryClashes[size_t(i)];
+    for (int i = 0; i < fileList->count(); ++i) {
+        const QStringList &captions = entryClashes[size_t(i)];
         if (captions.isEmpty())
             continue;
-        QListWidgetItem *item = FileListBox->item(i);
+        QListWidgetItem *item = fileList->item(i);
         item->setForeground(ClashColour);
         item->setToolTip(QStringLiteral("Also in the active patch %1").arg(captions.join(QStringLiteral("; "))));
     }
@@ -252,39 +252,39 @@ void TPropertyForm::markClashes()
 // up its title row for good.
 void TPropertyForm::fillGrid()
 {
-    const QStringList &lines = Patch->Properties;
-    PropertyGrid->SetRowCount(qMax(int(lines.size()) + 1, 2));
+    const QStringList &lines = record->Properties;
+    propertyGrid->SetRowCount(qMax(int(lines.size()) + 1, 2));
     int offset = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QString key = keyOf(lines[i]);
         if (key == QLatin1String("Name") || key == QLatin1String("Description")) {
-            if (PropertyGrid->RowCount() > 2)
-                PropertyGrid->SetRowCount(PropertyGrid->RowCount() - 1);
+            if (propertyGrid->RowCount() > 2)
+                propertyGrid->SetRowCount(propertyGrid->RowCount() - 1);
             --offset;
             continue;
         }
-        PropertyGrid->SetCells(0, i + offset, key);
-        PropertyGrid->SetCells(1, i + offset, Patch->value(key));
+        propertyGrid->SetCells(0, i + offset, key);
+        propertyGrid->SetCells(1, i + offset, record->Value(key));
     }
     if (lines.size() + offset == 0) {
-        PropertyGrid->SetCells(0, 0, {});
-        PropertyGrid->SetCells(1, 0, {});
+        propertyGrid->SetCells(0, 0, {});
+        propertyGrid->SetCells(1, 0, {});
     }
 }
 
-bool TPropertyForm::IgnoreKeyPress(QObject *sender, const QKeyEvent &key) const
+bool TPropertyForm::ignoresKeyPress(QObject *sender, const QKeyEvent &key) const
 {
-    if (sender == DescriptionMemo)
+    if (sender == descriptionMemo)
         return typesCharacter(key) || isEnter(key) || editsText(key);
     // In the list Enter is no character: it goes on to the default button.
-    return sender == FileListBox && typesCharacter(key);
+    return sender == fileList && typesCharacter(key);
 }
 
 void TPropertyForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
         fitToScreen();
-        FormShow();
+        fillControls();
     }
     QDialog::showEvent(event);
 }
@@ -303,11 +303,11 @@ void TPropertyForm::changeEvent(QEvent *event)
 bool TPropertyForm::eventFilter(QObject *watched, QEvent *event)
 {
     // The grid does not edit, so Enter is not its key: it presses OK.
-    if (watched == PropertyGrid && event->type() == QEvent::KeyPress && isEnter(*static_cast<QKeyEvent *>(event))) {
-        Button1->click();
+    if (watched == propertyGrid && event->type() == QEvent::KeyPress && isEnter(*static_cast<QKeyEvent *>(event))) {
+        okButton->click();
         return true;
     }
-    if (event->type() == QEvent::KeyPress && IgnoreKeyPress(watched, *static_cast<QKeyEvent *>(event)))
+    if (event->type() == QEvent::KeyPress && ignoresKeyPress(watched, *static_cast<QKeyEvent *>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -31,20 +31,20 @@ public:
     explicit TPropertyForm(QWidget *parent = nullptr);
 
     // The record to show; set before every showing. Only read, never owned.
-    const patch::TPatch *Patch = nullptr;
+    const patch::TPatch *record = nullptr;
 
-    QLabel *NameLabel;
-    grid::TadStringGrid *PropertyGrid;
-    QLabel *Label1;
-    QPlainTextEdit *DescriptionMemo;
-    QLabel *Label2;
-    QListWidget *FileListBox;
-    QPushButton *Button1;
+    QLabel *nameLabel;
+    grid::TadStringGrid *propertyGrid;
+    QLabel *descriptionLabel;
+    QPlainTextEdit *descriptionMemo;
+    QLabel *filesLabel;
+    QListWidget *fileList;
+    QPushButton *okButton;
 
-    // Per entry of `Patch`, the active patches that hold it too; the list
-    // marks those entries. Set with `Patch`; no marks when it does not match
+    // Per entry of `record`, the active patches that hold it too; the list
+    // marks those entries. Set with `record`; no marks when it does not match
     // the record's entries.
-    std::vector<QStringList> EntryClashes;
+    std::vector<QStringList> entryClashes;
     // The text colour of a marked entry.
     static const QColor ClashColour;
 
@@ -54,14 +54,14 @@ public:
     // Answers whether a key typed into the memo or the file list is dropped:
     // typing, Backspace and Enter change nothing in the memo, and the list
     // does no type-ahead search.
-    bool IgnoreKeyPress(QObject *sender, const QKeyEvent &key) const;
+    bool ignoresKeyPress(QObject *sender, const QKeyEvent &key) const;
 
     // The designed size in device-independent pixels; the dialog is smaller
     // only where the screen is.
     static constexpr QSize DesignedSize{354, 377};
 
 public slots:
-    void FormShow();
+    void fillControls();
     void reject() override;
 
 protected:

@@ -7,9 +7,9 @@ namespace jk::tavrin {
 QString patchCountText(const patch::PatchLibrary &library)
 {
     int active = 0;
-    for (const patch::PatchRow &r : library.rows())
+    for (const patch::PatchRow &r : library.Rows())
         active += r.patch && r.patch->Active ? 1 : 0;
-    const int count = int(library.rows().size());
+    const int count = int(library.Rows().size());
     return QStringLiteral("%1 %2, %3 active")
         .arg(count)
         .arg(count == 1 ? QStringLiteral("patch") : QStringLiteral("patches"))

@@ -23,8 +23,8 @@ void readWindowSettings(QWidget &window, patch::PatchLibrary &library)
         return true;
     };
     int column = 0, descending = 0;
-    if (number("SortColumn", column) && column >= 0 && column <= 2)
-        library.SortColumn = column;
+    if (number("SortColumn", column) && column >= 0 && column < patch::SortKeyCount)
+        library.SortColumn = patch::SortKey(column);
     if (number("SortDescending", descending))
         library.SortDescending = descending != 0;
     int x = 0, y = 0, w = 0, h = 0;
@@ -53,7 +53,7 @@ void writeWindowSettings(const QWidget &window, const patch::PatchLibrary &libra
     reg.writeInteger(QStringLiteral("WindowTop"), frame.y());
     reg.writeInteger(QStringLiteral("WindowWidth"), frame.width());
     reg.writeInteger(QStringLiteral("WindowHeight"), frame.height());
-    reg.writeInteger(QStringLiteral("SortColumn"), library.SortColumn);
+    reg.writeInteger(QStringLiteral("SortColumn"), int(library.SortColumn));
     reg.writeInteger(QStringLiteral("SortDescending"), library.SortDescending ? 1 : 0);
 }
 

@@ -1,5 +1,7 @@
 #include "qt_prompter.h"
 
+#include "platform/files.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,11 +46,20 @@ QMessageBox::ButtonRole buttonRole(BoxButton button)
     return QMessageBox::RejectRole;
 }
 
+QString windowTitle(const QString &caption)
+{
+    // Qt hands the window system the application's name for an empty
+    // title; a blank one shows as none.
+    return caption.isEmpty() ? QStringLiteral(" ") : caption;
+}
+
 } // namespace
 
 BoxButton QtPrompter::ask(const MessageBox &box)
 {
-    QMessageBox dialog(qtIcon(box.icon), box.caption, box.text, QMessageBox::NoButton, parent_);
+    // A path that is not UTF-8 shows its odd bytes as replacement characters.
+    QMessageBox dialog(qtIcon(box.icon), windowTitle(box.caption), files::displayName(box.text), QMessageBox::NoButton,
+                       parent_);
     QList<std::pair<QAbstractButton *, BoxButton>> buttons;
     for (BoxButton b : box.buttons) {
         QPushButton *button = dialog.addButton(buttonText(b), buttonRole(b));

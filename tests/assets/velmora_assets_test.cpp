@@ -58,6 +58,46 @@ TEST(VelmoraAssets, EveryPictureLoadsAtTheSizeTheWindowExpects)
     }
 }
 
+// Each picture the window lays out is drawn at 2, 3 and 4 times its size as
+// well, for a window drawn larger: the same picture in finer detail. Brought
+// back to its own size it matches the original closely (texts set at
+// another size differ a little in their strokes), and a button's state
+// stays nearer its own original than the button's other states.
+TEST(VelmoraAssets, LargerDrawingsAreThePicturesAtTwoThreeAndFourTimesTheirSize)
+{
+    const struct {
+        const char *name;
+        QSize size;
+        const char *states; // the button it is a state of
+    } pictures[] = {
+        {"background", {640, 480}, nullptr},  {"config", {105, 30}, "config"},    {"config_hover", {105, 30}, "config"},
+        {"config_down", {105, 30}, "config"}, {"exit", {32, 30}, "exit"},         {"exit_hover", {32, 30}, "exit"},
+        {"exit_down", {32, 30}, "exit"},      {"folder_open", {16, 16}, nullptr}, {"folder_closed", {16, 16}, nullptr},
+    };
+    for (const auto &p : pictures) {
+        const QString name = QLatin1String(p.name);
+        const QImage own = load(name + QStringLiteral(".png"));
+        for (int scale : {2, 3, 4}) {
+            const QString file = QStringLiteral("%1@%2x.png").arg(name).arg(scale);
+            SCOPED_TRACE(file.toStdString());
+            const QImage large = load(file);
+            ASSERT_FALSE(large.isNull());
+            EXPECT_EQ(large.size(), p.size * scale);
+            const QImage back = large.scaled(p.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                    .convertToFormat(QImage::Format_ARGB32);
+            const double apart = meanDifference(back, own);
+            EXPECT_LT(apart, 10.0);
+            if (!p.states)
+                continue;
+            for (const char *state : {"", "_hover", "_down"}) {
+                const QString other = QLatin1String(p.states) + QLatin1String(state);
+                if (other != name)
+                    EXPECT_LT(apart, meanDifference(back, load(other + QStringLiteral(".png")))) << qPrintable(other);
+            }
+        }
+    }
+}
+
 TEST(VelmoraAssets, BackgroundIsOpaqueAndDark)
 {
     // It lies on the window's black: no holes, and dark enough that white

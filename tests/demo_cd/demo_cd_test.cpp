@@ -4,6 +4,7 @@
 
 #include "menu/catalogue/file_listing.h"
 #include "patchmgr/core/patch.h"
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "support/scoped_env.h"

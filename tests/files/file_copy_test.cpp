@@ -1,12 +1,13 @@
 #include "file_test_util.h"
-#include "platform/file_faults.h"
 #include "platform/files.h"
+#include "support/file_faults.h"
+#include "support/scoped_mount.h"
 #include "support/temp_tree.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +62,67 @@ TEST(MoveFile, ANamesakeIsNeverOverwritten)
         EXPECT_EQ(tree.list("Tavrin/active"), QStringList{c.held});
         EXPECT_EQ(tree.read("Tavrin/active/" + c.held), c.heldContent);
     }
+}
+
+TEST(MoveFile, TheSourceIsNeverRemovedAsItsOwnNamesake)
+{
+    // The destination's namesake may be the source itself, reached through a
+    // link: removing the source would lose the only copy. Another hard link
+    // or a link as the source is safe to let go.
+    const auto linkToActive = [](TempTree &t) {
+        t.mkdir("Tavrin/active");
+        ASSERT_TRUE(QFile::rename(t.path("Tavrin/Z.gob"), t.path("Tavrin/active/Z.gob")));
+        ASSERT_TRUE(QFile::link("active/Z.gob", t.path("Tavrin/Z.gob")));
+    };
+    const struct {
+        const char *what;
+        std::function<void(TempTree &)> setUp;
+        QString from, to; // below Tavrin/
+        bool completes;
+    } cases[] = {
+        {"active linked to its parent", [](TempTree &t) { ASSERT_TRUE(QFile::link(".", t.path("Tavrin/active"))); },
+         "Z.gob", "active/Z.gob", false},
+        {"a link to the active file", linkToActive, "active/Z.gob", "Z.gob", false},
+        {"the link itself moving onto its file", linkToActive, "Z.gob", "active/Z.gob", true},
+        {"a hard link left by a killed move",
+         [](TempTree &t) {
+             t.mkdir("Tavrin/active");
+             ASSERT_EQ(::link(QFile::encodeName(t.path("Tavrin/Z.gob")).constData(),
+                              QFile::encodeName(t.path("Tavrin/active/Z.gob")).constData()),
+                       0);
+         },
+         "active/Z.gob", "Z.gob", true},
+    };
+    for (const auto &c : cases) {
+        TempTree tree;
+        tree.write("Tavrin/Z.gob", "only copy");
+        c.setUp(tree);
+        const QString source = tree.path("Tavrin/" + c.from), target = tree.path("Tavrin/" + c.to);
+        if (c.completes) {
+            EXPECT_NO_THROW(files::moveFile(source, target)) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(source) || QFileInfo(source).isSymLink()) << c.what;
+            EXPECT_EQ(tree.read("Tavrin/" + c.to), "only copy") << c.what;
+        } else {
+            EXPECT_EQ(errorOf([&] { files::moveFile(source, target); }),
+                      "Cannot move file " + source + ": " + target + " is the same file")
+                << c.what;
+            EXPECT_EQ(tree.read("Tavrin/" + c.from), "only copy") << c.what;
+        }
+    }
+}
+
+TEST(MoveFile, ABindMountOfTheDestinationIsTheSameFolder)
+{
+    TempTree tree;
+    tree.write("Tavrin/Z.gob", "only copy");
+    const jk::test::ScopedMount mount(jk::test::ScopedMount::Bind, tree.mkdir("Tavrin/active"), tree.path("Tavrin"));
+    if (!mount.mounted())
+        GTEST_SKIP() << mount.failure();
+    EXPECT_TRUE(files::sameEntry(tree.path("Tavrin/Z.gob"), tree.path("Tavrin/active/Z.gob")));
+    EXPECT_EQ(errorOf([&] { files::moveFile(tree.path("Tavrin/Z.gob"), tree.path("Tavrin/active/Z.gob")); }),
+              "Cannot move file " + tree.path("Tavrin/Z.gob") + ": " + tree.path("Tavrin/active/Z.gob")
+                  + " is the same file");
+    EXPECT_EQ(tree.read("Tavrin/Z.gob"), "only copy");
 }
 
 TEST(MoveFile, MissingSourceIsRefusedWithTheReason)
@@ -145,7 +207,8 @@ TEST(CopyFile, SourceThatCannotBeOpenedIsNamedAsPassed)
     TempTree tree;
     tree.mkdir("folder.gob");
     jk::test::CurrentFolder cwd(tree.root());
-    EXPECT_EQ(errorOf([] { files::copyFile("missing.gob", "out.gob"); }), "Cannot open file missing.gob");
+    EXPECT_EQ(errorOf([] { files::copyFile("missing.gob", "out.gob"); }),
+              "Cannot open file missing.gob: No such file or directory");
     EXPECT_EQ(errorOf([] { files::copyFile("folder.gob", "out.gob"); }),
               "Cannot open file folder.gob: not a regular file");
     EXPECT_FALSE(tree.exists("out.gob"));
@@ -158,17 +221,18 @@ TEST(CopyFile, TargetThatCannotBeCreatedIsNamedByItsFullPath)
     {
         jk::test::CurrentFolder cwd(tree.root());
         EXPECT_EQ(errorOf([] { files::copyFile("Pack.gob", "nowhere/./Pack.gob"); }),
-                  "Cannot create file " + tree.path("nowhere/Pack.gob"));
+                  "Cannot create file " + tree.path("nowhere/Pack.gob") + ": No such file or directory");
     }
     // Windows will not create over a read-only file; the old one stays.
     const QString readOnly = tree.write("dest/Pack.gob", "old");
     jk::test::setMode(readOnly, 0444);
-    EXPECT_EQ(errorOf([&] { files::copyFile(source, readOnly); }), "Cannot create file " + readOnly);
+    EXPECT_EQ(errorOf([&] { files::copyFile(source, readOnly); }),
+              "Cannot create file " + readOnly + ": the file is read-only");
     EXPECT_EQ(tree.read("dest/Pack.gob"), "old");
     // A folder of the source's name inside the destination folder.
     tree.mkdir("into/Pack.gob");
     EXPECT_EQ(errorOf([&] { files::copyFile(source, tree.path("into")); }),
-              "Cannot create file " + tree.path("into/Pack.gob"));
+              "Cannot create file " + tree.path("into/Pack.gob") + ": Is a directory");
     EXPECT_EQ(tree.list("dest"), QStringList{"Pack.gob"});
     EXPECT_EQ(tree.list("into"), QStringList{"Pack.gob"});
 }
@@ -198,7 +262,9 @@ TEST_F(CopyFault, FailedWriteLeavesTheOldTargetWholeAndNoTemporaryFile)
     const QString target = tree.write("out/Pack.gob", "old target");
     for (qint64 limit : {0, 100, 8192, 20000}) {
         files::testing::failWritesAfter(limit);
-        EXPECT_EQ(errorOf([&] { files::copyFile(source, target); }), "Cannot write file " + target) << limit;
+        EXPECT_EQ(errorOf([&] { files::copyFile(source, target); }),
+                  "Cannot write file " + target + ": No space left on device")
+            << limit;
         EXPECT_EQ(tree.read("out/Pack.gob"), "old target") << limit;
         EXPECT_EQ(tree.list("out"), QStringList{"Pack.gob"}) << limit;
     }
@@ -214,7 +280,8 @@ TEST_F(CopyFault, FailedReadLeavesNoTarget)
     tree.mkdir("out");
     for (qint64 limit : {0, 8192, 9000}) {
         files::testing::failReadsAfter(limit);
-        EXPECT_EQ(errorOf([&] { files::copyFile(source, tree.path("out")); }), "Cannot read file " + source);
+        EXPECT_EQ(errorOf([&] { files::copyFile(source, tree.path("out")); }),
+                  "Cannot read file " + source + ": Input/output error");
         EXPECT_TRUE(tree.list("out").isEmpty()) << limit;
     }
 }
@@ -237,7 +304,8 @@ TEST_F(CopyFault, MoveWhoseCopyFailsKeepsTheSourceAndLeavesNoCopy)
     tree.mkdir("Tavrin/active");
     const QString target = tree.path("Tavrin/active/Pack.gob");
     files::testing::failWritesAfter(5000);
-    EXPECT_EQ(errorOf([&] { files::moveFile(source, target); }), "Cannot write file " + target);
+    EXPECT_EQ(errorOf([&] { files::moveFile(source, target); }),
+              "Cannot write file " + target + ": No space left on device");
     EXPECT_EQ(tree.read("Tavrin/Pack.gob"), pattern(10000));
     EXPECT_TRUE(tree.list("Tavrin/active").isEmpty());
     // A read-only source would stay behind after the copy: refused before copying.
@@ -254,26 +322,21 @@ class SmallDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        disk_ = tree.mkdir("disk");
-        if (::mount("tmpfs", QFile::encodeName(disk_).constData(), "tmpfs", 0, "size=64k") != 0)
-            GTEST_SKIP() << "cannot mount a tmpfs here";
-        mounted_ = true;
-    }
-    void TearDown() override
-    {
-        if (mounted_)
-            ::umount2(QFile::encodeName(disk_).constData(), MNT_DETACH);
+        if (!mount_.mounted())
+            GTEST_SKIP() << mount_.failure();
     }
     TempTree tree;
-    QString disk_;
-    bool mounted_ = false;
+    QString disk_ = tree.mkdir("disk");
+    jk::test::ScopedMount mount_{jk::test::ScopedMount::Tmpfs, disk_};
 };
 
 TEST_F(SmallDisk, FullDiskFailsTheCopyAndKeepsTheOldFile)
 {
     const QString source = tree.write("big.gob", pattern(256 * 1024));
     const QString target = tree.write("disk/big.gob", "old target");
-    EXPECT_EQ(errorOf([&] { files::copyFile(source, target); }), "Cannot write file " + target);
+    // The real disk's own reason, not the stand-in's.
+    EXPECT_EQ(errorOf([&] { files::copyFile(source, target); }),
+              "Cannot write file " + target + ": No space left on device");
     EXPECT_EQ(tree.read("disk/big.gob"), "old target");
     EXPECT_EQ(tree.list("disk"), QStringList{"big.gob"});
 }
@@ -287,7 +350,8 @@ TEST_F(SmallDisk, MoveAcrossFileSystemsIsAMove)
 
     // Onto a full disk: the source stays, no partial copy is left.
     const QString big = tree.write("big.gob", pattern(256 * 1024));
-    EXPECT_EQ(errorOf([&] { files::moveFile(big, disk_ + "/big.gob"); }), "Cannot write file " + disk_ + "/big.gob");
+    EXPECT_EQ(errorOf([&] { files::moveFile(big, disk_ + "/big.gob"); }),
+              "Cannot write file " + disk_ + "/big.gob: No space left on device");
     EXPECT_EQ(tree.read("big.gob"), pattern(256 * 1024));
     EXPECT_EQ(tree.list("disk"), QStringList{"Pack.gob"});
 }
@@ -295,7 +359,7 @@ TEST_F(SmallDisk, MoveAcrossFileSystemsIsAMove)
 TEST_F(SmallDisk, ASourceOnAReadOnlyMediumStaysAndItsCopyGoes)
 {
     tree.write("disk/Pack.gob", pattern(5000));
-    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(disk_).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+    ASSERT_TRUE(mount_.makeReadOnly());
     const QString source = disk_ + "/Pack.gob";
     tree.mkdir("active");
     EXPECT_EQ(errorOf([&] { files::moveFile(source, tree.path("active/Pack.gob")); }),

@@ -39,30 +39,13 @@ TEST(OddFiles, NonRegularFilesAreNeverOpened)
     EXPECT_TRUE(files::deleteFile(fifo));
 }
 
-// Writes a file under raw name bytes, as an archive unpacked under an old locale leaves it.
-QString writeRaw(const TempTree &tree, const QByteArray &name, const QByteArray &content)
-{
-    const QByteArray path = QFile::encodeName(tree.root()) + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
-    ::close(fd);
-    return path;
-}
-
-bool rawExists(const TempTree &tree, const QByteArray &name)
-{
-    struct stat st;
-    return ::lstat((QFile::encodeName(tree.root()) + name).constData(), &st) == 0;
-}
-
 TEST(OddFiles, NamesThatAreNotUtf8ReachTheirFiles)
 {
     const QByteArray names[] = {"lat\xe9.gob", "\xff\xfe.gob", "ok\xc3\xa9\xe9.gob", "half\xc3.gob",
                                 "\xed\xb2\x80.gob" /* an encoded surrogate is not UTF-8 */};
     for (const QByteArray &raw : names) {
         TempTree tree;
-        writeRaw(tree, raw, "odd");
+        tree.writeRaw(raw, "odd");
         const QList<files::SearchRec> found = files::findFiles(tree.root(), "*.gob");
         ASSERT_EQ(found.size(), 1) << raw.toHex().constData();
         const QString name = found[0].name;
@@ -73,11 +56,11 @@ TEST(OddFiles, NamesThatAreNotUtf8ReachTheirFiles)
 
         tree.mkdir("active");
         files::moveFile(tree.root() + name, tree.path("active/") + name);
-        EXPECT_TRUE(rawExists(tree, "active/" + raw)) << raw.toHex().constData();
+        EXPECT_TRUE(tree.existsRaw("active/" + raw)) << raw.toHex().constData();
         files::copyFile(tree.path("active/") + name, tree.root());
-        EXPECT_TRUE(rawExists(tree, raw));
+        EXPECT_TRUE(tree.existsRaw(raw));
         files::removeFile(tree.path("active/") + name);
-        EXPECT_FALSE(rawExists(tree, "active/" + raw));
+        EXPECT_FALSE(tree.existsRaw("active/" + raw));
     }
     // Valid names, astral characters among them, are plain UTF-8 both ways.
     TempTree tree;

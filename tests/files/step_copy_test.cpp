@@ -1,15 +1,19 @@
 // The copy a window moves forward transfer by transfer, and the whole-file
-// read: what the installer and the description pane stand on.
+// and bounded reads: what the installer and the description pane stand on.
 #include "file_test_util.h"
-#include "platform/file_faults.h"
 #include "platform/file_reader.h"
 #include "platform/file_step_copy.h"
 #include "platform/files.h"
 #include "platform/finally.h"
+#include "support/file_faults.h"
+#include "support/killed_child.h"
 #include "support/temp_tree.h"
 
 #include <QFileInfo>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 
 namespace {
@@ -114,6 +118,98 @@ TEST(StepCopy, AFullDiskIsAWriteFaultAndKeepsTheEarlierFile)
     EXPECT_EQ(tree.list("disk"), QStringList{"big.gob"});
 }
 
+TEST(StepCopy, ASourceThatChangesWhileItIsCopiedFailsTheCopy)
+{
+    TempTree tree;
+    const QByteArray data = noise(10000);
+    const struct {
+        const char *what;
+        QIODevice::OpenMode open;
+        std::function<void(QFile &)> change;
+    } changes[] = {
+        {"grown", QIODevice::Append, [](QFile &file) { file.write(noise(20000)); }},
+        {"truncated", QIODevice::ReadWrite, [](QFile &file) { file.resize(5000); }},
+        {"rewritten in place", QIODevice::ReadWrite, [](QFile &file) { file.seek(8000), file.write("XXXX"); }},
+    };
+    struct Mode {
+        const char *label;
+        qint64 readFault; // -1: none, and the kernel moves the bytes
+    };
+    for (const Mode &mode : {Mode{"kernel", -1}, Mode{"buffer", 1 << 20}}) {
+        for (const auto &c : changes) {
+            SCOPED_TRACE(std::string(mode.label) + ", " + c.what);
+            const QString source = tree.write("cd/A.GOB", data);
+            // Long ago, so that a change in the same clock tick still shows.
+            jk::test::setLastWrite(source, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+            tree.write("game/A.GOB", "earlier copy");
+            jk::files::testing::failReadsAfter(mode.readFault);
+            {
+                StepCopy copy(source, tree.path("game/A.GOB"), 4096);
+                ASSERT_TRUE(copy.step());
+                QFile file(source);
+                ASSERT_TRUE(file.open(c.open));
+                c.change(file);
+                file.close();
+                runSteps(copy);
+                EXPECT_FALSE(copy.commit());
+                EXPECT_EQ(copy.fault(), Fault::SourceChanged);
+            }
+            EXPECT_EQ(tree.read("game/A.GOB"), "earlier copy");
+            EXPECT_EQ(tree.list("game"), QStringList{"A.GOB"});
+        }
+    }
+    jk::files::testing::clearFaults();
+}
+
+// A real second process, killed half-way through its copy.
+TEST(StepCopy, WhatAKilledCopyLeftIsRemovedByTheNextCopyIntoTheFolder)
+{
+    TempTree tree;
+    const QString source = tree.write("cd/A.GOB", noise(100000));
+    const QString target = tree.path("game/A.GOB");
+    tree.mkdir("game");
+    const jk::test::KilledChild child = jk::test::killHalfWay([&](const std::function<void()> &halfWay) {
+        StepCopy copy(source, target, 4096);
+        if (copy.step())
+            halfWay();
+    });
+    ASSERT_TRUE(child.reachedHalfWay);
+    ASSERT_TRUE(child.killed);
+    const QStringList left = tree.list("game");
+    ASSERT_EQ(left.size(), 1);
+    const QString prefix = QStringLiteral(".~install-%1-").arg(child.pid);
+    EXPECT_TRUE(left[0].startsWith(prefix) && left[0].endsWith(".tmp")) << left[0].toStdString();
+
+    // Names that are not such leftovers, or whose writer may still be at work, stay.
+    const QStringList others = {
+        QStringLiteral(".~install-%1-0123abcd.tmp").arg(::getpid()), // this process runs
+        prefix + "0123abcd.tmp.old",                                 // another name
+        prefix + "0123ABCD.tmp",                                     // another name
+        prefix + "0123abc.tmp",                                      // another name
+        QStringLiteral(".~copy-0123abcd.tmp"),                       // another program's
+        prefix + "deadbeef.tmp",                                     // locked: a writer of another machine
+    };
+    for (const QString &name : others)
+        tree.write("game/" + name, "keep");
+    tree.mkdir("game/" + prefix + "00000000.tmp"); // a folder
+    const int locked = ::open(QFile::encodeName(tree.path("game/" + prefix + "deadbeef.tmp")).constData(), O_RDONLY);
+    ASSERT_GE(locked, 0);
+    ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+
+    QStringList expected = tree.list("game");
+    expected.removeOne(left[0]);
+    expected << "A.GOB";
+    expected.sort();
+    {
+        StepCopy copy(source, target, 1 << 20);
+        runSteps(copy);
+        ASSERT_TRUE(copy.commit());
+    }
+    ::close(locked);
+    EXPECT_EQ(tree.list("game"), expected);
+    EXPECT_EQ(tree.read("game/A.GOB"), noise(100000));
+}
+
 TEST(ReachCode, NamesMissingAndUnreachablePaths)
 {
     TempTree tree;
@@ -141,6 +237,41 @@ TEST(ReadWholeFile, ReadsPlainFilesAndRefusesTheRest)
     };
     for (const auto &c : cases)
         EXPECT_EQ(errorOf([&] { jk::files::readWholeFile(c.path); }), c.message);
+}
+
+TEST(ReadFileHead, ReadsNoFurtherThanItsLimit)
+{
+    TempTree tree;
+    // 8 GB that take no disk: reading all of it would take half a minute.
+    const QString giant = tree.write("giant.ger");
+    ASSERT_TRUE(QFile::resize(giant, qint64(8) << 30));
+    const jk::files::FileHead head = jk::files::readFileHead(giant, 1 << 20);
+    EXPECT_EQ(head.bytes, QByteArray(1 << 20, '\0'));
+    EXPECT_EQ(head.size, qint64(8) << 30);
+    EXPECT_EQ(head.leftOut(), (qint64(8) << 30) - (1 << 20));
+
+    const QByteArray text = noise(200000); // past one read
+    const struct {
+        qint64 limit;
+        QByteArray bytes;
+        qint64 leftOut;
+    } cases[] = {
+        {1 << 20, text, 0},
+        {200000, text, 0},
+        {199999, text.left(199999), 1},
+        {0, {}, 200000},
+    };
+    const QString path = tree.write("text.ger", text);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limit);
+        const jk::files::FileHead part = jk::files::readFileHead(path, c.limit);
+        EXPECT_EQ(part.bytes, c.bytes);
+        EXPECT_EQ(part.leftOut(), c.leftOut);
+    }
+
+    const QString fifo = tree.path("pipe.ger");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    EXPECT_EQ(errorOf([&] { jk::files::readFileHead(fifo, 10); }), "Cannot read file " + fifo + ": not a regular file");
 }
 
 TEST(ChangeCurrentFolder, MovesOrNamesTheReason)

@@ -74,50 +74,51 @@ TEST(GridForm, ReadsThePropertiesDialogGrid)
     EXPECT_FALSE(grid.Columns()->Items(0)->AssignedValues().contains(cvWidth));
 }
 
-TEST(GridForm, RoundTripKeepsEverything)
-{
-    TadStringGrid first;
-    readGridForm(first, PropertyGridForm);
-    first.Columns()->Items(0)->SetAlignment(caBottomCenter);
-    first.Columns()->Items(0)->Font().SetStyle(fsBold | fsItalic);
-    first.Columns()->Items(0)->Title()->SetCaption("It's\tnamed");
-    first.Columns()->Items(1)->Title()->SetColor(TColor::rgb(1, 2, 3));
-    first.SetAutoHighlight(false);
-    const QString written = writeGridForm(first);
-
-    TadStringGrid second;
-    readGridForm(second, written);
-    EXPECT_EQ(writeGridForm(second), written);
-    const TadColumn *column = second.Columns()->Items(0);
-    EXPECT_EQ(column->Alignment(), caBottomCenter);
-    EXPECT_EQ(column->Font().Style(), fsBold | fsItalic);
-    EXPECT_EQ(column->Title()->Caption(), "It's\tnamed");
-    EXPECT_EQ(second.Columns()->Items(1)->Title()->Color(), TColor::rgb(1, 2, 3));
-    EXPECT_FALSE(second.AutoHighlight());
-    EXPECT_EQ(second.ColWidths(1), 267);
-}
-
-TEST(GridForm, ValueEqualToTheDefaultIsNotWrittenAndComesBackUnassigned)
+TEST(GridForm, ReadsEveryKindOfValue)
 {
     TadStringGrid grid;
-    TadColumn *column = grid.Columns()->Items(1);
-    column->SetColor(column->Color());
-    column->SetWidth("64");
-    column->SetEllipsis(false);
-    EXPECT_TRUE(column->AssignedValues().contains(cvColor));
-    const QString written = writeGridForm(grid);
-    EXPECT_FALSE(written.contains("      Color ="));
-    EXPECT_FALSE(written.contains("      Width ="));
-    EXPECT_FALSE(written.contains("Ellipsis"));
+    readGridForm(grid, R"(object G: TadStringGrid
+  ColCount = 2
+  AutoHighlight = False
+  Columns = <
+    item
+      Alignment = caBottomCenter
+      Font.Height = -12
+      Font.Name = 'Sans Serif'
+      Font.Style = [fsBold, fsItalic]
+      Title.Caption = 'It''s'#9'named'
+    end
+    item
+      Title.Color = $00030201
+      Title.Font.Style = []
+    end
+  >
+end
+)");
+    const TadColumn *first = grid.Columns()->Items(0);
+    EXPECT_EQ(first->Alignment(), caBottomCenter);
+    EXPECT_EQ(first->Font().Style(), fsBold | fsItalic);
+    EXPECT_EQ(first->Font().Name(), "Sans Serif");
+    EXPECT_EQ(first->Font().Height(), -12);
+    EXPECT_EQ(first->Title()->Caption(), "It's\tnamed");
+    EXPECT_EQ(grid.Columns()->Items(1)->Title()->Color(), TColor::rgb(1, 2, 3));
+    EXPECT_FALSE(grid.AutoHighlight());
+}
 
-    TadStringGrid copy;
-    readGridForm(copy, written);
-    const TadColumnValues values = copy.Columns()->Items(1)->AssignedValues();
-    EXPECT_FALSE(values.contains(cvColor));
-    EXPECT_FALSE(values.contains(cvWidth));
-    EXPECT_FALSE(values.contains(cvEllipsis));
-    copy.SetColor(clRed);
-    EXPECT_EQ(copy.Columns()->Items(1)->Color(), clRed);
+TEST(GridForm, WhatTheDescriptionSetsIsAssignedTheRestFollowsTheGrid)
+{
+    TadStringGrid grid;
+    readGridForm(grid,
+                 "object G: TadStringGrid\n  ColCount = 2\n  Columns = <\n    item\n      Color = clBtnFace\n"
+                 "    end\n    item\n      Ellipsis = False\n    end>\nend\n");
+    const TadColumn *set = grid.Columns()->Items(0);
+    const TadColumn *left = grid.Columns()->Items(1);
+    EXPECT_TRUE(set->AssignedValues().contains(cvColor));
+    EXPECT_TRUE(left->AssignedValues().contains(cvEllipsis)) << "even a value equal to the default";
+    EXPECT_FALSE(left->AssignedValues().contains(cvColor));
+    grid.SetColor(clRed);
+    EXPECT_EQ(set->Color(), clBtnFace);
+    EXPECT_EQ(left->Color(), clRed);
 }
 
 TEST(GridForm, MalformedDescriptionsFail)

@@ -3,6 +3,7 @@
 #include "support/temp_tree.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTime>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,39 @@ TEST(BrowserText, DescriptionsAreCp850AndFoundWithoutRegardToCase)
     // A folder under the name is no description.
     tree.mkdir(QStringLiteral("cd/JEDI.GER"));
     EXPECT_EQ(findDescriptionFile(folder, QStringLiteral("JEDI.GER")), QString());
+}
+
+TEST(BrowserText, ALongDescriptionShowsItsHeadAndHowMuchWasLeftOut)
+{
+    jk::test::TempTree tree;
+    const QByteArray line = "Eine Zeile der Beschreibung\r\n"; // 29 bytes
+    QByteArray full;
+    while (full.size() < DescriptionLimit)
+        full += line;
+    full.truncate(DescriptionLimit);
+    const QString head = QString::fromLatin1(full).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QByteArray stopped = full;
+    stopped[1000] = '\x1a';
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"exactly the limit", full, head},
+        {"ten bytes more", full + "0123456789", head + "\n... (Rest der Datei ausgelassen: 10 Bytes)"},
+        {"ended by Ctrl+Z before the limit", stopped + full,
+         QString::fromLatin1(full.left(1000)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readDescription(tree.write(QStringLiteral("cd/LONG.GER"), c.bytes)), c.text);
+    }
+
+    // 8 GB that take no disk: the file as it came from a hostile CD image.
+    const QString giant = tree.write(QStringLiteral("cd/MULTI.GER"));
+    ASSERT_TRUE(QFile::resize(giant, qint64(8) << 30));
+    EXPECT_EQ(readDescription(giant), QString(DescriptionLimit, QChar(0))
+                                          + QStringLiteral("\n... (Rest der Datei ausgelassen: 8.588.886.016 Bytes)"));
 }
 
 TEST(BrowserText, UnreadableDescriptionsNameThePathAndReason)

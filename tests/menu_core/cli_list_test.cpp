@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,6 +37,29 @@ TEST(VelmoraCliList, PrintsMaskDescriptionAndRowsInNameOrder)
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("zeta.GOB\t1234567\t"))) << lines[3].toStdString();
 }
 
+TEST(VelmoraCliList, NamesThatWouldBreakARowAreEscaped)
+{
+    jk::test::TempTree tree;
+    tree.mkdir(QStringLiteral("raw"));
+    // A CD folder whose own name is Latin-1 too: named by its bytes.
+    const QByteArray cd = "raw/cd\xe9";
+    ASSERT_EQ(::mkdir(QFile::encodeName(tree.root()).append(cd).constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(QFile::encodeName(tree.root()).append(cd + "/LEVELS").constData(), 0755), 0);
+    for (const QByteArray &name : {QByteArray("two\nlines.gob"), QByteArray("tab\there.gob"),
+                                   QByteArray("back\\slash.gob"), QByteArray("caf\xe9.gob")})
+        tree.writeRaw(cd + "/LEVELS/" + name, "x");
+    const jk::test::ProgramRun run = jk::test::runProgramBytes(
+        QStringLiteral(VELMORA_CLI), {"list", QFile::encodeName(tree.root()) + cd + "/LEVELS"});
+    EXPECT_EQ(run.exitCode, 0) << run.errBytes.constData();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
+    QStringList names;
+    for (const QString &line : lines.mid(2))
+        names << line.section(u'\t', 0, 0);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"back\\\\slash.gob", "caf\\xe9.gob", "tab\\there.gob", "two\\nlines.gob"}));
+}
+
 TEST(VelmoraCliList, FailuresGoToStandardError)
 {
     jk::test::TempTree tree;
@@ -63,6 +87,38 @@ TEST(VelmoraCliList, FailuresGoToStandardError)
     const jk::test::ProgramRun empty = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd"))});
     EXPECT_EQ(empty.exitCode, 0);
     EXPECT_EQ(empty.out, QStringLiteral("mask\t*.ZIP\ndescription\t\n"));
+}
+
+TEST(VelmoraCliList, ADescriptionOfGigabytesCostsOnlyItsHead)
+{
+    jk::test::TempTree tree;
+    const QString giant = tree.write(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"));
+    ASSERT_TRUE(QFile::resize(giant, qint64(8) << 30)); // takes no disk
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/A.GOB"), "a");
+    const jk::test::ProgramRun run = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd/LEVELS/MULTI"))});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("mask\t*.GOB\ndescription\tMULTI.GER\nA.GOB\t1\t")))
+        << run.out.toStdString();
+}
+
+// A real allocation that fails in the program: under AddressSanitizer, any
+// allocation above 1 MB then fails as memory that ran out, and the
+// description's head is one.
+TEST(VelmoraCliList, AnAllocationThatFailsIsReportedNotAnAbort)
+{
+#ifndef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "needs a build with AddressSanitizer to make an allocation fail";
+#endif
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"), QByteArray(2 << 20, 'x'));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               QStringLiteral("detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=1"));
+    const jk::test::ProgramRun run = jk::test::runProgram(
+        QStringLiteral(VELMORA_CLI), {QStringLiteral("list"), tree.path(QStringLiteral("cd/LEVELS/MULTI"))}, {}, env);
+    EXPECT_EQ(run.exitCode, 1);
+    // After the sanitizer's own warning.
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("\nOut of memory\n"))) << run.err.toStdString();
 }
 
 TEST(VelmoraCli, HelpAndVersion)

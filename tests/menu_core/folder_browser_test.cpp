@@ -24,8 +24,8 @@ struct RecordingView : jk::menu::BrowserView {
     int focused = -1;
     bool install = false;
     int resets = 0;
-    void clearMemo() override { memo.clear(); }
-    void setMemoText(const QString &text) override { memo = text; }
+    void clearDescription() override { memo.clear(); }
+    void setDescription(const QString &text) override { memo = text; }
     void setItemCount(int n) override { count = n; }
     int itemCount() const override { return count; }
     void deleteAllItems() override
@@ -36,8 +36,6 @@ struct RecordingView : jk::menu::BrowserView {
     int focusedRow() const override { return focused; }
     void setInstallEnabled(bool enabled) override { install = enabled; }
 };
-
-using jk::test::CurrentFolder;
 
 void setModified(const QString &path, const QDateTime &time)
 {
@@ -66,8 +64,7 @@ protected:
     QString enter(const QString &relative)
     {
         const QString folder = QDir::cleanPath(tree.path(relative));
-        QDir::setCurrent(folder);
-        browser.DirsChange(folder);
+        browser.enterFolder(folder);
         return folder;
     }
 
@@ -75,12 +72,11 @@ protected:
     {
         QStringList texts;
         for (int row = 0; row < view.count; ++row)
-            texts << browser.FileListODGetItemInfo(row, c);
+            texts << browser.cellText(row, c);
         return texts;
     }
 
     TempTree tree;
-    CurrentFolder keep{QDir::currentPath()};
     RecordingView view;
     FolderBrowser browser{view};
 };
@@ -120,15 +116,15 @@ TEST_F(FolderBrowserTest, FolderChangeListsTheMaskedFilesSortedByName)
     EXPECT_EQ(column(0), (QStringList{"Ahsoka.zip", "Mask.zip", "Robe.zip"}));
     EXPECT_EQ(column(1), (QStringList{"100", "200", "300"}));
     EXPECT_EQ(column(2).last(), QStringLiteral("15.12.2026 14:03:08"));
-    EXPECT_EQ(browser.FileListODGetItemInfo(0, 4), QString());
+    EXPECT_EQ(browser.cellText(0, 4), QString());
 
     // The full path appears only once the list announced the rows.
-    EXPECT_EQ(browser.FileListODGetItemInfo(2, 3), QString());
-    browser.FileListODCacheHint(1, 2);
-    EXPECT_EQ(browser.FileListODGetItemInfo(0, 3), QString());
-    EXPECT_EQ(browser.FileListODGetItemInfo(2, 3), skins + QStringLiteral("/ROBE.ZIP"));
-    browser.FileListODCacheHint(2, 1); // reversed range: nothing
-    EXPECT_EQ(browser.FileListODGetItemInfo(1, 3), skins + QStringLiteral("/Mask.Zip"));
+    EXPECT_EQ(browser.cellText(2, 3), QString());
+    browser.cacheRows(1, 2);
+    EXPECT_EQ(browser.cellText(0, 3), QString());
+    EXPECT_EQ(browser.cellText(2, 3), skins + QStringLiteral("/ROBE.ZIP"));
+    browser.cacheRows(2, 1); // reversed range: nothing
+    EXPECT_EQ(browser.cellText(1, 3), skins + QStringLiteral("/Mask.Zip"));
 
     enter(QStringLiteral("cd/LEVELS/MULTI"));
     EXPECT_EQ(browser.FileMask, QStringLiteral("*.GOB"));
@@ -139,13 +135,13 @@ TEST_F(FolderBrowserTest, FolderChangeListsTheMaskedFilesSortedByName)
 TEST_F(FolderBrowserTest, ColumnClicksShareOneFlippingDirection)
 {
     enter(QStringLiteral("cd/SKINS"));
-    browser.FileListColumnClick(1); // "Größe" first: descending
+    browser.sortByColumn(1); // "Größe" first: descending
     EXPECT_EQ(column(1), (QStringList{"300", "200", "100"}));
     EXPECT_EQ(view.count, 3);
     EXPECT_EQ(view.resets, 1);
-    browser.FileListColumnClick(2); // "Datum" next: ascending
+    browser.sortByColumn(2); // "Datum" next: ascending
     EXPECT_EQ(column(0), (QStringList{"Ahsoka.zip", "Mask.zip", "Robe.zip"}));
-    browser.FileListColumnClick(7); // no such column: the direction still flips
+    browser.sortByColumn(7); // no such column: the direction still flips
     EXPECT_FALSE(browser.ColumnAscending);
     EXPECT_EQ(column(0), (QStringList{"Ahsoka.zip", "Mask.zip", "Robe.zip"}));
     enter(QStringLiteral("cd"));
@@ -167,7 +163,7 @@ TEST_F(FolderBrowserTest, ClickShowsTheFocusedFilesDescription)
     };
     for (const Case &c : cases) {
         view.focused = c.focused;
-        browser.FileListClick();
+        browser.showFocusedFile();
         EXPECT_EQ(view.install, c.install) << c.focused;
         EXPECT_EQ(view.memo, c.memo) << c.focused;
     }
@@ -190,20 +186,49 @@ TEST_F(FolderBrowserTest, ActivationReloadsTheGeneralDescription)
 {
     browser.LangExt = QStringLiteral(".GER");
     enter(QStringLiteral("cd/SKINS"));
-    browser.FormActivate(); // no JEDI.GER here
+    browser.windowActivated(); // no JEDI.GER here
     EXPECT_EQ(view.memo, QStringLiteral("Skins ä"));
     enter(QStringLiteral("cd"));
     view.memo = QStringLiteral("a file's description");
-    browser.FormActivate();
+    browser.windowActivated();
     EXPECT_EQ(view.memo, QStringLiteral("Allgemein"));
 
     // An unreadable one is reported once, not on every activation that the
     // error box's closing causes.
     QFile::remove(tree.path(QStringLiteral("cd/JEDI.GER")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path(QStringLiteral("cd/JEDI.GER"))).constData(), 0644), 0);
-    EXPECT_EQ(jk::test::errorOf([&] { browser.FormActivate(); }),
+    EXPECT_EQ(jk::test::errorOf([&] { browser.windowActivated(); }),
               "Cannot read file " + tree.path(QStringLiteral("cd/JEDI.GER")) + ": not a regular file");
-    EXPECT_NO_THROW(browser.FormActivate());
+    EXPECT_NO_THROW(browser.windowActivated());
+}
+
+TEST_F(FolderBrowserTest, DescriptionsComeFromTheFolderShownNeverFromTheCurrentFolder)
+{
+    // The process runs in a folder that holds descriptions of every name asked for.
+    tree.write(QStringLiteral("elsewhere/JEDI.GER"), "decoy");
+    tree.write(QStringLiteral("elsewhere/ICONS.GER"), "decoy");
+    const jk::test::CurrentFolder startedHere(tree.path(QStringLiteral("elsewhere")));
+    browser.LangExt = QStringLiteral(".GER");
+
+    // Before the first change: the folder the list starts at, or nothing.
+    browser.windowActivated();
+    EXPECT_EQ(view.memo, QString());
+    RecordingView started;
+    FolderBrowser atStart(started, QDir::cleanPath(tree.path(QStringLiteral("cd"))));
+    atStart.LangExt = QStringLiteral(".GER");
+    atStart.windowActivated();
+    EXPECT_EQ(started.memo, QStringLiteral("Allgemein"));
+
+    const QString icons = enter(QStringLiteral("cd/ICONS"));
+    EXPECT_EQ(browser.folder(), icons);
+    EXPECT_EQ(view.memo, QString());
+    EXPECT_EQ(browser.descriptionFile(), QString());
+    view.memo = QStringLiteral("a file's description");
+    browser.windowActivated();
+    EXPECT_EQ(view.memo, QStringLiteral("a file's description"));
+    enter(QStringLiteral("cd"));
+    browser.windowActivated();
+    EXPECT_EQ(view.memo, QStringLiteral("Allgemein"));
 }
 
 } // namespace

@@ -56,35 +56,32 @@ TEST(FolderTree, PathDownToTheFolderThenItsVisibleSubfoldersInLocaleOrder)
     EXPECT_EQ(folderLevels(cd + QStringLiteral("/missing")).size(), depth + 2);
 }
 
-TEST(FolderTree, ChangingFolderReadsThePathBack)
+TEST(FolderTree, FolderIsResolvedAndCheckedWithoutMovingTheProcess)
 {
     jk::test::TempTree tree;
-    const QString old = QDir::currentPath();
+    const QString before = QDir::currentPath();
     const QString cd = QDir::cleanPath(tree.mkdir(QStringLiteral("cd/SKINS")));
-    EXPECT_EQ(jk::menu::changeFolder(cd + QStringLiteral("/../SKINS/")), cd);
-    EXPECT_EQ(QDir::currentPath(), cd);
-    EXPECT_EQ(jk::menu::changeFolder(QStringLiteral("/")), QStringLiteral("/"));
-
+    ASSERT_TRUE(QFile::link(cd, tree.path(QStringLiteral("link"))));
     const QString file = tree.write(QStringLiteral("cd/file"));
-    try {
-        jk::menu::changeFolder(file);
-        FAIL() << "entered a file";
-    } catch (const jk::Error &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Cannot change to folder %1: Not a directory").arg(file));
+    EXPECT_EQ(jk::menu::resolveFolder(cd + QStringLiteral("/../SKINS/")), cd);
+    EXPECT_EQ(jk::menu::resolveFolder(tree.path(QStringLiteral("link"))), cd); // links followed
+    EXPECT_EQ(jk::menu::resolveFolder(QStringLiteral("/")), QStringLiteral("/"));
+    const struct {
+        QString path, reason;
+    } refused[] = {
+        {file, QStringLiteral("Not a directory")},
+        {tree.path(QStringLiteral("missing")), QStringLiteral("No such file or directory")},
+        {QString(), QStringLiteral("No such file or directory")},
+    };
+    for (const auto &c : refused) {
+        try {
+            jk::menu::resolveFolder(c.path);
+            ADD_FAILURE() << "entered " << c.path.toStdString();
+        } catch (const jk::Error &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Cannot change to folder %1: %2").arg(c.path, c.reason));
+        }
     }
-    EXPECT_EQ(QDir::currentPath(), QStringLiteral("/"));
-    QDir::setCurrent(old);
-}
-
-TEST(FolderTree, EngineFileFoundWithoutRegardToCase)
-{
-    jk::test::TempTree tree;
-    EXPECT_EQ(jk::menu::findUnzipEngine(tree.root()), QString());
-    tree.mkdir(QStringLiteral("UNZDLL.DLL"));
-    EXPECT_EQ(jk::menu::findUnzipEngine(tree.root()), QString()); // a folder is no engine
-    jk::test::TempTree lower;
-    lower.write(QStringLiteral("unzdll.dll"), "MZ");
-    EXPECT_EQ(jk::menu::findUnzipEngine(lower.root()), QStringLiteral("unzdll.dll"));
+    EXPECT_EQ(QDir::currentPath(), before);
 }
 
 } // namespace

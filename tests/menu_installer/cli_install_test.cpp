@@ -71,7 +71,7 @@ TEST_F(CliInstallTest, ErrorsEndTheRunOnStandardError)
     const CliRun noGame = run({"--game", tree.path("nogame/"), "install", tree.path("cd/LEVELS/MULTI")});
     EXPECT_EQ(noGame.exitCode, 1);
     EXPECT_EQ(noGame.out, "");
-    EXPECT_EQ(noGame.err, "Invalid filename: " + tree.path("nogame/EPISODE/") + "\n");
+    EXPECT_EQ(noGame.err, "Das Jedi Knight Verzeichnis " + tree.path("nogame/") + " existiert nicht.\n");
 
     const CliRun unknown = run({"--game", game(), "install", tree.path("cd/LEVELS/MULTI"), "NONE.GOB"});
     EXPECT_EQ(unknown.exitCode, 1);

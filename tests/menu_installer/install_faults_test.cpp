@@ -1,5 +1,5 @@
 // The faults the installer mends: rows without a destination, changes in the
-// browser while a run pumps events, failing and growing sources, failing
+// browser while a run pumps events, failing and changing sources, failing
 // writes, folders that cannot be made, and names that are not UTF-8.
 
 #include "installer_fixture.h"
@@ -26,12 +26,12 @@ TEST_F(InstallerTest, RowWithoutDestinationIsSkippedAndTheRunGoesOn)
     prompter.expect(QStringLiteral("Kein Zielverzeichnis für B.ZIP: Datei übersprungen."));
     prompter.expect(c + " -> " + game("EPISODE/"));
     prompter.expect(Done);
-    installer.InstallClick(choose("cd/LEVELS/MULTI"));
+    installer.install(choose("cd/LEVELS/MULTI"));
     EXPECT_EQ(allBelow("game"), (QStringList{"EPISODE", "EPISODE/A.GOB", "EPISODE/C.GOB"}));
 
     // As the first row it does not end the run either.
     prompter.expect(QStringLiteral("Kein Zielverzeichnis für B.ZIP: Datei übersprungen.")).expect(Done);
-    installer.InstallClick(choose("cd/LEVELS/MULTI", {"B.ZIP"}));
+    installer.install(choose("cd/LEVELS/MULTI", {"B.ZIP"}));
 }
 
 TEST_F(InstallerTest, RunKeepsWhatWasChosenWhenTheBrowserChangesMeanwhile)
@@ -48,15 +48,14 @@ TEST_F(InstallerTest, RunKeepsWhatWasChosenWhenTheBrowserChangesMeanwhile)
         if (changes++ > 0)
             return;
         // The user picks another folder, re-sorts, and asks again.
-        QDir::setCurrent(tree.path("cd/SKINS"));
         listing.ReadFolder(tree.path("cd/SKINS"), "*.ZIP");
         listing.SortFiles(SortByName, false);
-        installer.InstallClick(choose("cd/SKINS"));
+        installer.install(choose("cd/SKINS"));
     };
     prompter.expect(first + " -> " + game("EPISODE/"));
     prompter.expect(second + " -> " + game("EPISODE/"));
     prompter.expect(Done);
-    installer.InstallClick(choice);
+    installer.install(choice);
 
     EXPECT_GT(changes, 1);
     EXPECT_EQ(allBelow("game"), (QStringList{"EPISODE", "EPISODE/AAA.GOB", "EPISODE/ZZZ.GOB", "EPISODE/ZZZ.TXT"}));
@@ -71,7 +70,7 @@ TEST_F(InstallerTest, FailingWriteKeepsTheEarlierCopyAndEndsTheRun)
     files::testing::failWritesAfter(20000);
     // No box is expected: the scripted prompter fails on any.
     try {
-        installer.InstallClick(choose("cd/LEVELS/MULTI"));
+        installer.install(choose("cd/LEVELS/MULTI"));
         ADD_FAILURE() << "no error";
     } catch (const Error &e) {
         EXPECT_EQ(e.message(), "Datei " + game("EPISODE/ABC.GOB") + " kann nicht geschrieben werden");
@@ -87,7 +86,7 @@ TEST_F(InstallerTest, FailingWriteKeepsTheEarlierCopyAndEndsTheRun)
 
     // Once the disk takes it, the same install goes through.
     prompter.expect(source + " -> " + game("EPISODE/")).expect(Done);
-    installer.InstallClick(choose("cd/LEVELS/MULTI"));
+    installer.install(choose("cd/LEVELS/MULTI"));
     EXPECT_EQ(tree.read("game/EPISODE/ABC.GOB"), noiseBytes(30000));
 }
 
@@ -96,7 +95,7 @@ TEST_F(InstallerTest, FailingReadIsSaidWithTheSourcesPath)
     const QString source = tree.write("cd/ABC.GOB", noiseBytes(30000));
     files::testing::failReadsAfter(8192);
     try {
-        installer.CopyWithProgress(source, game());
+        installer.copyWithProgress(source, game());
         ADD_FAILURE() << "no error";
     } catch (const Error &e) {
         EXPECT_EQ(e.message(), "Datei " + source + " kann nicht gelesen werden");
@@ -104,23 +103,40 @@ TEST_F(InstallerTest, FailingReadIsSaidWithTheSourcesPath)
     EXPECT_EQ(allBelow("game"), QStringList{});
 }
 
-TEST_F(InstallerTest, GrowingSourceShowsFullInsteadOfDividingByZero)
+TEST_F(InstallerTest, ASourceChangedDuringTheCopyFailsAndTheEarlierCopyStays)
 {
     // Larger than one transfer, so the copy lets events run before it ends.
     const qsizetype size = 17 * 8192;
-    const QString source = tree.write("cd/GROW.GOB", noiseBytes(size));
-    int passes = 0;
-    onEvents = [&] {
-        if (passes++ > 0)
-            return;
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        file.write(noiseBytes(20000, 7));
+    const struct {
+        const char *what;
+        std::function<void(QFile &)> change;
+    } cases[] = {
+        {"grown", [](QFile &file) { file.write(noiseBytes(20000, 7)); }},
+        {"truncated", [&](QFile &file) { file.resize(size / 2); }},
     };
-    installer.CopyWithProgress(source, game());
-    EXPECT_EQ(QFileInfo(game("GROW.GOB")).size(), size + 20000);
-    EXPECT_EQ(tree.read("game/GROW.GOB").left(size), noiseBytes(size));
-    EXPECT_EQ(sink.positions.mid(sink.positions.size() - 2), (QList<int>{100, 0}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = tree.write("cd/LEVELS/MULTI/ABC.GOB", noiseBytes(size));
+        tree.write("game/EPISODE/ABC.GOB", "the earlier copy");
+        int passes = 0;
+        onEvents = [&] {
+            if (passes++ > 0)
+                return;
+            QFile file(source);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            c.change(file);
+        };
+        try {
+            installer.install(choose("cd/LEVELS/MULTI"));
+            ADD_FAILURE() << "no error";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), "Datei " + source + " wurde während des Kopierens verändert");
+        }
+        EXPECT_EQ(tree.read("game/EPISODE/ABC.GOB"), "the earlier copy");
+        EXPECT_EQ(allBelow("game/EPISODE"), QStringList{"ABC.GOB"}); // no temporary file left
+        EXPECT_EQ(prompter.shown().size(), 0);
+        EXPECT_FALSE(installer.running());
+    }
 }
 
 TEST_F(InstallerTest, SourcesThatCannotBeCopiedAreNamedWithTheirReason)
@@ -142,7 +158,7 @@ TEST_F(InstallerTest, SourcesThatCannotBeCopiedAreNamedWithTheirReason)
     };
     for (const auto &c : cases) {
         try {
-            installer.CopyWithProgress(c.source, c.target);
+            installer.copyWithProgress(c.source, c.target);
             ADD_FAILURE() << "no error for " << c.source.toStdString();
         } catch (const Error &e) {
             EXPECT_EQ(e.message(), c.message);
@@ -154,12 +170,12 @@ TEST_F(InstallerTest, SourcesThatCannotBeCopiedAreNamedWithTheirReason)
 TEST_F(InstallerTest, MissingGameFolderEndsTheRunNamingTheFolder)
 {
     tree.write("cd/LEVELS/MULTI/ABC.GOB", "a");
-    installer.GamePath = tree.path("nogame/");
+    gamePath = tree.path("nogame/");
     try {
-        installer.InstallClick(choose("cd/LEVELS/MULTI"));
+        installer.install(choose("cd/LEVELS/MULTI"));
         ADD_FAILURE() << "no error";
     } catch (const Error &e) {
-        EXPECT_EQ(e.message(), "Invalid filename: " + tree.path("nogame/EPISODE/"));
+        EXPECT_EQ(e.message(), "Das Jedi Knight Verzeichnis " + tree.path("nogame/") + " existiert nicht.");
     }
     EXPECT_TRUE(sink.visible);
     EXPECT_FALSE(tree.exists("nogame"));
@@ -170,7 +186,7 @@ TEST_F(InstallerTest, ExistingEpisodeFolderInOtherCaseIsUsed)
     tree.mkdir("game/Episode");
     const QString source = tree.write("cd/LEVELS/MULTI/ABC.GOB", "a");
     prompter.expect(source + " -> " + game("Episode/")).expect(Done);
-    installer.InstallClick(choose("cd/LEVELS/MULTI"));
+    installer.install(choose("cd/LEVELS/MULTI"));
     EXPECT_EQ(allBelow("game"), (QStringList{"Episode", "Episode/ABC.GOB"}));
 }
 
@@ -181,7 +197,7 @@ TEST_F(InstallerTest, ArchiveWhoseNameIsNotUtf8IsInstalledUnderItsOwnBytes)
     const QByteArray native = QFile::encodeName(tree.path("cd/SKINS/")) + "R\xd6" "BE.ZIP";
     ASSERT_EQ(std::rename(QFile::encodeName(made).constData(), native.constData()), 0);
     prompter.expect(Done);
-    installer.InstallClick(choose("cd/SKINS"));
+    installer.install(choose("cd/SKINS"));
     EXPECT_EQ(installer.failures(), 0);
     const QByteArray installed = QFile::encodeName(tree.path("game/")) + "R\xd6" "BE/robe.mat";
     EXPECT_EQ(::access(installed.constData(), F_OK), 0) << installed.constData();

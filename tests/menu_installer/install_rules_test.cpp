@@ -74,17 +74,37 @@ TEST_F(InstallerTest, SelectedRowsComeInAscendingIndexOrder)
     EXPECT_EQ(GetNextItemIndex({}, 10, -1), -1);
 }
 
-TEST_F(InstallerTest, ChoiceTakesPathsAndNamesOfTheSelectedRows)
+TEST_F(InstallerTest, ChoiceTakesEachSelectedRowWithItsPlaceInTheGame)
 {
     tree.write("cd/LEVELS/MULTI/b.gob", "b");
     tree.write("cd/LEVELS/MULTI/a.gob", "a");
-    tree.write("cd/LEVELS/MULTI/c.gob", "c");
-    const menu::InstallChoice choice = choose("cd/LEVELS/MULTI", {"c.gob", "a.gob"});
-    ASSERT_EQ(choice.Rows.size(), 2);
-    EXPECT_EQ(choice.Rows[0].FileName, "a.gob");
-    EXPECT_EQ(choice.Rows[1].FileName, "c.gob");
-    EXPECT_EQ(choice.Rows[1].FullPath, tree.path("cd/LEVELS/MULTI/c.gob"));
-    EXPECT_EQ(choice.FocusedRow, 0);
+    tree.write("cd/LEVELS/MULTI/A.TXT", "about a");
+    tree.write("cd/LEVELS/MULTI/c.zip", "c");
+    tree.write("cd/LEVELS/MULTI/C.TXT", "not a GOB's");
+    tree.write("cd/LEVELS/MULTI/d.txt", "d");
+    const menu::InstallChoice choice = choose("cd/LEVELS/MULTI", {"c.zip", "a.gob", "d.txt"});
+    EXPECT_EQ(choice.cdFolder, QDir::cleanPath(tree.path("cd/LEVELS/MULTI")));
+    EXPECT_EQ(choice.gamePath, game());
+    ASSERT_GE(choice.focusedRow, 0);
+    EXPECT_EQ(listing.GetFileName(choice.focusedRow), "a.gob"); // the first selected row
+    const struct {
+        QString fileName;
+        menu::InstallKind kind;
+        QString destination, companion;
+    } expected[] = {
+        {"a.gob", menu::InstallKind::Gob, game("EPISODE/"), tree.path("cd/LEVELS/MULTI/A.TXT")},
+        {"c.zip", menu::InstallKind::Zip, QString(), QString()}, // no category word in the path
+        {"d.txt", menu::InstallKind::Other, QString(), QString()},
+    };
+    ASSERT_EQ(choice.rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].fileName.toStdString());
+        EXPECT_EQ(choice.rows[i].fileName, expected[i].fileName);
+        EXPECT_EQ(choice.rows[i].source, tree.path("cd/LEVELS/MULTI/") + expected[i].fileName);
+        EXPECT_EQ(choice.rows[i].kind, expected[i].kind);
+        EXPECT_EQ(choice.rows[i].destination, expected[i].destination);
+        EXPECT_EQ(choice.rows[i].companion, expected[i].companion);
+    }
 }
 
 TEST_F(InstallerTest, CopyPositionDividesTwiceAndShowsFullOnceTheSourceGrew)
@@ -105,20 +125,20 @@ TEST_F(InstallerTest, CopyPositionDividesTwiceAndShowsFullOnceTheSourceGrew)
 TEST_F(InstallerTest, ZipEntryBarHasOneStepPer32768BytesAndResetsAtTheEnd)
 {
     using K = ZipProgressKind;
-    installer.ZipMaster1Progress(K::NewEntry, "maps/big.jkl", 100000);
+    installer.zipProgress(K::NewEntry, "maps/big.jkl", 100000);
     EXPECT_EQ(sink.events.mid(0, 2), (QStringList{"label maps/big.jkl", "bar 1..3 at 1"}));
     for (int i = 0; i < 4; ++i)
-        installer.ZipMaster1Progress(K::ProgressStep, "maps/big.jkl", 100000);
+        installer.zipProgress(K::ProgressStep, "maps/big.jkl", 100000);
     EXPECT_EQ(sink.positions, (QList<int>{1, 2, 3})); // no step past the maximum
 
     sink.events.clear();
-    installer.ZipMaster1Progress(K::NewEntry, "small.txt", 20000);
+    installer.zipProgress(K::NewEntry, "small.txt", 20000);
     EXPECT_EQ(sink.events, (QStringList{"label small.txt", "bar 1..1 at 1"}));
 
     sink.events.clear();
-    installer.ZipMaster1Progress(K::NewEntry, "two.bm", 65536 + 5);
-    installer.ZipMaster1Progress(K::NewEntry, "empty", 0);
-    installer.ZipMaster1Progress(K::EndOfBatch, {}, 0);
+    installer.zipProgress(K::NewEntry, "two.bm", 65536 + 5);
+    installer.zipProgress(K::NewEntry, "empty", 0);
+    installer.zipProgress(K::EndOfBatch, {}, 0);
     EXPECT_EQ(sink.events, (QStringList{"label two.bm", "bar 1..2 at 1", "label empty", "bar 1..1 at 1", "label ",
                                         "bar 1..10 at 1"}));
     EXPECT_EQ(eventPasses, 9); // after every event

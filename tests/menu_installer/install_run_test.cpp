@@ -1,8 +1,9 @@
-// Whole runs of InstallClick over real files: GOB copies with their
+// Whole runs of the installer over real files: GOB copies with their
 // companion texts, ZIPs through the engine, the messages in their order.
 
 #include "installer_fixture.h"
 
+#include "support/current_folder.h"
 #include "support/zip_builder.h"
 
 #include <QFile>
@@ -15,19 +16,34 @@ const QString Done = QStringLiteral("Installierung abgeschlossen!");
 TEST_F(InstallerTest, FocusedRowWithoutGameFolderOnlyAsksForTheConfiguration)
 {
     tree.write("cd/LEVELS/MULTI/ABC.GOB", "gob");
-    installer.GamePath.clear();
+    gamePath.clear();
     prompter.expect(QStringLiteral("Wählen Sie erst ihr Jedi Knight Verzeichnis in der Konfiguration aus."));
-    installer.InstallClick(choose("cd/LEVELS/MULTI"));
+    installer.install(choose("cd/LEVELS/MULTI"));
     EXPECT_TRUE(sink.events.isEmpty());
     EXPECT_EQ(allBelow("game"), QStringList{});
     EXPECT_FALSE(installer.running());
 }
 
+TEST_F(InstallerTest, RowsChosenWithoutTheFocusStillNeedAGameFolder)
+{
+    // Without a game folder they would have no place but the file system's root.
+    tree.write("cd/LEVELS/MULTI/ABC.GOB", "gob");
+    gamePath.clear();
+    menu::InstallChoice choice = choose("cd/LEVELS/MULTI");
+    choice.focusedRow = -1;
+    ASSERT_EQ(choice.rows.size(), 1);
+    EXPECT_EQ(choice.rows[0].destination, QString());
+    prompter.expect(QStringLiteral("Wählen Sie erst ihr Jedi Knight Verzeichnis in der Konfiguration aus."));
+    installer.install(choice);
+    EXPECT_TRUE(sink.events.isEmpty());
+    EXPECT_EQ(installer.failures(), 1);
+}
+
 TEST_F(InstallerTest, EmptyListOpensAndClosesTheWindowAroundTheCompletionMessage)
 {
-    installer.GamePath.clear(); // no focused row: the test is skipped
+    gamePath.clear(); // no focused row: the test is skipped
     prompter.expect(Done);
-    installer.InstallClick({});
+    installer.install({});
     EXPECT_EQ(sink.events, (QStringList{"show", "close"}));
     ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_EQ(prompter.shown()[0].buttons, QList<BoxButton>{BoxButton::Ok});
@@ -47,7 +63,7 @@ TEST_F(InstallerTest, GobGoesToEpisodeWithItsCompanionText)
     prompter.expect(other + " -> " + game("EPISODE/"));
     prompter.expect(source + " -> " + game("EPISODE/"));
     prompter.expect(Done);
-    installer.InstallClick(choose("cd/LEVELS/MULTI", {"ABC.GOB", "A.B.GOB"}));
+    installer.install(choose("cd/LEVELS/MULTI", {"ABC.GOB", "A.B.GOB"}));
 
     EXPECT_EQ(tree.read("game/EPISODE/ABC.GOB"), data);
     EXPECT_EQ(tree.read("game/EPISODE/abc.txt"), "about ABC");
@@ -60,6 +76,26 @@ TEST_F(InstallerTest, GobGoesToEpisodeWithItsCompanionText)
         << sink.events.join('\n').toStdString();
     EXPECT_EQ(sink.events.first(), "show");
     EXPECT_EQ(sink.events.last(), "close");
+}
+
+TEST_F(InstallerTest, CompanionTextComesFromTheCdFolderWhereverTheProgramRuns)
+{
+    // Started from a folder that holds texts of the same names.
+    tree.write("home/X.TXT", "decoy");
+    tree.write("home/Y.TXT", "decoy");
+    const CurrentFolder startedHere(tree.path("home"));
+    const QString x = tree.write("cd/LEVELS/MULTI/X.GOB", "x");
+    const QString y = tree.write("cd/LEVELS/MULTI/Y.GOB", "y");
+    tree.write("cd/LEVELS/MULTI/y.Txt", "about Y");
+    const menu::InstallChoice choice = choose("cd/LEVELS/MULTI", {}, "*.GOB");
+    ASSERT_EQ(choice.rows.size(), 2);
+    EXPECT_EQ(choice.rows[0].companion, QString());
+    EXPECT_EQ(choice.rows[1].companion, tree.path("cd/LEVELS/MULTI/y.Txt"));
+
+    prompter.expect(x + " -> " + game("EPISODE/")).expect(y + " -> " + game("EPISODE/")).expect(Done);
+    installer.install(choice);
+    EXPECT_EQ(allBelow("game"), (QStringList{"EPISODE", "EPISODE/X.GOB", "EPISODE/Y.GOB", "EPISODE/y.Txt"}));
+    EXPECT_EQ(tree.read("game/EPISODE/y.Txt"), "about Y");
 }
 
 TEST_F(InstallerTest, GobCopiesShowTheirBlocksOnTheBar)
@@ -78,7 +114,7 @@ TEST_F(InstallerTest, GobCopiesShowTheirBlocksOnTheBar)
         const QByteArray data = noiseBytes(c.size, quint32(c.size));
         const QString source = tree.write(QStringLiteral("cd/LEVELS/") + c.name, data);
         sink.positions.clear();
-        installer.CopyWithProgress(source, game());
+        installer.copyWithProgress(source, game());
         EXPECT_EQ(sink.positions, c.positions);
         EXPECT_EQ(tree.read(QStringLiteral("game/") + c.name), data);
     }
@@ -89,7 +125,7 @@ TEST_F(InstallerTest, SameGobTwiceReplacesAndAReadOnlySourceGivesAnOrdinaryCopy)
     const QString source = tree.write("cd/LEVELS/MULTI/ABC.GOB", "first");
     for (int run = 0; run < 2; ++run) {
         prompter.expect(source + " -> " + game("EPISODE/")).expect(Done);
-        installer.InstallClick(choose("cd/LEVELS/MULTI"));
+        installer.install(choose("cd/LEVELS/MULTI"));
         tree.write("cd/LEVELS/MULTI/ABC.GOB", "second, longer");
         QFile::setPermissions(source, QFile::ReadOwner | QFile::ReadGroup);
     }
@@ -109,15 +145,16 @@ TEST_F(InstallerTest, ZipsUnpackIntoTheirCategoryFolders)
         {"cd/ICONS_AND_UTILS", "SET.ZIP", "game/ICONS"},
         {"cd/LEVELS/SINGLE", "MISSION.ZIP", "game/EPISODE"},
     };
+    const QString before = QDir::currentPath();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.archive);
         tree.write(QString::fromLatin1(c.folder) + u'/' + QLatin1String(c.archive),
                    buildZip({ZipEntry::folder("sub"), ZipEntry::file("sub/inside.txt", c.archive)}));
         prompter.expect(Done);
-        installer.InstallClick(choose(c.folder, {QLatin1String(c.archive)}));
+        installer.install(choose(c.folder, {QLatin1String(c.archive)}));
         EXPECT_EQ(tree.read(QLatin1String(c.destination) + QStringLiteral("/sub/inside.txt")), c.archive);
-        // The extraction leaves the process in the destination.
-        EXPECT_EQ(QDir::currentPath(), QDir::cleanPath(tree.path(c.destination)));
+        // The process stays where it was started.
+        EXPECT_EQ(QDir::currentPath(), before);
     }
 }
 
@@ -134,7 +171,7 @@ TEST_F(InstallerTest, ZipRunShowsEntriesOnTheBarAndTheEnginesMessages)
     prompter.expect("Error Msg from DLL: " + tree.path("cd/SKINS/WORN.ZIP") + ": Unrecognized archive format");
     prompter.expect("Fehler: keine Dateien in der ZIP Datei.");
     prompter.expect(Done);
-    installer.InstallClick(choose("cd/SKINS"));
+    installer.install(choose("cd/SKINS"));
 
     EXPECT_EQ(tree.read("game/ROBE/big.bm"), noiseBytes(100000));
     EXPECT_FALSE(tree.exists("game/escape.txt"));

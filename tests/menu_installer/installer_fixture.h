@@ -5,7 +5,7 @@
 #include "menu/catalogue/file_listing.h"
 #include "menu/core/installer.h"
 #include "platform/errors.h"
-#include "platform/file_faults.h"
+#include "support/file_faults.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_tree.h"
 
@@ -46,37 +46,33 @@ class InstallerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedCwd_ = QDir::currentPath();
-        zip.FallbackEngines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
-        installer.GamePath = tree.mkdir(QStringLiteral("game")) + u'/';
-        installer.EventInterval = 0;
-        installer.ProcessEvents = [this] {
+        zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
+        gamePath = tree.mkdir(QStringLiteral("game")) + u'/';
+        installer.eventInterval = 0;
+        installer.pumpEvents = [this] {
             ++eventPasses;
             if (onEvents)
                 onEvents();
         };
     }
-    void TearDown() override
-    {
-        files::testing::clearFaults();
-        QDir::setCurrent(savedCwd_);
-    }
+    void TearDown() override { files::testing::clearFaults(); }
 
-    // Lists a CD folder as the browser does and chooses `names` (all when empty).
+    // Lists a CD folder as the browser does and chooses `names` (all when
+    // empty) for the game folder `gamePath`.
     menu::InstallChoice choose(const QString &folder, const QStringList &names = {}, const QString &mask = "*.*")
     {
         const QString path = QDir::cleanPath(tree.path(folder));
-        QDir::setCurrent(path);
         listing.ReadFolder(path, mask);
         listing.SortFiles(SortByName, true);
         QList<int> selected;
         for (int row = 0; row < listing.Count(); ++row)
             if (names.isEmpty() || names.contains(listing.GetFileName(row)))
                 selected << row;
-        return menu::takeChoice(listing, selected, menu::GetNextItemIndex(selected, listing.Count(), -1), path, path);
+        return menu::takeChoice(listing, selected, menu::GetNextItemIndex(selected, listing.Count(), -1), path,
+                                gamePath);
     }
 
-    QString game(const QString &relative = {}) const { return installer.GamePath + relative; }
+    QString game(const QString &relative = {}) const { return gamePath + relative; }
 
     // Every entry below a folder of the tree, hidden ones included.
     QStringList allBelow(const QString &relative) const
@@ -97,11 +93,9 @@ protected:
     TZipMaster zip;
     menu::Installer installer{prompter, sink, zip};
     TFileListing listing;
+    QString gamePath; // with its trailing delimiter
     int eventPasses = 0;
     std::function<void()> onEvents;
-
-private:
-    QString savedCwd_;
 };
 
 } // namespace jk::test

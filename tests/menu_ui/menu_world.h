@@ -1,6 +1,6 @@
 #pragma once
-// A CD tree, a registry and a current folder of the test's own, and an
-// engine loader that counts what the window asks of it.
+// A CD tree, a registry of the test's own (the current folder is put back
+// after the test), and an engine loader that counts what the window asks of it.
 
 #include "menu/core/unzip_engine.h"
 #include "support/current_folder.h"
@@ -13,10 +13,12 @@ namespace jk::test {
 
 class CountingEngine : public menu::UnzipEngineLoader {
 public:
+    bool isInstalled = true; // whether the program was installed with its engine
     int loads = 0;
     int unloads = 0;
-    void Load_Unz_Dll() override { ++loads; }
-    void Unload_Unz_Dll() override { ++unloads; }
+    bool installed() const override { return isInstalled; }
+    void load() override { ++loads; }
+    void unload() override { ++unloads; }
 };
 
 struct MenuWorld {
@@ -25,7 +27,8 @@ struct MenuWorld {
     CurrentFolder keep; // put back when the test ends
     CountingEngine engine;
 
-    // cd/ with the engine, a general description and three folders of add-ons.
+    // cd/ with a CD's own (Windows) engine, a general description and three
+    // folders of add-ons.
     QString makeCd()
     {
         tree.write(QStringLiteral("cd/UNZDLL.DLL"), "MZ");

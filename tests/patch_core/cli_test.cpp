@@ -57,18 +57,12 @@ TEST(TavrinCli, ScanReportsDamagedArchivesAndListsTheRest)
     TempTree tree;
     writePatch(tree, named(0, "Fine", {"a.mat"}));
     const QString bad = tree.write("Tavrin/active/bad.gob", GobBuilder::tooShort());
-    // The game's key without an "Install Path": the current folder holds the stores.
-    {
-        const jk::test::ScopedEnv registry("JK_ADDONS_REGISTRY", tree.path("registry"));
-        jk::Registry reg(jk::RootKey::LocalMachine);
-        ASSERT_TRUE(reg.openKey(jk::patch::GameRegistryKey, true));
-    }
-    CliRun run = runCli(tree, {"scan"});
+    CliRun run = runCli(tree, {"--game", tree.root(), "scan"});
     EXPECT_EQ(run.exitCode, 1);
     // The damaged one is listed too, so it can be deleted.
     EXPECT_EQ(run.out, "1\tbad.gob\tDamaged\t\n0\tFine\tLevel\t\n");
-    EXPECT_EQ(run.err, "Cannot read file Tavrin/active/bad.gob: the archive is damaged.\n");
-    CliRun removed = runCli(tree, {"delete", "--yes", "bad.gob"});
+    EXPECT_EQ(run.err, "Cannot read file " + bad + ": the archive is damaged.\n");
+    CliRun removed = runCli(tree, {"--game", tree.root(), "delete", "--yes", "bad.gob"});
     EXPECT_EQ(removed.out, "0\tFine\tLevel\t\n");
     EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
 }
@@ -105,7 +99,8 @@ TEST(TavrinCli, ErrorsGoToStandardErrorWithExitOne)
         {{"show", tree.path("missing.gob")}, "Cannot open file " + tree.path("missing.gob") + ".\n"},
         {{"show", tree.write("short.gob", GobBuilder::tooShort())},
          "Cannot read file " + tree.path("short.gob") + ": the archive is damaged.\n"},
-        {{"pack", tree.path("o.gob"), tree.path("nothing")}, "Cannot open file " + tree.path("nothing") + ".\n"},
+        {{"pack", tree.path("o.gob"), tree.path("nothing")},
+         "Cannot read file " + tree.path("nothing") + ": No such file or directory.\n"},
         {{"--game", tree.path("no/game"), "scan"},
          "Cannot create folder " + tree.path("no/game/Tavrin/") + ": the game folder " + tree.path("no/game/")
              + " does not exist (given by --game)\n"},
@@ -226,7 +221,7 @@ TEST(TavrinCli, NamesAreCaptionsOrFileNamesAndNeverGuessed)
 
     const CliRun ambiguous = runCli(tree, {"--game", game, "delete", "--yes", "dense fog"});
     EXPECT_EQ(ambiguous.exitCode, 1);
-    EXPECT_EQ(ambiguous.err, "dense fog names more than one patch: fog.gob, fog2.gob.\n");
+    EXPECT_EQ(ambiguous.err, "dense fog names more than one patch: Tavrin/active/fog2.gob, Tavrin/fog.gob.\n");
     EXPECT_TRUE(tree.exists("game/Tavrin/fog.gob"));
     EXPECT_TRUE(tree.exists("game/Tavrin/active/fog2.gob"));
 }

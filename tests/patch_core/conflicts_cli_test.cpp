@@ -75,7 +75,8 @@ TEST(TavrinCliConflicts, DamagedArchivesAreReportedAndTheRestAnswered)
     writePatch(tree, named(0, "Right", {"X.MAT"}), "game/");
     const QString bad = tree.write("game/Tavrin/bad.gob", GobBuilder::tooShort());
     CliResult run = conflicts(tree, {"conflicts", "Left"});
-    EXPECT_EQ(run.status, 1);
+    // Said, but the question asked was answered.
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Right\tx.mat\n");
     EXPECT_EQ(run.err, "Cannot read file " + bad + ": the archive is damaged.\n");
 }

@@ -60,7 +60,7 @@ TEST_F(GameDirTest, MissingKeyOrValueLeavesTheCurrentFolder)
     setInstallPath([](jk::Registry &reg) { reg.writeString("Executable", "jk.exe"); });
     library.ReadGameDir();
     EXPECT_EQ(library.GameDir, "");
-    EXPECT_EQ(library.storePath(1), "Tavrin/active/");
+    EXPECT_EQ(library.StorePath(1), "Tavrin/active/");
 }
 
 TEST_F(GameDirTest, InstallPathOfAnotherTypeIsAnError)
@@ -135,11 +135,6 @@ TEST_F(GameDirTest, AChosenFolderWinsAndNoGameAtAllIsSaid)
     EXPECT_FALSE(jk::patch::FindGameDir(library)) << "no chosen folder, no game key";
     EXPECT_EQ(library.GameDir, "");
 
-    // The game's key with an empty "Install Path" still counts: stores below the current folder.
-    setInstallPath([](jk::Registry &reg) { reg.writeString("Install Path", ""); });
-    EXPECT_TRUE(jk::patch::FindGameDir(library));
-    EXPECT_EQ(library.GameDir, "");
-
     const QString game = tree.mkdir("games/jk");
     setInstallPath([&](jk::Registry &reg) { reg.writeString("Install Path", tree.path("elsewhere")); });
     jk::patch::ChooseGameDir(library, game);
@@ -152,6 +147,45 @@ TEST_F(GameDirTest, AChosenFolderWinsAndNoGameAtAllIsSaid)
     ASSERT_TRUE(reg.openKeyReadOnly(jk::patch::TavrinRegistryKey));
     EXPECT_EQ(reg.dataType("GameDir"), jk::RegDataType::String);
     EXPECT_EQ(reg.readString("GameDir"), game);
+}
+
+TEST_F(GameDirTest, AKeyWithoutAUsableInstallPathIsNoGame)
+{
+    // Each would have put the stores below the current folder.
+    const QString file = tree.write("jk.exe");
+    const struct {
+        std::function<void(jk::Registry &)> write;
+        QString why;
+    } cases[] = {
+        {[](jk::Registry &reg) { reg.writeString("Executable", "jk.exe"); },
+         "the game's registry key has no \"Install Path\", or an empty one"},
+        {[](jk::Registry &reg) { reg.writeString("Install Path", ""); },
+         "the game's registry key has no \"Install Path\", or an empty one"},
+        {[&](jk::Registry &reg) { reg.writeString("Install Path", tree.path("gone")); },
+         "the game folder " + tree.path("gone/") + " does not exist (\"Install Path\" of the game's registry key)"},
+        {[&](jk::Registry &reg) { reg.writeString("Install Path", file); },
+         "the game folder " + file + "/ does not exist (\"Install Path\" of the game's registry key)"},
+        // No Wine prefix maps the drive: the path is no folder here.
+        {[](jk::Registry &reg) { reg.writeString("Install Path", "C:\\Games\\JK"); },
+         "the game folder C:/Games/JK/ does not exist (\"Install Path\" of the game's registry key, C:\\Games\\JK "
+         "in the Wine prefix)"},
+    };
+    for (const auto &c : cases) {
+        for (const QString &name : tree.list("registry"))
+            QFile::remove(tree.path("registry/" + name));
+        setInstallPath(c.write);
+        QString why = "stale";
+        library.GameDir = "stale/";
+        EXPECT_FALSE(jk::patch::FindGameDir(library, &why)) << c.why.toStdString();
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(library.GameDir, "");
+    }
+    // A folder that is there is a game.
+    setInstallPath([&](jk::Registry &reg) { reg.writeString("Install Path", tree.mkdir("jk")); });
+    QString why = "stale";
+    EXPECT_TRUE(jk::patch::FindGameDir(library, &why));
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(library.GameDir, tree.path("jk/"));
 }
 
 TEST_F(GameDirTest, AChosenFolderThatIsGoneIsNamedWithItsValue)

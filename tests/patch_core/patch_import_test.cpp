@@ -3,9 +3,10 @@
 #include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
 #include "platform/errors.h"
-#include "platform/file_faults.h"
+#include "platform/file_trash.h"
 #include "platform/sound.h"
 #include "support/errors.h"
+#include "support/file_faults.h"
 #include "support/scoped_env.h"
 #include "support/scripted_prompter.h"
 #include "world.h"
@@ -102,7 +103,7 @@ TEST_F(ImportTest, AFailedOverwriteCopyKeepsTheEarlierPatch)
     prompter.expect("Patch Big.gob already exists. Overwrite?", BoxButton::Yes);
     jk::files::testing::failWritesAfter(9000);
     EXPECT_EQ(errorOf([&] { ImportPatch(library, prompter, source); }),
-              "Cannot write file " + tree.path("Tavrin/Big.gob"));
+              "Cannot write file " + tree.path("Tavrin/Big.gob") + ": No space left on device");
     EXPECT_EQ(tree.read("Tavrin/Big.gob"), "earlier inactive");
     EXPECT_EQ(tree.read("Tavrin/active/Big.gob"), "earlier active");
     EXPECT_EQ(tree.list("Tavrin"), (QStringList{"Big.gob", "active"})); // no temporary left behind
@@ -149,7 +150,7 @@ TEST_F(ImportTest, DeleteAsksWithTheCaptionAndRemovesTheFile)
     writePatch(tree, named(1, "Doomed", {"a.mat"}));
     writePatch(tree, named(0, "Kept", {"b.mat"}));
     library.RefreshPatchList();
-    ASSERT_EQ(library.rows()[0].caption, "Doomed");
+    ASSERT_EQ(library.Rows()[0].patch->Name, "Doomed");
 
     prompter.expect("Delete Doomed?", BoxButton::No);
     EXPECT_FALSE(DeletePatch(library, prompter, 0));
@@ -167,7 +168,7 @@ TEST_F(ImportTest, DeletionGoesToTheTrashWhereThereIsOneAndNoIsTheDefault)
     writePatch(tree, named(0, "Undo Me", {"a.mat"}));
     writePatch(tree, named(0, "Gone", {"b.mat"}));
     library.RefreshPatchList();
-    ASSERT_EQ(library.rows()[1].caption, "Undo Me");
+    ASSERT_EQ(library.Rows()[1].patch->Name, "Undo Me");
     prompter.expect("Delete Undo Me?", BoxButton::Yes);
     EXPECT_TRUE(DeletePatch(library, prompter, 1));
     EXPECT_FALSE(tree.exists("Tavrin/Undo Me.gob"));
@@ -175,11 +176,32 @@ TEST_F(ImportTest, DeletionGoesToTheTrashWhereThereIsOneAndNoIsTheDefault)
     EXPECT_EQ(prompter.shown()[0].defaultButton, BoxButton::No);
     EXPECT_EQ(prompter.shown()[0].buttons, (QList<BoxButton>{BoxButton::Yes, BoxButton::No}));
 
-    // No trash can be made below a file: the patch is deleted all the same.
+    // The note that lets a desktop put it back.
+    const QByteArray info = tree.read("data/Trash/info/Undo Me.gob.trashinfo");
+    EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=" + QFile::encodeName(tree.path("Tavrin/")).replace(" ", "%20")
+                                + "Undo%20Me.gob\nDeletionDate="))
+        << info.constData();
+
+    // No trash can be made below a file: the patch stays, and the failure says why.
     tree.write("blocked", "x");
     const jk::test::ScopedEnv noTrash("XDG_DATA_HOME", tree.path("blocked/data"));
     prompter.expect("Delete Gone?", BoxButton::Yes);
-    EXPECT_TRUE(DeletePatch(library, prompter, 0));
+    const QString gone = library.StorePath(0) + "Gone.gob";
+    try {
+        DeletePatch(library, prompter, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const jk::files::TrashError &error) {
+        EXPECT_EQ(error.message(), "Cannot move file " + gone + " to the trash: cannot make the trash folder "
+                                       + tree.path("blocked/data") + ": Not a directory");
+        EXPECT_EQ(jk::patch::forGoodQuestion(error).text,
+                  gone + " cannot be moved to the trash: cannot make the trash folder " + tree.path("blocked/data")
+                      + ": Not a directory.\nDelete it for good?");
+        EXPECT_EQ(jk::patch::forGoodQuestion(error).defaultButton, BoxButton::No);
+    }
+    EXPECT_EQ(storeContents(tree), QStringList{"0/Gone.gob"});
+    EXPECT_FALSE(tree.exists("blocked/data"));
+    // Asked and agreed elsewhere: for good.
+    jk::patch::removePatchFile(library, 0, jk::patch::Removal::ForGood);
     EXPECT_EQ(storeContents(tree), QStringList());
 }
 
@@ -187,7 +209,7 @@ TEST_F(ImportTest, FailedDeletionsAreReportedWithPathAndReason)
 {
     writePatch(tree, named(0, "Kept", {"b.mat"}));
     library.RefreshPatchList();
-    const QString path = library.storePath(0) + "Kept.gob";
+    const QString path = library.StorePath(0) + "Kept.gob";
     // Read-only: Windows will not delete it, and neither do we.
     ::chmod(QFile::encodeName(path).constData(), 0444);
     prompter.expect("Delete Kept?", BoxButton::Yes);
@@ -216,13 +238,21 @@ TEST_F(ImportTest, OnlyReadableArchivesAreImported)
     tree.mkdir("downloads");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     const QString text = tree.write("downloads/readme.gob", "not an archive");
+    const QString device = tree.path("downloads/zero.gob");
+    ASSERT_TRUE(QFile::link("/dev/zero", device));
+    // Good archives whose names the scan would never list.
+    const QString named = tree.write("downloads/active", gob("x"));
+    const QString other = tree.write("downloads/level.gob.bak", gob("x"));
     const struct {
         QString path;
         QString error;
     } cases[] = {
         {fifo, "Cannot open file " + fifo + ": not a regular file"},
-        {"/dev/zero", "Cannot open file /dev/zero: not a regular file"},
+        {device, "Cannot open file " + device + ": not a regular file"},
         {text, "Cannot read file " + text + ": the archive is damaged"},
+        {named, "Cannot import " + named + ": not a GOB patch, the name does not end in .gob"},
+        {other, "Cannot import " + other + ": not a GOB patch, the name does not end in .gob"},
+        {"/dev/zero", "Cannot import /dev/zero: not a GOB patch, the name does not end in .gob"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(errorOf([&] { ImportPatch(library, prompter, c.path); }), c.error);

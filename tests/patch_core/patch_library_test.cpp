@@ -11,18 +11,15 @@
 
 using namespace jk::test;
 using jk::patch::PatchLibrary;
-using jk::patch::PatchRow;
+using jk::patch::SortKey;
+using jk::patch::SortTexts;
+using jk::patch::ToggleResult;
 
 namespace {
 
 class LibraryTest : public ::testing::Test {
 protected:
-    LibraryTest() : library(sound)
-    {
-        library.GameDir = tree.root();
-        library.rowChanged = [this](int row) { changed.append(row); };
-        library.rowsReset = [this] { ++resets; };
-    }
+    LibraryTest() : library(sound) { library.GameDir = tree.root(); }
 
     void build(const QList<SamplePatch> &world)
     {
@@ -31,19 +28,11 @@ protected:
             writePatch(tree, sample);
     }
 
-    int rowOf(const QString &caption) const
-    {
-        for (size_t i = 0; i < library.rows().size(); ++i)
-            if (library.rows()[i].caption == caption)
-                return int(i);
-        return -1;
-    }
+    int rowOf(const QString &name) const { return rowNamed(library, name); }
 
     TempTree tree;
     jk::RecordingSoundPlayer sound;
     PatchLibrary library;
-    QList<int> changed;
-    int resets = 0;
 };
 
 struct ScanCase {
@@ -127,14 +116,11 @@ TEST_F(LibraryTest, ScansWorlds)
             writePatch(world, sample);
 
         EXPECT_EQ(lib.RefreshPatchList(), QStringList());
-        QStringList rows;
-        for (const PatchRow &row : lib.rows())
-            rows.append(describe(row));
-        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(describeRows(lib), c.rows);
         EXPECT_EQ(storeContents(world), c.disk);
         EXPECT_EQ(clicks.played, QStringList(c.clicks, "CLICK"));
-        for (const PatchRow &row : lib.rows())
-            EXPECT_EQ(lib.patchPath(*row.patch), lib.storePath(row.patch->Active) + row.patch->value("File Name"));
+        for (const jk::patch::PatchRow &row : lib.Rows())
+            EXPECT_EQ(lib.PatchPath(*row.patch), lib.StorePath(row.patch->Active) + row.patch->Value("File Name"));
     }
 }
 
@@ -154,13 +140,14 @@ TEST_F(LibraryTest, ConflictIndexAgreesWithPairwiseComparison)
     }
     build(world);
     library.RefreshPatchList();
-    const auto &rows = library.rows();
+    const auto &rows = library.Rows();
     for (size_t i = 0; i < rows.size(); ++i) {
-        QStringList expected;
+        std::vector<int> expected;
         for (size_t j = 0; j < rows.size(); ++j)
             if (j != i && PatchLibrary::PatchesShareEntry(*rows[i].patch, *rows[j].patch))
-                expected.append(rows[j].caption);
-        EXPECT_EQ(rows[i].conflicts, expected.join("; ")) << rows[i].caption.toStdString();
+                expected.push_back(int(j));
+        EXPECT_EQ(library.ConflictRows(int(i)), expected) << rows[i].patch->Name.toStdString();
+        EXPECT_EQ(library.ClashesOf(int(i)), expected) << rows[i].patch->Name.toStdString();
     }
 }
 
@@ -169,22 +156,22 @@ TEST_F(LibraryTest, UnreadableArchivesAreReportedAndTheRestListed)
     build({named(0, "Good", {"a.mat"}), named(1, "Other", {"a.mat"})});
     const QString damaged = tree.write("Tavrin/bad.gob", GobBuilder::tooShort());
     const QString folder = tree.mkdir("Tavrin/active/folder.gob");
-    const QString dangling = library.storePath(0) + "gone.gob";
+    const QString dangling = library.StorePath(0) + "gone.gob";
     ASSERT_EQ(::symlink("moved-away.gob", QFile::encodeName(dangling).constData()), 0);
     const QStringList failures = library.RefreshPatchList();
     EXPECT_EQ(failures.size(), 3) << failures.join('\n').toStdString();
     EXPECT_TRUE(failures.contains("Cannot read file " + damaged + ": the archive is damaged"));
-    EXPECT_TRUE(failures.contains("Cannot open file " + library.storePath(1) + "folder.gob: not a regular file"));
+    EXPECT_TRUE(failures.contains("Cannot open file " + library.StorePath(1) + "folder.gob: not a regular file"));
     EXPECT_TRUE(failures.contains("Cannot open file " + dangling + ": No such file or directory"));
-    // The damaged archive gets a row so it can be deleted; the folder does not.
-    EXPECT_EQ(describeRows(library), (QStringList{"0|bad.gob|Damaged|", "2|Good|Level|Other", "1|Other|Level|Good"}));
-    EXPECT_EQ(resets, 1);
+    // The damaged archive and the dangling link get rows so they can be deleted; the folder does not.
+    EXPECT_EQ(describeRows(library), (QStringList{"0|bad.gob|Damaged|", "0|gone.gob|Broken link|", "2|Good|Level|Other",
+                                                  "1|Other|Level|Good"}));
 }
 
 TEST_F(LibraryTest, MissingStoresGiveAnEmptyList)
 {
     EXPECT_EQ(library.RefreshPatchList(), QStringList());
-    EXPECT_TRUE(library.rows().empty());
+    EXPECT_TRUE(library.Rows().empty());
 }
 
 TEST_F(LibraryTest, ActivatingSwitchesOffEveryActiveClash)
@@ -194,15 +181,17 @@ TEST_F(LibraryTest, ActivatingSwitchesOffEveryActiveClash)
     library.RefreshPatchList();
     ASSERT_EQ(describeRows(library),
               (QStringList{"1|A|Level|P; Q", "1|C|Level|P", "2|P|Level|A; C; Q", "2|Q|Level|A; P"}));
-    changed.clear();
 
-    library.TogglePatch(rowOf("P"));
+    const ToggleResult done = library.TogglePatch(rowOf("P"));
     EXPECT_EQ(describeRows(library),
               (QStringList{"2|A|Level|P; Q", "2|C|Level|P", "1|P|Level|A; C; Q", "2|Q|Level|A; P"}));
     EXPECT_EQ(storeContents(tree), (QStringList{"0/A.gob", "0/C.gob", "0/Q.gob", "1/P.gob"}));
     EXPECT_EQ(sound.played, (QStringList{"CLICK", "CLICK", "CLICK"}));
-    // The toggled row comes last, so the window's Activate commands follow it.
-    EXPECT_EQ(changed, (QList<int>{rowOf("A"), rowOf("C"), rowOf("P")}));
+    // What it did: P on, A and C off first; Q keeps its mark, so its state did not change.
+    EXPECT_EQ(done.row, rowOf("P"));
+    EXPECT_TRUE(done.activated);
+    EXPECT_EQ(done.switchedOff, (std::vector<int>{rowOf("A"), rowOf("C")}));
+    EXPECT_EQ(done.changed, (std::vector<int>{rowOf("A"), rowOf("C"), rowOf("P")}));
 }
 
 TEST_F(LibraryTest, DeactivatingKeepsClashesWithOtherActiveRows)
@@ -213,109 +202,144 @@ TEST_F(LibraryTest, DeactivatingKeepsClashesWithOtherActiveRows)
     ASSERT_EQ(describeRows(library),
               (QStringList{"2|B|Level|C; D; P", "1|C|Level|B", "2|D|Level|B; P", "1|P|Level|B; D"}));
 
-    library.TogglePatch(rowOf("P"));
+    const ToggleResult done = library.TogglePatch(rowOf("P"));
     EXPECT_EQ(describeRows(library),
               (QStringList{"2|B|Level|C; D; P", "1|C|Level|B", "0|D|Level|B; P", "0|P|Level|B; D"}));
     EXPECT_EQ(storeContents(tree), (QStringList{"0/B.gob", "0/D.gob", "0/P.gob", "1/C.gob"}));
     EXPECT_EQ(sound.played, QStringList{"CLICK"});
+    EXPECT_FALSE(done.activated);
+    EXPECT_TRUE(done.switchedOff.empty());
+    EXPECT_EQ(done.changed, (std::vector<int>{rowOf("D"), rowOf("P")})) << "B still clashes with the active C";
 }
 
 TEST_F(LibraryTest, TogglingTwiceReturnsTheFile)
 {
     build({named(0, "Lone", {"x.mat"}), named(0, "Other", {"y.mat"})});
     library.RefreshPatchList();
-    library.TogglePatch(0);
+    const ToggleResult on = library.TogglePatch(0);
     EXPECT_EQ(storeContents(tree), (QStringList{"0/Other.gob", "1/Lone.gob"}));
-    EXPECT_EQ(library.rows()[0].stateImage, 1);
-    library.TogglePatch(0);
+    EXPECT_EQ(library.Rows()[0].state, jk::patch::PatchState::Active);
+    const ToggleResult off = library.TogglePatch(0);
     EXPECT_EQ(storeContents(tree), (QStringList{"0/Lone.gob", "0/Other.gob"}));
     EXPECT_EQ(describeRows(library), (QStringList{"0|Lone|Level|", "0|Other|Level|"}));
     EXPECT_EQ(sound.played.size(), 2);
-    EXPECT_EQ(changed, (QList<int>{0, 0}));
+    EXPECT_TRUE(on.activated);
+    EXPECT_FALSE(off.activated);
+    EXPECT_EQ(on.changed, std::vector<int>{0});
+    EXPECT_EQ(off.changed, std::vector<int>{0});
+    // A row that does not exist: nothing happens, and the answer says so.
+    const ToggleResult none = library.TogglePatch(2);
+    EXPECT_EQ(none.row, -1);
+    EXPECT_TRUE(none.changed.empty());
+    EXPECT_EQ(sound.played.size(), 2);
 }
 
-TEST_F(LibraryTest, AFailedMoveRescansThenReports)
+TEST_F(LibraryTest, AFailedMoveRaisesAfterWhatItDid)
 {
     build({named(0, "Gone", {"x.mat"}), named(1, "Stays", {"x.mat"})});
     library.RefreshPatchList();
-    const QString gone = library.storePath(0) + "Gone.gob";
+    const QString gone = library.StorePath(0) + "Gone.gob";
     QFile::remove(gone);
-    const int resetsBefore = resets;
     try {
         library.TogglePatch(rowOf("Gone"));
         ADD_FAILURE() << "no error";
     } catch (const jk::Error &error) {
         EXPECT_EQ(error.message(), "Cannot move file " + gone + ": No such file or directory");
     }
-    // Stays was switched off before the failing move; the list shows that.
-    EXPECT_EQ(resets, resetsBefore + 1);
-    EXPECT_EQ(describeRows(library), QStringList{"0|Stays|Level|"});
+    // Stays was switched off before the failing move; a rescan shows that.
     EXPECT_EQ(storeContents(tree), QStringList{"0/Stays.gob"});
     EXPECT_EQ(sound.played, QStringList{"CLICK"});
+    EXPECT_EQ(library.RefreshPatchList(), QStringList());
+    EXPECT_EQ(describeRows(library), QStringList{"0|Stays|Level|"});
 }
 
 TEST_F(LibraryTest, SortingKeepsTheClashesWithTheirRows)
 {
     build({named(1, "A", {"x.mat"}, "Zeta"), named(0, "B", {"x.mat"}, "Alpha"), named(0, "C", {"y.mat"}, "Mid")});
     library.RefreshPatchList();
-    library.ColumnClick(1);
+    library.SortColumn = SortKey::Type;
+    library.Sort();
     ASSERT_EQ(describeRows(library), (QStringList{"2|B|Alpha|A", "0|C|Mid|", "1|A|Zeta|B"}));
     library.TogglePatch(0);
     EXPECT_EQ(describeRows(library), (QStringList{"1|B|Alpha|A", "0|C|Mid|", "2|A|Zeta|B"}));
     EXPECT_EQ(storeContents(tree), (QStringList{"0/A.gob", "0/C.gob", "1/B.gob"}));
 }
 
-TEST_F(LibraryTest, ColumnClicksFlipOrSetTheOrder)
+TEST_F(LibraryTest, SortAnswersWhereEachRowStood)
 {
     build(
         {named(0, "b", {}, "Skin"), named(0, "A", {}, "Level"), named(0, "c", {}, "Skin"), named(0, "D", {}, "Level")});
     library.RefreshPatchList();
-    const auto captions = [this] {
+    const auto names = [this] {
         QStringList out;
-        for (const PatchRow &row : library.rows())
-            out.append(row.caption);
+        for (const jk::patch::PatchRow &row : library.Rows())
+            out.append(row.patch->Name);
         return out.join(",");
     };
-    EXPECT_EQ(captions(), "A,b,c,D");
-    library.ColumnClick(1);
-    EXPECT_EQ(captions(), "A,D,b,c");
-    library.ColumnClick(1);
-    EXPECT_TRUE(library.SortDescending);
-    EXPECT_EQ(captions(), "c,b,D,A");
-    library.ColumnClick(0);
-    EXPECT_FALSE(library.SortDescending);
-    EXPECT_EQ(library.SortColumn, 0);
-    EXPECT_EQ(captions(), "A,b,c,D");
-    EXPECT_EQ(resets, 4);
+    EXPECT_EQ(names(), "A,b,c,D");
+    const struct {
+        SortKey column;
+        bool descending;
+        const char *names;
+        std::vector<int> wasAt;
+    } steps[] = {
+        {SortKey::Type, false, "A,D,b,c", {0, 3, 1, 2}},
+        {SortKey::Type, true, "c,b,D,A", {3, 2, 1, 0}}, // names within a type descending too
+        {SortKey::Name, false, "A,b,c,D", {3, 1, 0, 2}},
+        {SortKey::Name, false, "A,b,c,D", {0, 1, 2, 3}},
+    };
+    for (const auto &step : steps) {
+        library.SortColumn = step.column;
+        library.SortDescending = step.descending;
+        EXPECT_EQ(library.Sort(), step.wasAt) << step.names;
+        EXPECT_EQ(names(), step.names);
+    }
+}
+
+TEST_F(LibraryTest, ConflictTextsKeepTheScansOrderThroughSorts)
+{
+    // Sorted by conflicts at the scan, the rows have no texts yet: name order.
+    build({named(0, "A", {"x.mat"}, "Zed"), named(0, "B", {"x.mat", "y.mat"}, "Mid"), named(0, "C", {"y.mat"}, "Abe")});
+    library.SortColumn = SortKey::Conflicts;
+    library.RefreshPatchList();
+    EXPECT_EQ(describeRows(library), (QStringList{"0|A|Zed|B", "0|B|Mid|A; C", "0|C|Abe|B"}));
+    library.Sort();
+    EXPECT_EQ(describeRows(library), (QStringList{"0|B|Mid|A; C", "0|A|Zed|B", "0|C|Abe|B"}));
+    library.SortColumn = SortKey::Type;
+    library.SortDescending = true;
+    library.Sort();
+    EXPECT_EQ(describeRows(library), (QStringList{"0|A|Zed|B", "0|B|Mid|A; C", "0|C|Abe|B"}));
+    library.SortDescending = false;
+    library.Sort();
+    EXPECT_EQ(describeRows(library), (QStringList{"0|C|Abe|B", "0|B|Mid|A; C", "0|A|Zed|B"}))
+        << "B's text still names A before C";
 }
 
 TEST(PatchListCompare, UpperCasesAsciiAndComparesBytes)
 {
-    const auto row = [](QString caption, QString type, QString conflicts) {
-        PatchRow r;
-        r.caption = caption;
-        r.type = type;
-        r.conflicts = conflicts;
-        return r;
-    };
+    const auto row = [](QString name, QString type, QString conflicts) { return SortTexts{name, type, conflicts}; };
     const struct {
         const char *label;
-        PatchRow a, b;
-        int column;
+        SortTexts a, b;
+        SortKey column;
         bool descending;
         int sign;
     } cases[] = {
-        {"names differing in ASCII case are equal", row("jedi", "", ""), row("JEDI", "", ""), 0, false, 0},
+        {"names differing in ASCII case are equal", row("jedi", "", ""), row("JEDI", "", ""), SortKey::Name, false, 0},
         {"accented letters compare by byte", row(QString::fromUtf8("\xc3\xa9"), "", ""),
-         row(QString::fromUtf8("\xc3\x89"), "", ""), 0, false, 1},
-        {"accented byte sorts after ASCII", row(QString::fromUtf8("\xc3\xa9"), "", ""), row("z", "", ""), 0, false, 1},
-        {"prefix sorts first", row("Jedi", "", ""), row("Jedi2", "", ""), 0, false, -1},
-        {"descending negates", row("a", "", ""), row("b", "", ""), 0, true, 1},
-        {"type decides first", row("a", "Skin", ""), row("b", "level", ""), 1, false, 1},
-        {"equal types fall back to the name", row("b", "SKIN", ""), row("a", "skin", ""), 1, false, 1},
-        {"fallback follows the direction", row("b", "Skin", ""), row("a", "Skin", ""), 1, true, -1},
-        {"conflicts column", row("a", "", "Zed"), row("b", "", "Abe"), 2, false, 1},
-        {"empty conflict text first", row("z", "", ""), row("a", "", "x"), 2, false, -1},
+         row(QString::fromUtf8("\xc3\x89"), "", ""), SortKey::Name, false, 1},
+        {"accented byte sorts after ASCII", row(QString::fromUtf8("\xc3\xa9"), "", ""), row("z", "", ""), SortKey::Name,
+         false, 1},
+        {"prefix sorts first", row("Jedi", "", ""), row("Jedi2", "", ""), SortKey::Name, false, -1},
+        {"descending negates", row("a", "", ""), row("b", "", ""), SortKey::Name, true, 1},
+        {"type decides first", row("a", "Skin", ""), row("b", "level", ""), SortKey::Type, false, 1},
+        {"equal types fall back to the name", row("b", "SKIN", ""), row("a", "skin", ""), SortKey::Type, false, 1},
+        {"fallback follows the direction", row("b", "Skin", ""), row("a", "Skin", ""), SortKey::Type, true, -1},
+        {"conflicts column", row("a", "", "Zed"), row("b", "", "Abe"), SortKey::Conflicts, false, 1},
+        {"empty conflict text first", row("z", "", ""), row("a", "", "x"), SortKey::Conflicts, false, -1},
+        {"conflict texts compare as joined, separator and all", row("a", "", "Ab; Z"), row("b", "", "Ab Z"),
+         SortKey::Conflicts, false, 1},
+        {"the name column ignores the others", row("a", "Z", "Z"), row("b", "A", "A"), SortKey::Name, false, -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -352,7 +376,7 @@ TEST_F(LibraryTest, StoreCreationFailsWithoutTheGameFolder)
         library.CreateStores();
         ADD_FAILURE() << "no error";
     } catch (const jk::Error &error) {
-        EXPECT_EQ(error.message(), "Cannot create folder " + library.storePath(0) + ": the game folder "
+        EXPECT_EQ(error.message(), "Cannot create folder " + library.StorePath(0) + ": the game folder "
                                        + tree.path("no/such/game/") + " does not exist (given by --game)");
     }
     // A file where the store should be: the folder and the system's reason.
@@ -362,21 +386,22 @@ TEST_F(LibraryTest, StoreCreationFailsWithoutTheGameFolder)
         library.CreateStores();
         ADD_FAILURE() << "no error";
     } catch (const jk::Error &error) {
-        EXPECT_EQ(error.message(), "Cannot create folder " + library.storePath(0) + ": File exists");
+        EXPECT_EQ(error.message(), "Cannot create folder " + library.StorePath(0) + ": File exists");
     }
 }
 
-TEST_F(LibraryTest, WithoutGameDirTheCurrentFolderIsUsed)
+TEST_F(LibraryTest, WithoutGameDirNoStoreIsCreatedInTheCurrentFolder)
 {
     jk::test::CurrentFolder restore;
     ASSERT_TRUE(QDir::setCurrent(tree.root()));
     library.GameDir.clear();
-    library.CreateStores();
-    writePatch(tree, named(0, "Here", {"x.mat"}));
-    library.RefreshPatchList();
-    library.TogglePatch(0);
-    EXPECT_EQ(storeContents(tree), QStringList{"1/Here.gob"});
-    EXPECT_EQ(describeRows(library), QStringList{"1|Here|Level|"});
+    try {
+        library.CreateStores();
+        ADD_FAILURE() << "no error";
+    } catch (const jk::Error &error) {
+        EXPECT_EQ(error.message(), "Cannot create the stores: no game folder is known");
+    }
+    EXPECT_EQ(tree.list(), QStringList());
 }
 
 } // namespace

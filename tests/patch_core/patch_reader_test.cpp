@@ -267,14 +267,14 @@ TEST(PatchProperties, LookupAndSetFollowTheFirstMatchingKey)
 {
     TPatch patch;
     patch.Properties = {"Info", "type=Level", "TYPE=Second", "Type =Spaced", "Name=a=b"};
-    EXPECT_EQ(patch.value("Type"), "Level");
-    EXPECT_EQ(patch.value("Name"), "a=b");
-    EXPECT_EQ(patch.value("Info"), "");
-    EXPECT_FALSE(patch.hasKey("Info"));
-    EXPECT_TRUE(patch.hasKey("Type "));
+    EXPECT_EQ(patch.Value("Type"), "Level");
+    EXPECT_EQ(patch.Value("Name"), "a=b");
+    EXPECT_EQ(patch.Value("Info"), "");
+    EXPECT_FALSE(patch.HasKey("Info"));
+    EXPECT_TRUE(patch.HasKey("Type "));
 
-    patch.setValue("Type", "Skin");
-    patch.setValue("Author", "me");
+    patch.SetValue("Type", "Skin");
+    patch.SetValue("Author", "me");
     EXPECT_EQ(patch.Properties,
               (QStringList{"Info", "Type=Skin", "TYPE=Second", "Type =Spaced", "Name=a=b", "Author=me"}));
 }
@@ -291,7 +291,7 @@ TEST(GobWriter, WrittenArchivesReadBack)
     patch.LoadFromFile(path);
     EXPECT_EQ(patch.Name, "Made");
     EXPECT_EQ(patch.Files, (QStringList{"cog\\door.cog", QString::fromUtf8("caf\xc3\xa9.mat"), QString(128, u'q')}));
-    EXPECT_EQ(patch.value("Type"), "Level");
+    EXPECT_EQ(patch.Value("Type"), "Level");
 }
 
 TEST(GobWriter, RejectsNamesTheFormatCannotHold)

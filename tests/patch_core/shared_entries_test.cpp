@@ -1,8 +1,8 @@
 // Which entries clashing patches share: the conflict index, the library's
-// rows over it, and the texts made from them.
+// rows over it, and what the properties dialog marks.
 
+#include "patchmgr/core/active_clashes.h"
 #include "patchmgr/core/conflict_index.h"
-#include "patchmgr/core/conflict_report.h"
 #include "patchmgr/core/patch_library.h"
 #include "platform/sound.h"
 #include "world.h"
@@ -23,7 +23,7 @@ struct SharedCase {
     const char *label;
     QList<SamplePatch> world;
     QString row;       // caption of the row asked about
-    QStringList lines; // "CAPTION\tENTRY" as sharedEntryLines gives them
+    QStringList lines; // "NAME\tENTRY": clashing rows in list order, the row's entries in archive order
 };
 
 std::vector<SharedCase> sharedCases()
@@ -61,12 +61,20 @@ std::vector<SharedCase> sharedCases()
     };
 }
 
-int rowOf(const PatchLibrary &library, const QString &caption)
+int rowOf(const PatchLibrary &library, const QString &name)
 {
-    for (size_t i = 0; i < library.rows().size(); ++i)
-        if (library.rows()[i].caption == caption)
-            return int(i);
-    return -1;
+    return rowNamed(library, name);
+}
+
+// The library's shared entries of `row`, one "NAME\tENTRY" line each.
+QStringList sharedLines(const PatchLibrary &library, int row)
+{
+    QStringList lines;
+    const EntryNames &files = library.Rows()[size_t(row)].patch->Files;
+    for (const ConflictIndex::Shared &shared : library.SharedEntries(row))
+        for (int entry : shared.entries)
+            lines.append(library.Rows()[size_t(shared.other)].patch->Name + '\t' + files.at(entry));
+    return lines;
 }
 
 TEST(SharedEntries, SmallWorlds)
@@ -82,17 +90,17 @@ TEST(SharedEntries, SmallWorlds)
             writePatch(tree, sample);
         ASSERT_EQ(library.RefreshPatchList(), QStringList());
 
-        EXPECT_EQ(jk::patch::sharedEntryLines(library, rowOf(library, c.row)), c.lines);
+        EXPECT_EQ(sharedLines(library, rowOf(library, c.row)), c.lines);
 
         // A sort moves the rows, not what they share: the clashing rows come
         // in the new order, each row's entries still in archive order.
-        library.ColumnClick(0);
-        ASSERT_TRUE(library.SortDescending);
+        library.SortDescending = true;
+        library.Sort();
         QStringList reversed = c.lines;
         std::stable_sort(reversed.begin(), reversed.end(), [](const QString &a, const QString &b) {
             return a.section(u'\t', 0, 0) > b.section(u'\t', 0, 0);
         });
-        EXPECT_EQ(jk::patch::sharedEntryLines(library, rowOf(library, c.row)), reversed);
+        EXPECT_EQ(sharedLines(library, rowOf(library, c.row)), reversed);
     }
 }
 
@@ -166,7 +174,7 @@ TEST(SharedEntries, NamesWithEqualHashesAreToldApart)
     EXPECT_EQ(index.sharedEntries(2)[1].entries, std::vector<int>{0});
 }
 
-TEST(SharedEntries, ToolTipNamesTenEntriesPerPatchThenCounts)
+TEST(SharedEntries, ActiveClashesMarkTheEntriesAnActiveRowHolds)
 {
     TempTree tree;
     jk::RecordingSoundPlayer sound;
@@ -183,16 +191,16 @@ TEST(SharedEntries, ToolTipNamesTenEntriesPerPatchThenCounts)
     writePatch(tree, named(0, "Alone", {"alone.mat"}));
     ASSERT_EQ(library.RefreshPatchList(), QStringList());
 
-    EXPECT_EQ(jk::patch::conflictToolTip(library, rowOf(library, "Big")),
-              "Copy: e0.mat, e1.mat, e2.mat, e3.mat, e4.mat, e5.mat, e6.mat, e7.mat, e8.mat, e9.mat and 3 more\n"
-              "One: e12.mat\n"
-              "Ten: e3.mat, e4.mat, e5.mat, e6.mat, e7.mat, e8.mat, e9.mat, e10.mat, e11.mat, e12.mat");
-    EXPECT_EQ(jk::patch::conflictToolTip(library, rowOf(library, "One")), "Big: E12.MAT\nCopy: E12.MAT\nTen: E12.MAT");
-    EXPECT_EQ(jk::patch::conflictToolTip(library, rowOf(library, "Alone")), "");
-
     // Marks go to the entries an active row holds: Copy is active, Big is not.
-    const std::vector<QStringList> marks = jk::patch::activeClashesByEntry(library, rowOf(library, "One"));
-    EXPECT_EQ(marks, (std::vector<QStringList>{{"Copy"}, {}}));
+    EXPECT_EQ(jk::patch::activeClashesByEntry(library, rowOf(library, "One")),
+              (std::vector<QStringList>{{"Copy"}, {}}));
+    const std::vector<QStringList> big = jk::patch::activeClashesByEntry(library, rowOf(library, "Big"));
+    ASSERT_EQ(big.size(), 13u);
+    EXPECT_EQ(big.front(), QStringList{"Copy"});
+    EXPECT_EQ(big.back(), QStringList{"Copy"});
+    EXPECT_EQ(jk::patch::activeClashesByEntry(library, rowOf(library, "Copy")), std::vector<QStringList>(13))
+        << "the active row itself clashes only with inactive ones";
+    EXPECT_TRUE(jk::patch::activeClashesByEntry(library, 99).empty());
 }
 
 } // namespace

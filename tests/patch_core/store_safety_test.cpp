@@ -4,9 +4,9 @@
 #include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
 #include "platform/errors.h"
-#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/sound.h"
+#include "support/file_faults.h"
 #include "support/gob_builder.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_tree.h"
@@ -165,7 +165,7 @@ TEST_F(OddEntries, AFifoInAStoreIsReportedAndSkipped)
     const QString fifo = tree.path("Tavrin/active/x.gob");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     EXPECT_EQ(library.RefreshPatchList(),
-              QStringList{"Cannot open file " + library.storePath(1) + "x.gob: not a regular file"});
+              QStringList{"Cannot open file " + library.StorePath(1) + "x.gob: not a regular file"});
     EXPECT_EQ(describeRows(library), QStringList{"0|Fine|Level|"});
     // Toggling and deleting the other patch never touch the FIFO.
     library.TogglePatch(0);
@@ -180,7 +180,7 @@ TEST_F(OddEntries, AnUnreadableStoreIsAnErrorAndTheOtherStoreIsListed)
     ASSERT_TRUE(QFile::link(tree.path("Tavrin/active"), tree.path("Tavrin/active")));
     const QStringList failures = library.RefreshPatchList();
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures[0].startsWith("Cannot read folder " + library.storePath(1) + ": "))
+    EXPECT_TRUE(failures[0].startsWith("Cannot read folder " + library.StorePath(1) + ": "))
         << failures[0].toStdString();
     EXPECT_EQ(describeRows(library), QStringList{"0|Fine|Level|"});
 }
@@ -195,13 +195,13 @@ TEST_F(OddEntries, AMoveNeverReplacesAnotherPatchOfTheSameName)
     const QByteArray inactive = tree.read("Tavrin/Same.gob");
     library.RefreshPatchList();
     int row = 0;
-    while (library.rows()[size_t(row)].caption != "Other")
+    while (library.Rows()[size_t(row)].patch->Name != "Other")
         ++row;
     try {
         library.TogglePatch(row);
         ADD_FAILURE() << "no error";
     } catch (const jk::Error &error) {
-        EXPECT_EQ(error.message(), "Cannot move file " + library.storePath(0) + "Same.gob: " + library.storePath(1)
+        EXPECT_EQ(error.message(), "Cannot move file " + library.StorePath(0) + "Same.gob: " + library.StorePath(1)
                                        + "Same.gob already holds a file of that name");
     }
     EXPECT_EQ(tree.read("Tavrin/active/Same.gob"), active);
@@ -216,7 +216,7 @@ TEST_F(OddEntries, AScanSwitchOffThatWouldReplaceAnotherPatchLeavesItActive)
     writePatch(tree, named(1, "Beta", {"A.MAT"}));
     writePatch(tree, {0, "Beta.gob", {"z.mat"}, "Name=Zeta\r\n"});
     const QStringList failures = library.RefreshPatchList();
-    EXPECT_EQ(failures, QStringList{"Cannot move file " + library.storePath(1) + "Beta.gob: " + library.storePath(0)
+    EXPECT_EQ(failures, QStringList{"Cannot move file " + library.StorePath(1) + "Beta.gob: " + library.StorePath(0)
                                     + "Beta.gob already holds a file of that name"});
     EXPECT_EQ(describeRows(library), (QStringList{"1|Alpha|Level|Beta", "1|Beta|Level|Alpha", "0|Zeta|Unknown|"}));
     EXPECT_EQ(storeContents(tree), (QStringList{"0/Beta.gob", "1/Alpha.gob", "1/Beta.gob"}));
@@ -231,8 +231,8 @@ TEST_F(OddEntries, ANameThatIsNotUtf8IsListedMovedAndDeleted)
     ASSERT_EQ(::write(fd, raw.constData(), size_t(raw.size())), raw.size());
     ::close(fd);
     EXPECT_TRUE(library.RefreshPatchList().isEmpty());
-    ASSERT_EQ(library.rows().size(), 1u);
-    EXPECT_EQ(library.rows()[0].caption, QString("lat") + QChar::ReplacementCharacter);
+    ASSERT_EQ(library.Rows().size(), 1u);
+    EXPECT_EQ(library.Rows()[0].patch->Name, QString("lat") + QChar::ReplacementCharacter);
     library.TogglePatch(0);
     struct stat st;
     EXPECT_EQ(::stat((QFile::encodeName(tree.path("Tavrin/active/")) + "lat\xe9.gob").constData(), &st), 0);

@@ -42,18 +42,33 @@ inline SamplePatch named(int store, const QString &caption, QList<QByteArray> en
             "Name=" + toWindows1252(caption) + "\r\nType=" + type + "\r\n"};
 }
 
-// One row as "state|caption|type|conflicts".
-inline QString describe(const patch::PatchRow &row)
+// One row as "state|name|type|conflicts": state 0 inactive, 1 active, 2
+// clashing; the names the row clashes with as the conflict pass found them.
+inline QString describe(const patch::PatchLibrary &library, int row)
 {
-    return QStringLiteral("%1|%2|%3|%4").arg(row.stateImage).arg(row.caption, row.type, row.conflicts);
+    const patch::PatchRow &r = library.Rows()[size_t(row)];
+    const int state = r.state == patch::PatchState::Active ? 1 : r.state == patch::PatchState::Clashing ? 2 : 0;
+    QStringList conflicts;
+    for (int other : library.ConflictRows(row))
+        conflicts.append(library.Rows()[size_t(other)].patch->Name);
+    return QStringLiteral("%1|%2|%3|%4").arg(state).arg(r.patch->Name, r.patch->Value("Type"), conflicts.join("; "));
 }
 
 inline QStringList describeRows(const patch::PatchLibrary &library)
 {
     QStringList lines;
-    for (const patch::PatchRow &row : library.rows())
-        lines.append(describe(row));
+    for (int row = 0; row < int(library.Rows().size()); ++row)
+        lines.append(describe(library, row));
     return lines;
+}
+
+// The row whose patch has that Name; -1 when none.
+inline int rowNamed(const patch::PatchLibrary &library, const QString &name)
+{
+    for (size_t i = 0; i < library.Rows().size(); ++i)
+        if (library.Rows()[i].patch->Name == name)
+            return int(i);
+    return -1;
 }
 
 // The .gob files of both stores, each as "store/file", sorted.

@@ -19,13 +19,11 @@
 
 namespace {
 
-using jk::tavrin::TForm1;
+using jk::tavrin::MainWindow;
 using jk::tavrin::TPropertyForm;
 
 class ConflictViewTest : public jk::test::TavrinWindowTest {
 protected:
-    ConflictViewTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
-
     // Hub clashes with On (active, on two entries) and Off (inactive, on one).
     void hubWorld()
     {
@@ -35,50 +33,17 @@ protected:
         world.patch(0, QStringLiteral("solo.gob"), "Solo", "Cheat", {"solo.cog"});
     }
 
-    std::unique_ptr<TForm1> open()
-    {
-        auto form = std::make_unique<TForm1>(prompter, sound, shell);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        return form;
-    }
-
-    static int rowOf(const TForm1 &form, const QString &caption)
-    {
-        for (int i = 0; i < form.PatchList->topLevelItemCount(); ++i)
-            if (form.PatchList->topLevelItem(i)->text(0) == caption)
-                return i;
-        return -1;
-    }
-
     static QString tip(const QString &plain) { return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNoWrap); }
 };
 
-TEST_F(ConflictViewTest, ConflictCellToolTipNamesTheSharedEntries)
+TEST_F(ConflictViewTest, HoveringTheConflictCellShowsTheSharedEntries)
 {
     hubWorld();
     auto form = open();
-    const struct {
-        QString caption;
-        QVariant tooltip; // invalid: no tooltip
-    } cases[] = {
-        {"Hub", tip("Off: cog\\B.COG\nOn: a.mat, d.mat")},
-        {"On", tip("Hub: A.MAT, D.MAT")},
-        {"Off", tip("Hub: COG\\b.cog")},
-        {"Solo", QVariant()},
-    };
-    const QAbstractItemModel *model = form->PatchList->model();
-    for (const auto &c : cases) {
-        const int row = rowOf(*form, c.caption);
-        ASSERT_GE(row, 0) << c.caption.toStdString();
-        EXPECT_EQ(model->data(model->index(row, 2), Qt::ToolTipRole), c.tooltip) << c.caption.toStdString();
-        EXPECT_FALSE(model->data(model->index(row, 0), Qt::ToolTipRole).isValid());
-    }
-
-    // Hovering the cell shows it.
-    const QRect cell = form->PatchList->visualRect(model->index(rowOf(*form, "Hub"), 2));
-    QHelpEvent hover(QEvent::ToolTip, cell.center(), form->PatchList->viewport()->mapToGlobal(cell.center()));
-    QCoreApplication::sendEvent(form->PatchList->viewport(), &hover);
+    // The texts are the model's (its tests hold the cases); the hover shows them.
+    const QRect cell = form->patchList->visualRect(this->cell(*form, rowOf(*form, "Hub"), 2));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), form->patchList->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(form->patchList->viewport(), &hover);
     ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), tip("Off: cog\\B.COG\nOn: a.mat, d.mat"));
     QToolTip::hideText();
@@ -90,7 +55,7 @@ TEST_F(ConflictViewTest, PropertiesMarkOnlyEntriesAnActivePatchHolds)
     auto form = open();
     TPropertyForm dialog(form.get());
     form->setPropertyForm(&dialog);
-    const QRect listGeometry = dialog.FileListBox->geometry();
+    const QRect listGeometry = dialog.fileList->geometry();
 
     struct Shown {
         QStringList names, tips;
@@ -99,19 +64,18 @@ TEST_F(ConflictViewTest, PropertiesMarkOnlyEntriesAnActivePatchHolds)
     };
     const auto showRow = [&](const QString &caption) {
         Shown shown;
-        const int row = rowOf(*form, caption);
-        form->PatchList->setCurrentItem(form->PatchList->topLevelItem(row));
+        select(*form, rowOf(*form, caption));
         QTimer::singleShot(0, &dialog, [&] {
-            for (int i = 0; i < dialog.FileListBox->count(); ++i) {
-                const QListWidgetItem *item = dialog.FileListBox->item(i);
+            for (int i = 0; i < dialog.fileList->count(); ++i) {
+                const QListWidgetItem *item = dialog.fileList->item(i);
                 shown.names.append(item->text());
                 shown.tips.append(item->toolTip());
                 shown.marked.append(item->foreground().color() == TPropertyForm::ClashColour);
             }
-            shown.geometry = dialog.FileListBox->geometry();
+            shown.geometry = dialog.fileList->geometry();
             dialog.accept();
         });
-        form->Properties2Click();
+        form->showSelectedProperties();
         return shown;
     };
 

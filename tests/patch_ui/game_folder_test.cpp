@@ -20,7 +20,7 @@
 
 namespace {
 
-using jk::tavrin::TForm1;
+using jk::tavrin::MainWindow;
 
 class GameFolderTest : public ::testing::Test {
 protected:
@@ -31,9 +31,9 @@ protected:
     }
     ~GameFolderTest() override { QDir::setCurrent(previous); }
 
-    std::unique_ptr<TForm1> open()
+    std::unique_ptr<MainWindow> open()
     {
-        auto form = std::make_unique<TForm1>(prompter, sound, shell);
+        auto form = std::make_unique<MainWindow>(prompter, sound, shell);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;
@@ -68,8 +68,8 @@ TEST_F(GameFolderTest, NoGameAsksForTheFolderAndKeepsTheChoice)
     prompter.expectFiles(QStringList{game});
     {
         auto form = open();
-        ASSERT_EQ(form->PatchList->topLevelItemCount(), 1);
-        EXPECT_EQ(form->PatchList->topLevelItem(0)->text(0), "Azure");
+        ASSERT_EQ(form->model().rowCount(), 1);
+        EXPECT_EQ(form->model().index(0, 0).data().toString(), "Azure");
         ASSERT_EQ(prompter.dialogs().size(), 1);
         EXPECT_EQ(prompter.dialogs()[0].title, "Choose the folder that holds jk.exe");
         EXPECT_TRUE(prompter.dialogs()[0].chooseFolder);
@@ -79,10 +79,36 @@ TEST_F(GameFolderTest, NoGameAsksForTheFolderAndKeepsTheChoice)
 
     // The next start asks nothing: the choice is kept.
     auto again = open();
-    EXPECT_EQ(again->PatchList->topLevelItemCount(), 1);
+    EXPECT_EQ(again->model().rowCount(), 1);
     EXPECT_EQ(prompter.pending(), 0);
     EXPECT_EQ(prompter.shown().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("started-here/Tavrin"))));
+}
+
+TEST_F(GameFolderTest, AKeyWithoutAUsableInstallPathAsksForTheFolderToo)
+{
+    const struct {
+        QString value;
+        QString text;
+    } cases[] = {
+        {"", "The game folder was not found: the game's registry key has no \"Install Path\", or an empty one."},
+        {tree.path("gone"), "The game folder was not found: the game folder " + tree.path("gone/")
+                                + " does not exist (\"Install Path\" of the game's registry key)."},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        {
+            jk::Registry reg(jk::RootKey::LocalMachine);
+            ASSERT_TRUE(reg.openKey(jk::patch::GameRegistryKey, true));
+            reg.writeString(QStringLiteral("Install Path"), c.value);
+        }
+        prompter.expect(c.text);
+        prompter.expectFiles(std::nullopt);
+        auto form = open();
+        EXPECT_EQ(form->model().rowCount(), 0);
+        EXPECT_EQ(prompter.dialogs().size(), i + 1); // the chooser, cancelled
+        EXPECT_TRUE(tree.list(QStringLiteral("started-here")).isEmpty()) << c.value.toStdString();
+    }
 }
 
 TEST_F(GameFolderTest, CancelledChoiceCreatesNothingAndTheMenuAsksAgain)
@@ -90,9 +116,9 @@ TEST_F(GameFolderTest, CancelledChoiceCreatesNothingAndTheMenuAsksAgain)
     prompter.expect(QStringLiteral("The game folder was not found."));
     prompter.expectFiles(std::nullopt);
     auto form = open();
-    EXPECT_EQ(form->PatchList->topLevelItemCount(), 0);
+    EXPECT_EQ(form->model().rowCount(), 0);
     prompter.expectFiles(std::nullopt);
-    form->Refresh1->trigger(); // asks again, cancelled again
+    form->refreshAction->trigger(); // asks again, cancelled again
     EXPECT_EQ(prompter.dialogs().size(), 2);
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("started-here/Tavrin"))));
     EXPECT_EQ(storedGameDir(), "");
@@ -101,11 +127,11 @@ TEST_F(GameFolderTest, CancelledChoiceCreatesNothingAndTheMenuAsksAgain)
     prompter.expectFiles(QStringList{game});
     bool inFileMenu = false;
     for (QAction *menu : form->menuBar()->actions())
-        if (menu->text() == QLatin1String("&File") && menu->menu()->actions().contains(form->GameFolder1))
+        if (menu->text() == QLatin1String("&File") && menu->menu()->actions().contains(form->gameFolderAction))
             inFileMenu = true;
     EXPECT_TRUE(inFileMenu);
-    EXPECT_EQ(form->GameFolder1->text(), "&Game Folder...");
-    form->GameFolder1->trigger();
+    EXPECT_EQ(form->gameFolderAction->text(), "&Game Folder...");
+    form->gameFolderAction->trigger();
     EXPECT_EQ(storedGameDir(), game);
     EXPECT_TRUE(QFileInfo(game + QStringLiteral("/Tavrin/active")).isDir());
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("started-here/Tavrin"))));

@@ -16,12 +16,10 @@
 
 namespace {
 
-using jk::tavrin::TForm1;
+using jk::tavrin::MainWindow;
 
 class MainWindowTest : public jk::test::TavrinWindowTest {
 protected:
-    void SetUp() override { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
-
     // Three patches: Alpha (active, clashes with Beta), Beta, Gamma.
     void threePatches()
     {
@@ -30,78 +28,31 @@ protected:
         world.patch(0, QStringLiteral("gamma.gob"), "Gamma", "Cheat", {"gamma.cog"});
     }
 
-    std::unique_ptr<TForm1> open()
+    static int stateImage(const MainWindow &form, int row)
     {
-        auto form = std::make_unique<TForm1>(prompter, sound, shell);
-        form->show();
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        return form;
-    }
-
-    static QStringList column(const TForm1 &form, int col)
-    {
-        QStringList texts;
-        for (int i = 0; i < form.PatchList->topLevelItemCount(); ++i)
-            texts << form.PatchList->topLevelItem(i)->text(col);
-        return texts;
-    }
-
-    static void select(TForm1 &form, int row)
-    {
-        QTreeWidgetItem *item = form.PatchList->topLevelItem(row);
-        form.PatchList->setCurrentItem(item);
-        item->setSelected(true);
-    }
-
-    static QPoint rowCentre(TForm1 &form, int row)
-    {
-        return form.PatchList->visualItemRect(form.PatchList->topLevelItem(row)).center();
-    }
-
-    static void clickHeader(TForm1 &form, int section)
-    {
-        QHeaderView *header = form.PatchList->header();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+        return cell(form, row).data(jk::tavrin::PatchListModel::StateImageRole).toInt();
     }
 };
 
-TEST_F(MainWindowTest, StartUpListsPatchesWithTypesStatesAndConflicts)
+TEST_F(MainWindowTest, StartUpListsThePatchesInItsModel)
 {
     threePatches();
     auto form = open();
     EXPECT_EQ(form->windowTitle(), "Tavrin");
+    // What the rows hold is the model's; the list shows that model, scanned.
+    EXPECT_EQ(form->patchList->model(), &form->model());
     EXPECT_EQ(column(*form, 0), (QStringList{"Alpha", "Beta", "Gamma"}));
-    EXPECT_EQ(column(*form, 1), (QStringList{"Weapon", "Level", "Cheat"}));
-    EXPECT_EQ(column(*form, 2), (QStringList{"Beta", "Alpha", ""}));
-    const auto &rows = form->library().rows();
-    EXPECT_EQ(rows[0].stateImage, 1);
-    EXPECT_EQ(rows[1].stateImage, 2);
-    EXPECT_EQ(rows[2].stateImage, 0);
-    EXPECT_EQ(form->PatchList->header()->sectionSize(0), 105);
+    EXPECT_EQ(form->patchList->header()->sectionSize(0), 105);
+    EXPECT_EQ(form->patchList->header()->sectionSize(1), 65);
     // "Conflicts With" starts at 180 and takes the rest of the list's width.
-    EXPECT_GE(form->PatchList->header()->sectionSize(2), 180);
-    EXPECT_EQ(form->PatchList->header()->length(), form->PatchList->viewport()->width());
+    EXPECT_GE(form->patchList->header()->sectionSize(2), 180);
+    EXPECT_EQ(form->patchList->header()->length(), form->patchList->viewport()->width());
     EXPECT_EQ(form->selectedRow(), -1);
     for (int image = 0; image < 7; ++image)
         EXPECT_EQ(jk::tavrin::imageListIcon(image).pixmap(16, 16).size(), QSize(16, 16)) << image;
-    EXPECT_FALSE(form->PatchList->topLevelItem(0)->icon(0).isNull());
+    EXPECT_FALSE(cell(*form, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(form->patchList->iconSize(), QSize(16, 16));
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/sounds/CLICK.wav")));
-}
-
-TEST_F(MainWindowTest, HeaderClicksSortByTypeBothWaysThenByName)
-{
-    world.patch(0, QStringLiteral("b.gob"), "Bravo", "Level", {"b1"});
-    world.patch(0, QStringLiteral("a.gob"), "alpha", "Level", {"a1"});
-    world.patch(0, QStringLiteral("c.gob"), "Charlie", "Cheat", {"c1"});
-    auto form = open();
-    clickHeader(*form, 1);
-    EXPECT_EQ(column(*form, 0), (QStringList{"Charlie", "alpha", "Bravo"}));
-    clickHeader(*form, 1);
-    EXPECT_EQ(column(*form, 0), (QStringList{"Bravo", "alpha", "Charlie"}));
-    clickHeader(*form, 0);
-    EXPECT_EQ(column(*form, 0), (QStringList{"alpha", "Bravo", "Charlie"}));
 }
 
 TEST_F(MainWindowTest, SortKeepsTheSelectedPatchSelected)
@@ -110,8 +61,10 @@ TEST_F(MainWindowTest, SortKeepsTheSelectedPatchSelected)
     auto form = open();
     select(*form, 2);      // Gamma
     clickHeader(*form, 1); // Cheat, Level, Weapon
-    ASSERT_GE(form->selectedRow(), 0);
-    EXPECT_EQ(form->PatchList->topLevelItem(form->selectedRow())->text(0), "Gamma");
+    EXPECT_EQ(column(*form, 0), (QStringList{"Gamma", "Beta", "Alpha"}));
+    EXPECT_EQ(selectedCaption(*form), "Gamma");
+    EXPECT_EQ(form->patchList->currentIndex().row(), 0);
+    EXPECT_EQ(form->activateAction->text(), "&Activate") << "the commands still follow Gamma";
 }
 
 TEST_F(MainWindowTest, SelectionSetsActivateCaptionsAndButton)
@@ -119,28 +72,27 @@ TEST_F(MainWindowTest, SelectionSetsActivateCaptionsAndButton)
     threePatches();
     auto form = open();
     select(*form, 0);
-    EXPECT_EQ(form->Activate1->text(), "De&activate");
-    EXPECT_EQ(form->Activate2->text(), "De&activate");
-    EXPECT_TRUE(form->ActivateButton->isChecked());
+    EXPECT_EQ(form->activateAction->text(), "De&activate");
+    EXPECT_EQ(form->contextActivateAction->text(), "De&activate");
+    EXPECT_TRUE(form->activateButton->isChecked());
     select(*form, 2);
-    EXPECT_EQ(form->Activate1->text(), "&Activate");
-    EXPECT_EQ(form->Activate2->text(), "&Activate");
-    EXPECT_FALSE(form->ActivateButton->isChecked());
+    EXPECT_EQ(form->activateAction->text(), "&Activate");
+    EXPECT_EQ(form->contextActivateAction->text(), "&Activate");
+    EXPECT_FALSE(form->activateButton->isChecked());
 }
 
 TEST_F(MainWindowTest, DoubleClickActivatesAndSwitchesOffTheClash)
 {
     threePatches();
     auto form = open();
-    QTest::mouseDClick(form->PatchList->viewport(), Qt::LeftButton, {}, rowCentre(*form, 1)); // Beta
+    QTest::mouseDClick(form->patchList->viewport(), Qt::LeftButton, {}, rowCentre(*form, 1)); // Beta
     EXPECT_TRUE(world.inStore(1, QStringLiteral("beta.gob")));
     EXPECT_TRUE(world.inStore(0, QStringLiteral("alpha.gob")));
     EXPECT_EQ(sound.played, (QStringList{"CLICK", "CLICK"}));
-    const auto &rows = form->library().rows();
-    EXPECT_EQ(rows[0].stateImage, 2);
-    EXPECT_EQ(rows[1].stateImage, 1);
-    EXPECT_EQ(form->Activate1->text(), "De&activate");
-    EXPECT_TRUE(form->ActivateButton->isChecked());
+    EXPECT_EQ(stateImage(*form, 0), 2);
+    EXPECT_EQ(stateImage(*form, 1), 1);
+    EXPECT_EQ(form->activateAction->text(), "De&activate");
+    EXPECT_TRUE(form->activateButton->isChecked());
 }
 
 TEST_F(MainWindowTest, F2AndTheButtonToggleTheSelectedRow)
@@ -148,12 +100,12 @@ TEST_F(MainWindowTest, F2AndTheButtonToggleTheSelectedRow)
     threePatches();
     auto form = open();
     select(*form, 2); // Gamma, inactive
-    form->PatchList->setFocus();
-    QTest::keyClick(form->PatchList, Qt::Key_F2);
+    form->patchList->setFocus();
+    QTest::keyClick(form->patchList, Qt::Key_F2);
     EXPECT_TRUE(world.inStore(1, QStringLiteral("gamma.gob")));
-    QTest::mouseClick(form->ActivateButton, Qt::LeftButton);
+    QTest::mouseClick(form->activateButton, Qt::LeftButton);
     EXPECT_TRUE(world.inStore(0, QStringLiteral("gamma.gob")));
-    EXPECT_FALSE(form->ActivateButton->isChecked());
+    EXPECT_FALSE(form->activateButton->isChecked());
     EXPECT_EQ(sound.played.size(), 2);
 }
 
@@ -161,16 +113,16 @@ TEST_F(MainWindowTest, CommandsWithoutASelectedRowDoNothing)
 {
     threePatches();
     auto form = open();
-    form->PatchList->setFocus();
-    QTest::keyClick(form->PatchList, Qt::Key_F2);
-    const QRect last = form->PatchList->visualItemRect(form->PatchList->topLevelItem(2));
-    QTest::mouseDClick(form->PatchList->viewport(), Qt::LeftButton, {}, QPoint(20, last.bottom() + 40));
+    form->patchList->setFocus();
+    QTest::keyClick(form->patchList, Qt::Key_F2);
+    const QRect last = form->patchList->visualRect(cell(*form, 2));
+    QTest::mouseDClick(form->patchList->viewport(), Qt::LeftButton, {}, QPoint(20, last.bottom() + 40));
     // The button shows the row that changed last; a click without a selection leaves it so.
-    const bool down = form->ActivateButton->isChecked();
-    QTest::mouseClick(form->ActivateButton, Qt::LeftButton);
+    const bool down = form->activateButton->isChecked();
+    QTest::mouseClick(form->activateButton, Qt::LeftButton);
     EXPECT_TRUE(sound.played.isEmpty());
     EXPECT_TRUE(world.inStore(1, QStringLiteral("alpha.gob")));
-    EXPECT_EQ(form->ActivateButton->isChecked(), down);
+    EXPECT_EQ(form->activateButton->isChecked(), down);
 }
 
 TEST_F(MainWindowTest, UnreadableArchivesAreNamedInOneBoxAndTheRestListed)
@@ -183,6 +135,7 @@ TEST_F(MainWindowTest, UnreadableArchivesAreNamedInOneBoxAndTheRestListed)
     // The damaged archive keeps a row under its file name, so it can be removed.
     EXPECT_EQ(column(*form, 0), (QStringList{"Alpha", "Beta", "broken.gob", "Gamma"}));
     EXPECT_EQ(column(*form, 1)[2], "Damaged");
+    EXPECT_EQ(prompter.pending(), 0);
 }
 
 TEST_F(MainWindowTest, StartUpFailureShowsTheErrorAndKeepsTheWindow)
@@ -197,7 +150,7 @@ TEST_F(MainWindowTest, StartUpFailureShowsTheErrorAndKeepsTheWindow)
     prompter.expect(QStringLiteral("Invalid data type for 'Install Path'"));
     auto form = open();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->PatchList->topLevelItemCount(), 0);
+    EXPECT_EQ(form->model().rowCount(), 0);
     ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_EQ(prompter.shown()[0].caption, "Tavrin");
     EXPECT_EQ(prompter.shown()[0].icon, jk::BoxIcon::Error);
@@ -206,23 +159,23 @@ TEST_F(MainWindowTest, StartUpFailureShowsTheErrorAndKeepsTheWindow)
 TEST_F(MainWindowTest, MenusCarryTheirShortcuts)
 {
     auto form = open();
-    EXPECT_EQ(form->AddPatch2->shortcut(), QKeySequence(Qt::Key_Insert));
-    EXPECT_EQ(form->RemovePatch1->shortcut(), QKeySequence(Qt::Key_Delete));
-    EXPECT_EQ(form->LaunchJediKnight1->shortcut(), QKeySequence(Qt::Key_F9));
-    EXPECT_EQ(form->Properties1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Enter)); // shown as "Alt+Enter"
-    EXPECT_EQ(form->Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
-    EXPECT_EQ(form->Activate1->shortcut(), QKeySequence(Qt::Key_F2));
-    EXPECT_EQ(form->Refresh1->shortcut(), QKeySequence(Qt::Key_F5));
-    EXPECT_EQ(form->ActivateButton->toolTip(), "Toggle Patch Activation");
-    EXPECT_EQ(form->RefreshButton->toolTip(), "Refresh Patch List");
+    EXPECT_EQ(form->addPatchAction->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(form->removePatchAction->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(form->launchAction->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(form->propertiesAction->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Enter)); // shown as "Alt+Enter"
+    EXPECT_EQ(form->exitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    EXPECT_EQ(form->activateAction->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(form->refreshAction->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(form->activateButton->toolTip(), "Toggle Patch Activation");
+    EXPECT_EQ(form->refreshButton->toolTip(), "Refresh Patch List");
 }
 
 TEST_F(MainWindowTest, RefreshPicksUpFilesAddedOnDisk)
 {
     auto form = open();
-    EXPECT_EQ(form->PatchList->topLevelItemCount(), 0);
+    EXPECT_EQ(form->model().rowCount(), 0);
     world.patch(0, QStringLiteral("late.gob"), "Late", "Level", {"late.jkl"});
-    QTest::mouseClick(form->RefreshButton, Qt::LeftButton);
+    QTest::mouseClick(form->refreshButton, Qt::LeftButton);
     EXPECT_EQ(column(*form, 0), QStringList{"Late"});
 }
 
@@ -234,20 +187,20 @@ TEST_F(MainWindowTest, AltEnterShowsTheSelectedPatchInThePropertiesDialog)
     form->setPropertyForm(&dialog);
 
     // Without a selected row nothing opens.
-    form->PatchList->setFocus();
-    form->PatchList->clearSelection();
-    QTest::keyClick(form->PatchList, Qt::Key_Return, Qt::AltModifier);
+    form->patchList->setFocus();
+    form->patchList->clearSelection();
+    QTest::keyClick(form->patchList, Qt::Key_Return, Qt::AltModifier);
     EXPECT_FALSE(dialog.isVisible());
 
     select(*form, 1);
     QString shown;
     bool modal = false;
     QTimer::singleShot(0, &dialog, [&] {
-        shown = dialog.NameLabel->text();
+        shown = dialog.nameLabel->text();
         modal = dialog.isModal() && dialog.isVisible();
         dialog.accept();
     });
-    QTest::keyClick(form->PatchList, Qt::Key_Return, Qt::AltModifier);
+    QTest::keyClick(form->patchList, Qt::Key_Return, Qt::AltModifier);
     EXPECT_EQ(shown, "Beta");
     EXPECT_TRUE(modal);
 }
@@ -257,16 +210,16 @@ TEST(AboutBox, LinesUpTheMakerLineAndMailsTheAddress)
     jk::test::RecordingShell shell;
     jk::tavrin::TAboutBox box(shell);
     for (const QString &text : {QStringLiteral("(c) O ("), QStringLiteral("A much longer copyright line (")}) {
-        box.Copyright->setText(text);
-        box.Copyright->adjustSize();
-        box.FormCreate();
-        EXPECT_EQ(box.Address->x(), box.Copyright->x() + box.Copyright->width() + 1);
-        EXPECT_EQ(box.Paren->x(), box.Address->x() + box.Address->width() + 1);
+        box.copyrightLabel->setText(text);
+        box.copyrightLabel->adjustSize();
+        box.lineUpMakerLine();
+        EXPECT_EQ(box.addressLabel->x(), box.copyrightLabel->x() + box.copyrightLabel->width() + 1);
+        EXPECT_EQ(box.parenLabel->x(), box.addressLabel->x() + box.addressLabel->width() + 1);
     }
     EXPECT_EQ(box.windowTitle(), "About Tavrin");
     EXPECT_EQ(box.size(), QSize(298, 199));
     box.show();
-    QTest::mouseClick(box.Address, Qt::LeftButton);
+    QTest::mouseClick(box.addressLabel, Qt::LeftButton);
     EXPECT_EQ(shell.opened, QStringList{"mailto:" + jk::tavrin::TAboutBox::contactAddress()});
 }
 

@@ -33,7 +33,7 @@ class PropertyFormTest : public ::testing::Test {
 protected:
     void show(const TPatch &patch)
     {
-        form.Patch = &patch;
+        form.record = &patch;
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
@@ -42,8 +42,8 @@ protected:
     QList<Row> rows() const
     {
         QList<Row> shown;
-        for (int r = 0; r + 1 < form.PropertyGrid->RowCount(); ++r)
-            shown.append({form.PropertyGrid->Cells(0, r), form.PropertyGrid->Cells(1, r)});
+        for (int r = 0; r + 1 < form.propertyGrid->RowCount(); ++r)
+            shown.append({form.propertyGrid->Cells(0, r), form.propertyGrid->Cells(1, r)});
         return shown;
     }
 
@@ -89,9 +89,9 @@ TEST_F(PropertyFormTest, ShowsEachRecordAsItsLinesSay)
         const TPatch patch = record(QStringLiteral("Big"), c.properties);
         show(patch);
         EXPECT_EQ(rows(), c.rows) << c.what;
-        EXPECT_EQ(form.PropertyGrid->RowCount(), c.rows.size() + 1) << c.what;
-        EXPECT_EQ(form.DescriptionMemo->toPlainText(), c.memo) << c.what;
-        EXPECT_EQ(form.NameLabel->text(), "Big") << c.what;
+        EXPECT_EQ(form.propertyGrid->RowCount(), c.rows.size() + 1) << c.what;
+        EXPECT_EQ(form.descriptionMemo->toPlainText(), c.memo) << c.what;
+        EXPECT_EQ(form.nameLabel->text(), "Big") << c.what;
         form.hide();
     }
 }
@@ -111,25 +111,25 @@ TEST_F(PropertyFormTest, EveryShowingReplacesThePreviousRecord)
 
     show(large);
     EXPECT_EQ(rows(), largeRows);
-    form.DescriptionMemo->setPlainText(QStringLiteral("changed behind the dialog's back"));
+    form.descriptionMemo->setPlainText(QStringLiteral("changed behind the dialog's back"));
     form.hide();
 
     show(small);
     EXPECT_EQ(rows(), smallRows);
-    EXPECT_EQ(form.PropertyGrid->RowCount(), 3);
-    EXPECT_EQ(form.DescriptionMemo->toPlainText(), "tiny");
-    EXPECT_EQ(form.NameLabel->text(), "Small");
-    ASSERT_EQ(form.FileListBox->count(), 1);
-    EXPECT_EQ(form.FileListBox->item(0)->text(), "s.cog");
+    EXPECT_EQ(form.propertyGrid->RowCount(), 3);
+    EXPECT_EQ(form.descriptionMemo->toPlainText(), "tiny");
+    EXPECT_EQ(form.nameLabel->text(), "Small");
+    ASSERT_EQ(form.fileList->count(), 1);
+    EXPECT_EQ(form.fileList->item(0)->text(), "s.cog");
     form.hide();
 
     show(large);
     EXPECT_EQ(rows(), largeRows);
-    EXPECT_EQ(form.DescriptionMemo->toPlainText(), "");
-    EXPECT_EQ(form.NameLabel->text(), "Large");
+    EXPECT_EQ(form.descriptionMemo->toPlainText(), "");
+    EXPECT_EQ(form.nameLabel->text(), "Large");
     QStringList listed;
-    for (int i = 0; i < form.FileListBox->count(); ++i)
-        listed << form.FileListBox->item(i)->text();
+    for (int i = 0; i < form.fileList->count(); ++i)
+        listed << form.fileList->item(i)->text();
     EXPECT_EQ(listed, large.Files);
 }
 
@@ -143,8 +143,8 @@ TEST_F(PropertyFormTest, ARecordWithNoGridLinesKeepsTheTitleRow)
     for (const QStringList &properties : {QStringList{"Description=d", "Name=n"}, QStringList{}}) {
         const TPatch bare = record(QStringLiteral("Bare"), properties);
         show(bare);
-        EXPECT_EQ(form.PropertyGrid->FixedRows(), 1);
-        EXPECT_EQ(form.PropertyGrid->RowCount(), 2);
+        EXPECT_EQ(form.propertyGrid->FixedRows(), 1);
+        EXPECT_EQ(form.propertyGrid->RowCount(), 2);
         EXPECT_EQ(rows(), (QList<Row>{{"", ""}}));
         form.hide();
     }
@@ -154,7 +154,7 @@ TEST_F(PropertyFormTest, GridComesFromItsFormDescription)
 {
     const TPatch patch = record(QStringLiteral("P"), {"Author=Jo", "File Name=f.gob", "Type=Skin"});
     show(patch);
-    jk::grid::TadStringGrid *grid = form.PropertyGrid;
+    jk::grid::TadStringGrid *grid = form.propertyGrid;
     EXPECT_EQ(grid->objectName(), "PropertyGrid");
     ASSERT_EQ(grid->Columns()->Count(), 2);
     EXPECT_EQ(grid->Columns()->Items(0)->Title()->Caption(), "Property");
@@ -182,29 +182,29 @@ TEST_F(PropertyFormTest, MeasurementsFollowTheDesktopFontSize)
         font.setPointSizeF(points);
         form.setFont(font);
         const int text = QFontMetrics(font).height();
-        jk::grid::TadStringGrid *grid = form.PropertyGrid;
+        jk::grid::TadStringGrid *grid = form.propertyGrid;
         EXPECT_GE(grid->RowHeights(1), text) << points;
         EXPECT_LE(grid->RowHeights(1), text + 6) << points;
         EXPECT_GT(grid->RowHeights(0), grid->RowHeights(1)) << points;
-        QListWidget *list = form.FileListBox;
+        QListWidget *list = form.fileList;
         list->doItemsLayout();
         EXPECT_EQ(list->visualItemRect(list->item(1)).top() - list->visualItemRect(list->item(0)).top(), text)
             << points;
-        EXPECT_NEAR(form.NameLabel->font().pointSizeF(), points * 27 / 11, 0.5) << points;
-        EXPECT_GE(form.NameLabel->height(), QFontMetrics(form.NameLabel->font()).height()) << points;
+        EXPECT_NEAR(form.nameLabel->font().pointSizeF(), points * 27 / 11, 0.5) << points;
+        EXPECT_GE(form.nameLabel->height(), QFontMetrics(form.nameLabel->font()).height()) << points;
     }
     // A desktop font given in pixels scales the name all the same.
     QFont pixels = form.font();
     pixels.setPixelSize(22);
     form.setFont(pixels);
-    EXPECT_EQ(form.NameLabel->font().pixelSize(), 54);
+    EXPECT_EQ(form.nameLabel->font().pixelSize(), 54);
 }
 
 TEST_F(PropertyFormTest, ValueColumnFillsTheFreeWidth)
 {
     const TPatch few = record(QStringLiteral("Few"), {"File Name=f.gob", "Type=Skin"});
     show(few);
-    jk::grid::TadStringGrid *grid = form.PropertyGrid;
+    jk::grid::TadStringGrid *grid = form.propertyGrid;
     EXPECT_EQ(grid->ColWidths(0), 64);
     EXPECT_EQ(grid->ColWidths(1), 267);
     EXPECT_EQ(grid->ColWidths(0) + grid->ColWidths(1) + 2, grid->ClientWidth());
@@ -229,7 +229,7 @@ TEST_F(PropertyFormTest, FileListWrapsIntoColumnsAsWideAsTheBox)
         files << QStringLiteral("entry%1.mat").arg(i);
     const TPatch patch = record(QStringLiteral("P"), {"File Name=f.gob", "Type=Skin"}, files);
     show(patch);
-    QListWidget *list = form.FileListBox;
+    QListWidget *list = form.fileList;
     ASSERT_EQ(list->count(), 30);
     const QRect first = list->visualItemRect(list->item(0));
     EXPECT_EQ(list->visualItemRect(list->item(1)).top() - first.top(), list->fontMetrics().height());
@@ -247,7 +247,7 @@ TEST_F(PropertyFormTest, TypingInTheMemoChangesNothing)
 {
     const TPatch patch = record(QStringLiteral("P"), {"Description=keep me", "File Name=f.gob", "Type=Skin"});
     show(patch);
-    QPlainTextEdit *memo = form.DescriptionMemo;
+    QPlainTextEdit *memo = form.descriptionMemo;
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
@@ -270,7 +270,7 @@ TEST_F(PropertyFormTest, FileListHasNoTypeAheadButEnterPressesOk)
 {
     const TPatch patch = record(QStringLiteral("P"), {"File Name=f.gob", "Type=Skin"}, {"alpha.mat", "beta.mat"});
     show(patch);
-    QListWidget *list = form.FileListBox;
+    QListWidget *list = form.fileList;
     list->setFocus();
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_B);
@@ -289,12 +289,12 @@ TEST_F(PropertyFormTest, ShowPatchRunsModallyUntilOk)
     QString shownName;
     bool wasModal = false;
     QTimer::singleShot(0, &form, [&] {
-        shownName = form.NameLabel->text();
+        shownName = form.nameLabel->text();
         wasModal = form.isModal() && QApplication::activeModalWidget() == &form;
-        form.Button1->click();
+        form.okButton->click();
     });
     form.showPatch(patch);
-    EXPECT_EQ(form.Patch, &patch);
+    EXPECT_EQ(form.record, &patch);
     EXPECT_EQ(shownName, "Modal");
     EXPECT_TRUE(wasModal);
     EXPECT_EQ(form.result(), QDialog::Accepted);
@@ -307,9 +307,9 @@ TEST_F(PropertyFormTest, EnterInTheGridPressesOkAndEscapeDoesNotClose)
 {
     const TPatch patch = record(QStringLiteral("P"), {"File Name=f.gob", "Type=Skin"});
     show(patch);
-    form.PropertyGrid->setFocus();
+    form.propertyGrid->setFocus();
     QTest::keyClick(&form, Qt::Key_Escape);
-    QTest::keyClick(form.PropertyGrid, Qt::Key_Escape);
+    QTest::keyClick(form.propertyGrid, Qt::Key_Escape);
     EXPECT_TRUE(form.isVisible()) << "only OK closes the dialog";
     form.close();
     EXPECT_TRUE(form.isVisible()) << "no close box either";
@@ -318,8 +318,8 @@ TEST_F(PropertyFormTest, EnterInTheGridPressesOkAndEscapeDoesNotClose)
                                          std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
         form.setResult(QDialog::Rejected);
         show(patch);
-        form.PropertyGrid->setFocus();
-        QTest::keyClick(form.PropertyGrid, key, modifiers);
+        form.propertyGrid->setFocus();
+        QTest::keyClick(form.propertyGrid, key, modifiers);
         EXPECT_FALSE(form.isVisible()) << key;
         EXPECT_EQ(form.result(), QDialog::Accepted) << key;
     }
@@ -329,7 +329,7 @@ TEST_F(PropertyFormTest, MemoRefusesDeleteAndTheContextMenusPaste)
 {
     const TPatch patch = record(QStringLiteral("P"), {"Description=keep me", "File Name=f.gob", "Type=Skin"});
     show(patch);
-    QPlainTextEdit *memo = form.DescriptionMemo;
+    QPlainTextEdit *memo = form.descriptionMemo;
     memo->setFocus();
     memo->moveCursor(QTextCursor::Start);
     QTest::keyClick(memo, Qt::Key_Delete);

@@ -11,6 +11,7 @@
 #include "support/scripted_prompter.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -18,43 +19,21 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
 
 using jk::BoxButton;
-using jk::tavrin::TForm1;
+using jk::tavrin::MainWindow;
 
 class SelectionTest : public jk::test::TavrinWindowTest {
 protected:
-    SelectionTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
-
-    std::unique_ptr<TForm1> open()
-    {
-        auto form = std::make_unique<TForm1>(prompter, sound, shell);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        return form;
-    }
-
-    static void select(TForm1 &form, int row)
-    {
-        QTreeWidgetItem *item = form.PatchList->topLevelItem(row);
-        form.PatchList->setCurrentItem(item);
-        item->setSelected(true);
-    }
-
-    static QString selectedCaption(const TForm1 &form)
-    {
-        const int row = form.selectedRow();
-        return row < 0 ? QString() : form.PatchList->topLevelItem(row)->text(0);
-    }
-
     // Captions of both menus and the button's state, as one line to compare.
-    static QString commands(const TForm1 &form)
+    static QString commands(const MainWindow &form)
     {
-        return form.Activate1->text() + u'|' + form.Activate2->text() + u'|'
-               + (form.ActivateButton->isChecked() ? u'v' : u'^');
+        return form.activateAction->text() + u'|' + form.contextActivateAction->text() + u'|'
+               + (form.activateButton->isChecked() ? u'v' : u'^');
     }
 
     QString download(const QString &file, const QByteArray &name)
@@ -74,8 +53,8 @@ TEST_F(SelectionTest, CommandsFollowTheListAfterAScan)
 
     select(*form, 0);
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
-    form->RemovePatch1->trigger();
-    ASSERT_EQ(form->PatchList->topLevelItemCount(), 0);
+    form->removePatchAction->trigger();
+    ASSERT_EQ(form->model().rowCount(), 0);
     EXPECT_EQ(commands(*form), "&Activate|&Activate|^") << "the deleted patch leaves nothing pressed";
     EXPECT_EQ(prompter.pending(), 0);
 }
@@ -91,23 +70,23 @@ TEST_F(SelectionTest, SelectionStaysOnItsPatchAcrossRefreshImportAndDelete)
 
     // A patch that appears before it on disk does not take its place.
     world.patch(0, QStringLiteral("aaron.gob"), "Aaron", "Level", {"aa.jkl"});
-    form->Refresh1->trigger();
+    form->refreshAction->trigger();
     EXPECT_EQ(selectedCaption(*form), "Beta");
     EXPECT_EQ(commands(*form), "De&activate|De&activate|v");
 
     const QString gamma = download(QStringLiteral("gamma.gob"), "Gamma");
     prompter.expectFiles(QStringList{gamma});
-    form->AddPatch2->trigger();
+    form->addPatchAction->trigger();
     EXPECT_EQ(selectedCaption(*form), "Gamma") << "an imported patch is selected";
     EXPECT_EQ(commands(*form), "&Activate|&Activate|^");
 
     prompter.expect(QStringLiteral("Delete Gamma?"), BoxButton::Yes);
-    form->RemovePatch1->trigger();
+    form->removePatchAction->trigger();
     EXPECT_EQ(selectedCaption(*form), "Delta") << "the last row's neighbour is above it";
 
     select(*form, 1);
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
-    form->RemovePatch1->trigger();
+    form->removePatchAction->trigger();
     EXPECT_EQ(selectedCaption(*form), "Beta") << "the row below takes the selection";
     EXPECT_EQ(commands(*form), "De&activate|De&activate|v");
     EXPECT_EQ(prompter.pending(), 0);
@@ -119,7 +98,7 @@ TEST_F(SelectionTest, ClickOnEmptySpaceClearsSelectionAndCommands)
     auto form = open();
     select(*form, 0);
     ASSERT_EQ(commands(*form), "De&activate|De&activate|v");
-    QWidget *viewport = form->PatchList->viewport();
+    QWidget *viewport = form->patchList->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() / 2, viewport->height() - 4));
     EXPECT_EQ(form->selectedRow(), -1);
     EXPECT_EQ(commands(*form), "&Activate|&Activate|^");
@@ -137,12 +116,12 @@ TEST_F(SelectionTest, StatusBarSaysWhatASwitchTurnedOffAndCounts)
     EXPECT_EQ(counts->text(), "4 patches, 2 active");
 
     select(*form, 2); // Other, no clash
-    form->Activate1->trigger();
+    form->activateAction->trigger();
     EXPECT_EQ(form->statusBar()->currentMessage(), "") << "nothing was switched off";
     EXPECT_EQ(counts->text(), "4 patches, 3 active");
 
     select(*form, 3); // Storm, clashes with both others
-    form->Activate1->trigger();
+    form->activateAction->trigger();
     EXPECT_EQ(form->statusBar()->currentMessage(), "Switched off: Clear Skies, Dense Fog");
     EXPECT_EQ(counts->text(), "4 patches, 2 active");
     EXPECT_TRUE(world.inStore(0, QStringLiteral("fog.gob")));
@@ -160,34 +139,50 @@ TEST_F(SelectionTest, FilterShowsMatchingRowsAndEscapeClearsIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     auto shownCaptions = [&] {
         QStringList shown;
-        for (int i = 0; i < form->PatchList->topLevelItemCount(); ++i)
-            if (!form->PatchList->topLevelItem(i)->isHidden())
-                shown << form->PatchList->topLevelItem(i)->text(0);
+        for (int i = 0; i < form->model().rowCount(); ++i)
+            if (!form->patchList->isRowHidden(i, {}))
+                shown << cell(*form, i).data().toString();
         return shown;
     };
-    QTest::keyClick(form->PatchList, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(form->FilterEdit->hasFocus());
+    QTest::keyClick(form->patchList, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(form->filterEdit->hasFocus());
 
-    const struct {
-        const char *typed;
-        QStringList shown;
-    } cases[] = {
-        {"WEATH", {"Dense Fog", "Rain"}}, // type, case ignored
-        {"saber", {"Blue Saber"}},        // caption
-        {"rain", {"Dense Fog", "Rain"}},  // conflict text names Rain
-        {"nothing", {}},
-    };
-    for (const auto &c : cases) {
-        form->FilterEdit->clear();
-        QTest::keyClicks(form->FilterEdit, QString::fromUtf8(c.typed));
-        EXPECT_EQ(shownCaptions(), c.shown) << c.typed;
-    }
-    form->Refresh1->trigger();
+    // What matches is the model's (its tests hold the cases); typing filters,
+    // blanks around the text do not count, and a hidden row loses its selection.
+    select(*form, 1); // Dense Fog
+    QTest::keyClicks(form->filterEdit, QStringLiteral(" saber "));
+    EXPECT_EQ(shownCaptions(), QStringList{"Blue Saber"});
+    EXPECT_EQ(form->selectedRow(), -1);
+    form->filterEdit->clear();
+    QTest::keyClicks(form->filterEdit, QStringLiteral("rain"));
+    EXPECT_EQ(shownCaptions(), (QStringList{"Dense Fog", "Rain"}));
+    clickHeader(*form, 1);
+    EXPECT_EQ(column(*form), (QStringList{"Blue Saber", "Dense Fog", "Rain"})) << "Weapon before Weather";
+    EXPECT_EQ(shownCaptions(), (QStringList{"Dense Fog", "Rain"})) << "a sort keeps the filter";
+    QTest::keyClicks(form->filterEdit, QStringLiteral("xyz"));
+    form->refreshAction->trigger();
     EXPECT_EQ(shownCaptions(), QStringList()) << "a rescan keeps the filter";
-    QTest::keyClick(form->FilterEdit, Qt::Key_Escape);
-    EXPECT_EQ(form->FilterEdit->text(), "");
+    QTest::keyClick(form->filterEdit, Qt::Key_Escape);
+    EXPECT_EQ(form->filterEdit->text(), "");
     EXPECT_EQ(shownCaptions(), (QStringList{"Blue Saber", "Dense Fog", "Rain"}));
     EXPECT_TRUE(form->isVisible()) << "Escape in the filter does not close anything";
+}
+
+TEST_F(SelectionTest, ARowTheFilterHidSelectedAgainShowsItsStateInTheCommands)
+{
+    world.patch(0, QStringLiteral("fog.gob"), "Dense Fog", "Weather", {"sky.mat"});
+    world.patch(1, QStringLiteral("rain.gob"), "Rain", "Weather", {"rain.mat"});
+    auto form = open();
+    select(*form, 1); // Rain, active
+    ASSERT_EQ(commands(*form), "De&activate|De&activate|v");
+    form->filterEdit->setText(QStringLiteral("fog"));
+    EXPECT_EQ(form->selectedRow(), -1);
+    EXPECT_EQ(commands(*form), "&Activate|&Activate|^");
+    form->filterEdit->clear();
+    // Rain stayed the current row; a click selects it again.
+    QTest::mouseClick(form->patchList->viewport(), Qt::LeftButton, {}, rowCentre(*form, 1));
+    EXPECT_EQ(selectedCaption(*form), "Rain");
+    EXPECT_EQ(commands(*form), "De&activate|De&activate|v");
 }
 
 TEST_F(SelectionTest, CutOffTextAndTwinCaptionsShowInTooltips)
@@ -198,31 +193,51 @@ TEST_F(SelectionTest, CutOffTextAndTwinCaptionsShowInTooltips)
     world.patch(0, QStringLiteral("wide.gob"), "Wide", longType, {"c.mat"});
     auto form = open();
     auto tip = [&](int row, int column) {
-        return QTextDocumentFragment::fromHtml(
-                   form->PatchList->topLevelItem(row)->data(column, Qt::ToolTipRole).toString())
-            .toPlainText();
+        return QTextDocumentFragment::fromHtml(form->patchList->toolTipFor(cell(*form, row, column))).toPlainText();
     };
     EXPECT_EQ(tip(2, 1), QString::fromLatin1(longType));
     EXPECT_EQ(tip(2, 0), "") << "a caption that fits needs no tip";
     EXPECT_EQ(tip(0, 1), "");
+    // The model's tips show as they are.
     QStringList twins{tip(0, 0), tip(1, 0)};
     twins.sort();
     EXPECT_EQ(twins, (QStringList{"Twin\ntwin1.gob", "Twin\ntwin2.gob"}));
+
+    // A hover shows it.
+    QWidget *viewport = form->patchList->viewport();
+    const QPoint at = form->patchList->visualRect(cell(*form, 2, 1)).center();
+    QHelpEvent hover(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QCoreApplication::sendEvent(viewport, &hover);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), QString::fromLatin1(longType));
+    QToolTip::hideText();
 }
 
-TEST_F(SelectionTest, HeaderShowsTheSortAndTheLastColumnTakesTheWidth)
+TEST_F(SelectionTest, HeaderClicksSortAndShowTheSortAndTheLastColumnTakesTheWidth)
 {
+    world.patch(0, QStringLiteral("b.gob"), "Bravo", "Level", {"b1"});
+    world.patch(0, QStringLiteral("a.gob"), "alpha", "Level", {"a1"});
+    world.patch(0, QStringLiteral("c.gob"), "Charlie", "Cheat", {"c1"});
     auto form = open();
-    QHeaderView *header = form->PatchList->header();
+    QHeaderView *header = form->patchList->header();
     EXPECT_TRUE(header->isSortIndicatorShown());
     EXPECT_EQ(header->sortIndicatorSection(), 0);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
-    for (const auto &[section, order] :
-         {std::pair{1, Qt::AscendingOrder}, std::pair{1, Qt::DescendingOrder}, std::pair{2, Qt::AscendingOrder}}) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
-        EXPECT_EQ(header->sortIndicatorSection(), section);
-        EXPECT_EQ(header->sortIndicatorOrder(), order);
+    const struct {
+        int section;
+        Qt::SortOrder order;
+        QStringList rows;
+    } clicks[] = {
+        {1, Qt::AscendingOrder, {"Charlie", "alpha", "Bravo"}},
+        {1, Qt::DescendingOrder, {"Bravo", "alpha", "Charlie"}},
+        {0, Qt::AscendingOrder, {"alpha", "Bravo", "Charlie"}},
+        {2, Qt::AscendingOrder, {"alpha", "Bravo", "Charlie"}},
+    };
+    for (const auto &click : clicks) {
+        clickHeader(*form, click.section);
+        EXPECT_EQ(header->sortIndicatorSection(), click.section);
+        EXPECT_EQ(header->sortIndicatorOrder(), click.order);
+        EXPECT_EQ(column(*form), click.rows) << click.section;
     }
     const int before = header->sectionSize(2);
     form->resize(form->width() + 200, form->height());
@@ -233,20 +248,20 @@ TEST_F(SelectionTest, HeaderShowsTheSortAndTheLastColumnTakesTheWidth)
 TEST_F(SelectionTest, CtrlQExitsAsCtrlXDoes)
 {
     auto form = open();
-    EXPECT_EQ(form->Exit1->shortcuts(),
+    EXPECT_EQ(form->exitAction->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::keyClick(form->PatchList, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(form->patchList, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(SelectionTest, PropertiesShowsAltEnterAndHeadersStayInOrder)
 {
     auto form = open();
-    EXPECT_EQ(form->Properties1->shortcut().toString(QKeySequence::NativeText), "Alt+Enter");
-    EXPECT_TRUE(form->Properties1->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Return)));
-    EXPECT_FALSE(form->PatchList->header()->sectionsMovable());
+    EXPECT_EQ(form->propertiesAction->shortcut().toString(QKeySequence::NativeText), "Alt+Enter");
+    EXPECT_TRUE(form->propertiesAction->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Return)));
+    EXPECT_FALSE(form->patchList->header()->sectionsMovable());
 }
 
 } // namespace
@@ -264,14 +279,14 @@ TEST_F(SettingsTest, SizePositionAndSortOutliveTheWindow)
     {
         auto form = open();
         form->setGeometry(placed);
-        form->PatchListColumnClick(1);
-        form->PatchListColumnClick(1); // Type, descending
+        form->sortByColumn(1);
+        form->sortByColumn(1); // Type, descending
     }
     auto again = open();
     EXPECT_EQ(again->geometry(), placed);
-    EXPECT_EQ(again->PatchList->topLevelItem(0)->text(0), "Alpha") << "Weapon before Level, descending";
-    EXPECT_EQ(again->PatchList->header()->sortIndicatorSection(), 1);
-    EXPECT_EQ(again->PatchList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(column(*again).value(0), "Alpha") << "Weapon before Level, descending";
+    EXPECT_EQ(again->patchList->header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(again->patchList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 TEST_F(SettingsTest, APositionOffEveryScreenFallsBackToTheCentre)
@@ -295,7 +310,7 @@ TEST_F(SettingsTest, APositionOffEveryScreenFallsBackToTheCentre)
 TEST_F(SettingsTest, ALaunchOptionIsStoredWhenTicked)
 {
     auto form = open();
-    form->Enabledevelopermode1->trigger();
+    form->developerModeOption->trigger();
     jk::Registry reg;
     ASSERT_TRUE(reg.openKeyReadOnly(jk::patch::TavrinRegistryKey));
     char bytes[8] = {};

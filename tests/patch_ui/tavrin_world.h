@@ -9,10 +9,14 @@
 #include "support/temp_tree.h"
 
 #include "patchmgr/core/patch_library.h"
+#include "patchmgr/ui/main_window.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 
+#include <QHeaderView>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace jk::test {
 
@@ -52,9 +56,56 @@ public:
 };
 
 // A window test's outside world: the folders and hives, the answers to its
-// boxes, and the sounds and programs it starts.
+// boxes, and the sounds and programs it starts; and the window's list.
 class TavrinWindowTest : public ::testing::Test {
 protected:
+    TavrinWindowTest() { setApplicationTitle(QStringLiteral("Tavrin")); }
+
+    // The main window, shown.
+    std::unique_ptr<tavrin::MainWindow> open(Shell *useShell = nullptr)
+    {
+        auto window = std::make_unique<tavrin::MainWindow>(prompter, sound, useShell ? *useShell : shell);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    // The texts the list shows in one column, top to bottom.
+    static QStringList column(const tavrin::MainWindow &window, int col = 0)
+    {
+        const QAbstractItemModel *model = window.patchList->model();
+        QStringList texts;
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, col).data().toString();
+        return texts;
+    }
+    static int rowOf(const tavrin::MainWindow &window, const QString &caption)
+    {
+        return int(column(window).indexOf(caption));
+    }
+    static QModelIndex cell(const tavrin::MainWindow &window, int row, int col = 0)
+    {
+        return window.patchList->model()->index(row, col);
+    }
+    // Makes the row current and selected, as a click on it does.
+    static void select(tavrin::MainWindow &window, int row) { window.patchList->setCurrentIndex(cell(window, row)); }
+    static QString selectedCaption(const tavrin::MainWindow &window)
+    {
+        const int row = window.selectedRow();
+        return row < 0 ? QString() : cell(window, row).data().toString();
+    }
+    static QPoint rowCentre(const tavrin::MainWindow &window, int row)
+    {
+        return window.patchList->visualRect(cell(window, row)).center();
+    }
+    static void clickHeader(tavrin::MainWindow &window, int section)
+    {
+        QHeaderView *header = window.patchList->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    }
+
     TavrinWorld world;
     ScriptedPrompter prompter;
     RecordingSoundPlayer sound;

@@ -11,6 +11,7 @@
 #include "support/scripted_prompter.h"
 #include "support/stub_program.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -22,42 +23,21 @@
 namespace {
 
 using jk::BoxButton;
-using jk::tavrin::TForm1;
+using jk::tavrin::MainWindow;
 
 class WindowCommandsTest : public jk::test::TavrinWindowTest {
 protected:
-    WindowCommandsTest() { jk::setApplicationTitle(QStringLiteral("Tavrin")); }
-
-    std::unique_ptr<TForm1> open(jk::Shell *useShell = nullptr)
-    {
-        auto form = std::make_unique<TForm1>(prompter, sound, useShell ? *useShell : shell);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        return form;
-    }
-
-    static QStringList captions(const TForm1 &form)
-    {
-        QStringList texts;
-        for (int i = 0; i < form.PatchList->topLevelItemCount(); ++i)
-            texts << form.PatchList->topLevelItem(i)->text(0);
-        return texts;
-    }
-
-    static void select(TForm1 &form, int row)
-    {
-        QTreeWidgetItem *item = form.PatchList->topLevelItem(row);
-        form.PatchList->setCurrentItem(item);
-        item->setSelected(true);
-    }
-
     // A real drag and drop of local files onto the window.
-    static bool drop(TForm1 &form, const QStringList &paths)
+    static bool drop(MainWindow &form, const QStringList &paths)
     {
-        QMimeData mime;
         QList<QUrl> urls;
         for (const QString &path : paths)
             urls.append(QUrl::fromLocalFile(path));
+        return dropUrls(form, urls);
+    }
+    static bool dropUrls(MainWindow &form, const QList<QUrl> &urls)
+    {
+        QMimeData mime;
         mime.setUrls(urls);
         const QPoint at = form.rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -96,10 +76,10 @@ protected:
         write(reg);
     }
 
-    static QList<bool> checks(const TForm1 &form)
+    static QList<bool> checks(const MainWindow &form)
     {
         QList<bool> marks;
-        for (const QAction *item : form.Options1->actions())
+        for (const QAction *item : form.optionsMenu->actions())
             marks.append(item->isChecked());
         return marks;
     }
@@ -114,8 +94,8 @@ TEST_F(WindowCommandsTest, AddPatchOverAnActivePatchAsksAndAlwaysRescans)
     prompter.expectFiles(QStringList{newer});
     prompter.expect(QStringLiteral("Patch alpha.gob already exists. Overwrite?"), BoxButton::No);
     world.patch(0, QStringLiteral("late.gob"), "Late", "Level", {"late.jkl"}); // shows that a rescan ran
-    QTest::mouseClick(form->AddButton, Qt::LeftButton);
-    EXPECT_EQ(captions(*form), (QStringList{"Alpha", "Late"}));
+    QTest::mouseClick(form->addButton, Qt::LeftButton);
+    EXPECT_EQ(column(*form), (QStringList{"Alpha", "Late"}));
     EXPECT_TRUE(world.inStore(1, QStringLiteral("alpha.gob")));
     ASSERT_EQ(prompter.dialogs().size(), 1);
     EXPECT_EQ(prompter.dialogs()[0].filter, "GOB Files (*.gob)|*.gob");
@@ -124,15 +104,15 @@ TEST_F(WindowCommandsTest, AddPatchOverAnActivePatchAsksAndAlwaysRescans)
 
     prompter.expectFiles(QStringList{newer});
     prompter.expect(QStringLiteral("Patch alpha.gob already exists. Overwrite?"), BoxButton::Yes);
-    form->AddPatch2->trigger();
-    EXPECT_EQ(captions(*form), (QStringList{"Alpha Two", "Late"}));
+    form->addPatchAction->trigger();
+    EXPECT_EQ(column(*form), (QStringList{"Alpha Two", "Late"}));
     EXPECT_FALSE(world.inStore(1, QStringLiteral("alpha.gob")));
-    EXPECT_EQ(form->library().rows()[0].stateImage, 0); // an import starts inactive
+    EXPECT_EQ(cell(*form, 0).data(jk::tavrin::PatchListModel::StateImageRole), 0); // an import starts inactive
 
     prompter.expectFiles(std::nullopt);
     world.patch(0, QStringLiteral("later.gob"), "Later", "Level", {"later.jkl"});
-    form->AddPatch2->trigger();
-    EXPECT_EQ(captions(*form), (QStringList{"Alpha Two", "Late", "Later"}));
+    form->addPatchAction->trigger();
+    EXPECT_EQ(column(*form), (QStringList{"Alpha Two", "Late", "Later"}));
 }
 
 TEST_F(WindowCommandsTest, DroppedFilesImportInOrderWithOneRescan)
@@ -146,28 +126,34 @@ TEST_F(WindowCommandsTest, DroppedFilesImportInOrderWithOneRescan)
     // The questions come in the order of the drop.
     for (const char *file : {"c.gob", "a.gob", "b.gob"})
         prompter.expect(QStringLiteral("Patch %1 already exists. Overwrite?").arg(QLatin1String(file)), BoxButton::Yes);
-    // A file that is no archive is refused with the reader's words.
-    prompter.expect(QStringLiteral("Cannot read file %1: the archive is damaged.").arg(paths[3]));
-    QSignalSpy inserted(form->PatchList->model(), &QAbstractItemModel::rowsInserted);
+    // A file that is no patch by its name is refused with that reason.
+    prompter.expect(QStringLiteral("Cannot import %1: not a GOB patch, the name does not end in .gob.").arg(paths[3]));
+    QSignalSpy rescans(form->patchList->model(), &QAbstractItemModel::modelReset);
     EXPECT_TRUE(drop(*form, paths));
-    EXPECT_EQ(inserted.size(), 1);
-    EXPECT_EQ(captions(*form), (QStringList{"Alpha", "Bravo", "Charlie"}));
+    EXPECT_EQ(rescans.size(), 1);
+    EXPECT_EQ(column(*form), (QStringList{"Alpha", "Bravo", "Charlie"}));
     EXPECT_FALSE(world.inStore(0, QStringLiteral("notes.txt")));
 }
 
-TEST_F(WindowCommandsTest, AFailingDropImportSkipsTheRestButListsWhatLanded)
+TEST_F(WindowCommandsTest, ARefusedFileInADropDoesNotStopTheRest)
 {
+    world.patch(1, QStringLiteral("kept.gob"), "Old Kept", "Level", {"kept.x"});
     auto form = open();
     const QString first = download("first.gob", "First");
     const QString missing = world.tree.path(QStringLiteral("downloads/missing.gob"));
+    const QString active = world.tree.write(QStringLiteral("downloads/active"), "named like the store");
+    const QString kept = download("kept.gob", "New Kept");
     const QString last = download("last.gob", "Last");
-    prompter.expect(QStringLiteral("Cannot open file %1.").arg(missing));
-    QSignalSpy inserted(form->PatchList->model(), &QAbstractItemModel::rowsInserted);
-    EXPECT_TRUE(drop(*form, {first, missing, last}));
-    EXPECT_TRUE(world.inStore(0, QStringLiteral("first.gob")));
-    EXPECT_FALSE(world.inStore(0, QStringLiteral("last.gob")));
-    EXPECT_EQ(inserted.size(), 1);
-    EXPECT_EQ(captions(*form), QStringList{"First"});
+    // Each file after a refused one still comes with its own question.
+    prompter.expect(QStringLiteral("Patch kept.gob already exists. Overwrite?"), BoxButton::Yes);
+    prompter.expect(QStringLiteral("Cannot open file %1\nCannot import %2: not a GOB patch, the name does not end in "
+                                   ".gob.")
+                        .arg(missing, active));
+    QSignalSpy rescans(form->patchList->model(), &QAbstractItemModel::modelReset);
+    EXPECT_TRUE(drop(*form, {first, missing, active, kept, last}));
+    EXPECT_EQ(rescans.size(), 1);
+    EXPECT_EQ(column(*form), (QStringList{"First", "Last", "New Kept"}));
+    EXPECT_FALSE(QFileInfo::exists(world.tree.path(QStringLiteral("game/Tavrin/active/active"))));
 
     QMimeData text;
     text.setText(QStringLiteral("not a file"));
@@ -181,15 +167,15 @@ TEST_F(WindowCommandsTest, RemoveAsksWithTheCaptionThenRescans)
     world.patch(1, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
     world.patch(0, QStringLiteral("beta.gob"), "Beta", "Level", {"beta.jkl"});
     auto form = open();
-    form->RemovePatch1->trigger(); // nothing selected: no question
+    form->removePatchAction->trigger(); // nothing selected: no question
     select(*form, 0);
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::No);
-    QTest::mouseClick(form->DeleteButton, Qt::LeftButton);
+    QTest::mouseClick(form->deleteButton, Qt::LeftButton);
     EXPECT_TRUE(world.inStore(1, QStringLiteral("alpha.gob")));
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
-    form->Delete1->trigger();
+    form->contextDeleteAction->trigger();
     EXPECT_FALSE(world.inStore(1, QStringLiteral("alpha.gob")));
-    EXPECT_EQ(captions(*form), QStringList{"Beta"});
+    EXPECT_EQ(column(*form), QStringList{"Beta"});
 }
 
 TEST_F(WindowCommandsTest, AFailedDeletionIsSaidAndTheListShowsTheDisk)
@@ -202,15 +188,69 @@ TEST_F(WindowCommandsTest, AFailedDeletionIsSaidAndTheListShowsTheDisk)
     select(*form, 0);
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
     prompter.expect(QStringLiteral("Cannot delete file %1: No such file or directory.").arg(gone));
-    form->Delete1->trigger();
-    EXPECT_EQ(captions(*form), QStringList{"Beta"});
+    form->contextDeleteAction->trigger();
+    EXPECT_EQ(column(*form), QStringList{"Beta"});
+}
+
+TEST_F(WindowCommandsTest, ADroppedNameThatIsNotUtf8IsTheFileImported)
+{
+    auto form = open();
+    // The name the drag carries, and the one a lossy decoding would make of it.
+    const QByteArray gob = jk::test::GobBuilder().add("x.mat", "x").build();
+    const QByteArray raw = world.tree.writeRaw("caf\xe9.gob", gob);
+    world.tree.writeRaw("caf\xef\xbf\xbd.gob", jk::test::GobBuilder().add("other.mat", "x").build());
+    EXPECT_TRUE(dropUrls(*form, {QUrl::fromEncoded("file://" + raw.toPercentEncoding("/"))}));
+    EXPECT_EQ(world.tree.listRaw("game/Tavrin"), (QList<QByteArray>{"active", "caf\xe9.gob"}));
+    EXPECT_EQ(world.tree.readRaw("game/Tavrin/caf\xe9.gob"), gob);
+}
+
+TEST_F(WindowCommandsTest, StoresThatAreOneFolderAreRefusedInTheErrorBox)
+{
+    world.patch(0, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
+    world.patch(0, QStringLiteral("beta.gob"), "Beta", "Weapon", {"SABER.MAT"});
+    const QString active = world.tree.path(QStringLiteral("game/Tavrin/active"));
+    ASSERT_TRUE(QDir(active).removeRecursively());
+    ASSERT_TRUE(QFile::link(QStringLiteral("."), active));
+    const QString refusal =
+        QStringLiteral("The active store %1/ is the inactive store %2.").arg(active, world.tree.path("game/Tavrin/"));
+    prompter.expect(refusal);
+    auto form = open();
+    EXPECT_EQ(form->model().rowCount(), 0);
+    prompter.expect(refusal);
+    form->refreshAction->trigger();
+    EXPECT_EQ(prompter.pending(), 0);
+    EXPECT_EQ(world.tree.list(QStringLiteral("game/Tavrin")), (QStringList{"active", "alpha.gob", "beta.gob"}));
+    EXPECT_TRUE(sound.played.isEmpty());
+}
+
+TEST_F(WindowCommandsTest, WithoutATrashTheWindowAsksWhetherToDeleteForGood)
+{
+    world.patch(0, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
+    const QString path = world.storeFile(0, QStringLiteral("alpha.gob"));
+    world.tree.write(QStringLiteral("blocked"), "a file where a folder would be");
+    const jk::test::ScopedEnv noTrash("XDG_DATA_HOME", world.tree.path(QStringLiteral("blocked/data")));
+    auto form = open();
+    const QString question = QStringLiteral(
+                                 "%1 cannot be moved to the trash: cannot make the trash folder %2: Not a "
+                                 "directory.\nDelete it for good?")
+                                 .arg(path, world.tree.path(QStringLiteral("blocked/data")));
+    for (const BoxButton answer : {BoxButton::No, BoxButton::Yes}) {
+        select(*form, 0);
+        prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::Yes);
+        prompter.expect(question, answer);
+        form->contextDeleteAction->trigger();
+        EXPECT_EQ(prompter.shown().last().caption, "Confirm");
+        EXPECT_EQ(prompter.shown().last().defaultButton, BoxButton::No);
+        EXPECT_EQ(world.inStore(0, QStringLiteral("alpha.gob")), answer == BoxButton::No);
+        EXPECT_EQ(column(*form), answer == BoxButton::No ? QStringList{"Alpha"} : QStringList{});
+    }
 }
 
 TEST_F(WindowCommandsTest, OptionItemsFollowTheirTableAndSurviveARestart)
 {
     {
         auto form = open();
-        const QList<QAction *> items = form->Options1->actions();
+        const QList<QAction *> items = form->optionsMenu->actions();
         ASSERT_EQ(items.size(), 5);
         const QStringList expected{"Show &framerate during gameplay", "Allow advanced &display configuration",
                                    "Enable de&veloper mode", "Display debugging &information during gameplay",
@@ -220,19 +260,19 @@ TEST_F(WindowCommandsTest, OptionItemsFollowTheirTableAndSurviveARestart)
             EXPECT_EQ(items[i]->text(), expected[i]);
             EXPECT_EQ(items[i]->data().toInt(), tags[i]);
         }
-        EXPECT_EQ(items[2], form->Enabledevelopermode1);
+        EXPECT_EQ(items[2], form->developerModeOption);
         EXPECT_EQ(checks(*form), (QList<bool>{false, false, false, false, false}));
         // The key exists after the first start, before anything is written.
         EXPECT_TRUE(jk::Registry().keyExists(QStringLiteral("SOFTWARE\\Orbisk\\Tavrin")));
         items[2]->trigger();
-        form->Showcutscenesinawindow1->trigger();
-        form->Showcutscenesinawindow1->trigger();
-        EXPECT_EQ(form->LaunchOptions, (jk::patch::LaunchOptionSet{false, false, false, true, false}));
+        form->windowedGameOption->trigger();
+        form->windowedGameOption->trigger();
+        EXPECT_EQ(form->launchOptions, (jk::patch::LaunchOptionSet{false, false, false, true, false}));
     }
     EXPECT_EQ(storedOptions(), QByteArray("\x00\x00\x00\x01\x00", 5));
     auto again = open();
     EXPECT_EQ(checks(*again), (QList<bool>{false, false, true, false, false}));
-    EXPECT_TRUE(again->LaunchOptions[3]);
+    EXPECT_TRUE(again->launchOptions[3]);
 }
 
 TEST_F(WindowCommandsTest, StoredValuesOfOtherShapes)
@@ -241,7 +281,7 @@ TEST_F(WindowCommandsTest, StoredValuesOfOtherShapes)
     {
         storeOptions([](jk::Registry &reg) { reg.writeBinaryData("CommandLine", "\x01\x01\x01", 3); });
         auto form = open();
-        EXPECT_EQ(form->LaunchOptions, (jk::patch::LaunchOptionSet{true, true, true, false, false}));
+        EXPECT_EQ(form->launchOptions, (jk::patch::LaunchOptionSet{true, true, true, false, false}));
         EXPECT_EQ(checks(*form), (QList<bool>{true, true, false, true, false})); // menu order 0, 1, 3, 2, 4
     }
     // A wrong type is an error at start-up; the options stay off and shutdown
@@ -251,7 +291,7 @@ TEST_F(WindowCommandsTest, StoredValuesOfOtherShapes)
     {
         auto form = open();
         EXPECT_EQ(checks(*form), (QList<bool>{false, false, false, false, false}));
-        EXPECT_EQ(form->PatchList->topLevelItemCount(), 0);
+        EXPECT_EQ(form->model().rowCount(), 0);
     }
     EXPECT_EQ(storedOptions(), QByteArray(5, '\0'));
 }
@@ -272,7 +312,7 @@ TEST_F(WindowCommandsTest, StartUpThatFailedBeforeTheOptionsWritesNothing)
 TEST_F(WindowCommandsTest, LaunchPassesTheActiveStoreAndClosesTheWindow)
 {
     auto form = open();
-    form->LaunchJediKnight1->trigger();
+    form->launchAction->trigger();
     ASSERT_EQ(shell.executed.size(), 1);
     EXPECT_EQ(shell.executed[0].parameters, " -path Tavrin\\active\\");
     EXPECT_EQ(shell.executed[0].program, world.game() + "jk.exe");
@@ -289,9 +329,9 @@ TEST_F(WindowCommandsTest, LaunchStartsJkExeThroughWineWithAllOptions)
     {
         const jk::test::ScopedEnv useWine("WINE", wine.program());
         auto form = open(&system);
-        for (QAction *item : form->Options1->actions())
+        for (QAction *item : form->optionsMenu->actions())
             item->trigger();
-        QTest::mouseClick(form->LaunchButton, Qt::LeftButton);
+        QTest::mouseClick(form->launchButton, Qt::LeftButton);
         EXPECT_FALSE(form->isVisible());
     }
     const QString game = world.tree.path(QStringLiteral("game"));
@@ -306,7 +346,7 @@ TEST_F(WindowCommandsTest, AGameThatCannotStartLeavesTavrinOpen)
     jk::SystemShell system;
     auto form = open(&system);
     prompter.expect(QStringLiteral("Cannot start %1jk.exe: No such file or directory.").arg(world.game()));
-    form->LaunchJediKnight1->trigger();
+    form->launchAction->trigger();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(prompter.shown().last().icon, jk::BoxIcon::Error);
 }

@@ -1,7 +1,9 @@
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +72,51 @@ TEST(CodePages, AsciiCasingLeavesOtherBytesAlone)
     EXPECT_EQ(jk::asciiUpper(QByteArrayView("abz\xe4{")), QByteArray("ABZ\xe4{"));
     EXPECT_EQ(jk::asciiLower(QByteArrayView("PATCHINFO.TXT\xc4")), QByteArray("patchinfo.txt\xc4"));
     EXPECT_EQ(jk::asciiUpper(QString::fromUtf8("m\xc3\xa4x")), QString::fromUtf8("M\xc3\xa4X"));
+}
+
+// The eight-at-once lowering must agree with the byte rule for every byte in
+// every place of a word and of the tail, and leave bytes beyond ASCII as they
+// are; so must the lowering of words known to be ASCII, for ASCII bytes.
+TEST(CodePages, AsciiLoweringByWordsMatchesTheByteRule)
+{
+    for (int length : {8, 13}) {
+        for (int place = 0; place < length; ++place) {
+            for (int b = 0; b < 256; ++b) {
+                QByteArray in(length, 'Q');
+                in[place] = char(b);
+                QByteArray out(length, '\0');
+                const bool beyond = jk::asciiLowerBytes(in.constData(), out.data(), length);
+                QByteArray expected(length, 'q');
+                expected[place] = b >= 'A' && b <= 'Z' ? char(b + 32) : char(b);
+                ASSERT_EQ(out, expected) << "byte " << b << " at " << place << " of " << length;
+                ASSERT_EQ(beyond, b >= 0x80) << "byte " << b << " at " << place << " of " << length;
+                if (length == 8 && b < 0x80) {
+                    quint64 word, lowered;
+                    std::memcpy(&word, in.constData(), 8);
+                    std::memcpy(&lowered, expected.constData(), 8);
+                    ASSERT_EQ(jk::asciiLowerAsciiWord(word), lowered) << "byte " << b << " at " << place;
+                }
+            }
+        }
+    }
+}
+
+TEST(CodePages, AsciiComparisonFoldsOnlyLetters)
+{
+    struct Case {
+        const char *a, *b;
+        bool same;
+    } cases[] = {
+        {"PatchInfo.TXT", "patchinfo.txt", true},
+        {"", "", true},
+        {"@[\\]^", "`{|}~", false}, // 0x20 apart, but no letters
+        {"\xc4", "\xe4", false},    // A- and a-umlaut are not ASCII
+        {"abc", "abcd", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(jk::asciiEqualNoCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_TRUE(jk::asciiStartsWithNoCase("DWORD:0000", "dword:"));
+    EXPECT_FALSE(jk::asciiStartsWithNoCase("dwor", "dword:"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -112,6 +113,21 @@ TEST(QtPrompter, ABoxClosedWithoutAButtonAnswersNone)
     whenShown<QMessageBox>([](QMessageBox *box) { box->reject(); });
     QtPrompter prompter;
     EXPECT_EQ(prompter.ask({BoxIcon::Question, "Confirm", "Go on?", {BoxButton::Yes, BoxButton::No}}), BoxButton::None);
+}
+
+TEST(QtPrompter, ABoxWithoutACaptionShowsNoTitle)
+{
+    // Qt would hand the window system the application's name for an empty
+    // title, so a box without a caption gets a blank one.
+    QString title = QStringLiteral("unset");
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        title = box->windowHandle() ? box->windowHandle()->title() : box->windowTitle();
+        buttonWithText(box, "OK")->click();
+    });
+    QtPrompter prompter;
+    EXPECT_EQ(prompter.ask({BoxIcon::None, "", "Installierung abgeschlossen!", {BoxButton::Ok}}), BoxButton::Ok);
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_TRUE(title.trimmed().isEmpty()) << title.toStdString();
 }
 
 TEST(QtPrompter, ErrorBoxHasOneOkButton)

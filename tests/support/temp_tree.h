@@ -2,6 +2,7 @@
 // A real folder tree in a temporary directory, removed with the object.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -10,6 +11,9 @@ namespace jk::test {
 class TempTree {
 public:
     TempTree();
+    // Removes everything below the root by its bytes, also names that are
+    // not UTF-8, which the temporary folder's own removal would leave.
+    ~TempTree();
     // Root path with a trailing "/".
     QString root() const;
     // Absolute path of a relative name below the root.
@@ -21,6 +25,14 @@ public:
     bool exists(const QString &relative) const;
     // Names in a folder below the root, sorted (files and folders).
     QStringList list(const QString &relative = {}) const;
+
+    // The same for names given as bytes, such as a name that is not UTF-8,
+    // which Qt's file names cannot spell (the folders must exist). writeRaw
+    // answers the full path's bytes; existsRaw does not follow a link.
+    QByteArray writeRaw(const QByteArray &relative, const QByteArray &content = {});
+    QByteArray readRaw(const QByteArray &relative) const;
+    bool existsRaw(const QByteArray &relative) const;
+    QList<QByteArray> listRaw(const QByteArray &relative = {}) const;
 
 private:
     QTemporaryDir dir_;

@@ -74,6 +74,7 @@ QByteArray buildZip(const QList<ZipEntry> &entries)
         const quint32 time = quint32(e.hour << 11 | e.minute << 5 | e.second / 2);
         const quint32 date = quint32((e.year - 1980) << 9 | e.month << 5 | e.day);
         const quint32 offset = quint32(out.size());
+        const quint32 size = e.size ? *e.size : quint32(e.data.size());
 
         put32(out, 0x04034b50);
         put16(out, 20);
@@ -83,7 +84,7 @@ QByteArray buildZip(const QList<ZipEntry> &entries)
         put16(out, date);
         put32(out, crc);
         put32(out, quint32(packed.size()));
-        put32(out, quint32(e.data.size()));
+        put32(out, size);
         put16(out, quint32(e.name.size()));
         put16(out, 0);
         out += e.name;
@@ -101,7 +102,7 @@ QByteArray buildZip(const QList<ZipEntry> &entries)
         put16(central, date);
         put32(central, crc);
         put32(central, quint32(packed.size()));
-        put32(central, quint32(e.data.size()));
+        put32(central, size);
         put16(central, quint32(e.name.size()));
         put16(central, 0);
         put16(central, 0);

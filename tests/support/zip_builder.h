@@ -1,7 +1,7 @@
 #pragma once
 // ZIP archives built in code from small typed descriptions: stored or
 // deflated entries, DOS or UTF-8 names, Unix modes for links and devices,
-// and lies (a wrong CRC) for the damaged cases.
+// and lies (a wrong CRC or size) for the damaged and hostile cases.
 
 #include <QByteArray>
 #include <QList>
@@ -14,8 +14,9 @@ struct ZipEntry {
     QByteArray data;
     bool utf8 = false; // the UTF-8 name flag (bit 11)
     bool deflate = false;
-    quint32 unixMode = 0;       // 0: a DOS entry; else made on Unix with this st_mode
-    std::optional<quint32> crc; // stored CRC when it should lie
+    quint32 unixMode = 0;        // 0: a DOS entry; else made on Unix with this st_mode
+    std::optional<quint32> crc;  // stored CRC when it should lie
+    std::optional<quint32> size; // stored uncompressed size when it should lie
     // 2001-02-03 04:05:06 unless set
     int year = 2001, month = 2, day = 3, hour = 4, minute = 5, second = 6;
 

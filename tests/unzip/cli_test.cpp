@@ -28,15 +28,33 @@ TEST_F(UnzipTest, CliUnzipExtractsWhatItMayAndPrintsEachRefusal)
     EXPECT_EQ(tree.read("game/new/maps/a.jkl"), "a");
     EXPECT_FALSE(tree.exists("game/up.txt"));
 
-    // Again: everything there is kept, which is no failure.
     const CliRun again = runCli({"unzip", archive, tree.path("game/new")}, tree.root());
-    EXPECT_EQ(again.exitCode, 1); // the refusal stays
+    EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains("Error Msg from DLL: 2 files already exist and were kept: "))
         << again.err.toStdString();
 
+    // Files kept from before are not the archive's, so the second run fails, as an install does.
     const QString clean = writeArchive({ZipEntry::file("b.txt", "b")}, "cd/clean.zip");
     EXPECT_EQ(runCli({"unzip", clean, tree.path("game/new")}, tree.root()).exitCode, 0);
-    EXPECT_EQ(runCli({"unzip", clean, tree.path("game/new")}, tree.root()).exitCode, 0);
+    const CliRun kept = runCli({"unzip", clean, tree.path("game/new")}, tree.root());
+    EXPECT_EQ(kept.exitCode, 1);
+    EXPECT_EQ(kept.err, "Error Msg from DLL: 1 file already exists and was kept: b.txt\n");
+}
+
+TEST_F(UnzipTest, CliUnzipIntoAFolderNamedInBytesThatAreNotUtf8)
+{
+    const QString archive = writeArchive({ZipEntry::file("maps/a.jkl", "a")});
+    // The folder given, and the one a lossy decoding of it would name.
+    const QByteArray root = QFile::encodeName(tree.root());
+    for (const QByteArray &dest : {QByteArray("dest\xe9"), QByteArray("deep\xe9/er")}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const CliRun run =
+            runProgramBytes(QStringLiteral(VELMORA_CLI), {"unzip", QFile::encodeName(archive), root + dest}, {}, env);
+        EXPECT_EQ(run.exitCode, 0) << run.errBytes.constData();
+        EXPECT_EQ(tree.readRaw(dest + "/maps/a.jkl"), "a") << dest.constData();
+    }
+    EXPECT_FALSE(tree.existsRaw("dest\xef\xbf\xbd"));
+    EXPECT_FALSE(tree.existsRaw("deep\xef\xbf\xbd"));
 }
 
 TEST_F(UnzipTest, CliEntriesPrintsTheCountThenTheNames)

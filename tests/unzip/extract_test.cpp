@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,9 +48,9 @@ TEST_F(UnzipTest, WithoutFolderNamesEveryFileLandsInTheBase)
     EXPECT_EQ(tree.list("game/dest"), (QStringList{"one.txt", "two.txt"}));
 }
 
-TEST_F(UnzipTest, OnlyEntriesNamedByTheSpecificationsAreExtracted)
+TEST_F(UnzipTest, OnlyEntriesThatFitThePatternsAreExtracted)
 {
-    zip.FSpecArgs = {QStringLiteral("*.GOB"), QStringLiteral("docs/*")};
+    zip.Patterns = {QStringLiteral("*.GOB"), QStringLiteral("docs/*")};
     extract(writeArchive({ZipEntry::file("x.gob", "g"), ZipEntry::file("x.txt", "t"), ZipEntry::file("docs/a", "a")}));
     EXPECT_EQ(tree.list("game/dest"), (QStringList{"docs", "x.gob"}));
     EXPECT_TRUE(tree.exists("game/dest/docs/a"));
@@ -114,8 +113,7 @@ TEST_F(UnzipTest, ACutArchiveExtractsWhatPrecedesTheCut)
     EXPECT_TRUE(messageTexts(ZipMsgArchive).first().startsWith(archive + ": "));
 
     messages.clear();
-    zip.ExtrBaseDir = tree.mkdir("game/dest");
-    EXPECT_EQ(zip.Extract(), 1);
+    EXPECT_EQ(zip.Extract(tree.mkdir("game/dest")), 1);
     EXPECT_EQ(tree.list("game/dest"), QStringList{"a.txt"});
     ASSERT_EQ(messageTexts(ZipMsgFailed).size(), 1);
     EXPECT_TRUE(messageTexts(ZipMsgFailed).first().startsWith("b.bin: not extracted, "));
@@ -220,7 +218,7 @@ TEST_F(UnzipTest, ExistingFilesAreKeptAndReportedOncePerArchive)
 
     zip.ExtrOptions.ExtrOverWrite = true;
     messages.clear();
-    EXPECT_EQ(zip.Extract(), 6);
+    EXPECT_EQ(zip.Extract(tree.path("game/dest")), 6);
     EXPECT_EQ(tree.read("game/dest/sub/e.txt"), "new");
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -240,36 +238,77 @@ TEST_F(UnzipTest, ExistingNamesMatchWithoutRegardToCase)
               QStringList{QString::fromUtf8("2 files already exist and were kept: MAPS/README.TXT, über.txt")});
 }
 
-// A real full disk: a small tmpfs (tests run as root in CI).
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString &path) : path_(QFile::encodeName(path))
-    {
-        mounted_ = ::mount("tmpfs", path_.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount2(path_.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    QByteArray path_;
-    bool mounted_ = false;
-};
-
-TEST_F(UnzipTest, AFullDiskLeavesNoPartialFile)
+TEST_F(UnzipTest, ADiskThatFillsMeanwhileLeavesNoPartialFile)
 {
-    SmallDisk disk(tree.mkdir("game/dest"));
+    const QString dest = tree.mkdir("game/dest");
+    SmallDisk disk(dest, "1m");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    extract(writeArchive({ZipEntry::file("small.txt", "small"), ZipEntry::file("big.bin", noiseBytes(300000)),
-                          ZipEntry::file("after.txt", "after")}));
-    EXPECT_EQ(tree.list("game/dest"), (QStringList{"after.txt", "small.txt"}));
-    ASSERT_EQ(messageTexts(ZipMsgFailed).size(), 1);
-    EXPECT_EQ(messageTexts(ZipMsgFailed).first(), "big.bin: not extracted, No space left on device");
-    QDir::setCurrent(tree.root()); // let the mount go
+    // The archive fits when it starts; another program takes the space while it runs.
+    zip.OnProgress = [&](ZipProgressKind kind, const QString &name, qint64) {
+        if (kind == ZipProgressKind::NewEntry && name == "big.bin")
+            tree.write("game/dest/filler", QByteArray(qsizetype(disk.freeBytes() - 64 * 1024), 'f'));
+    };
+    zip.setZipFileName(
+        writeArchive({ZipEntry::file("small.txt", "small"), ZipEntry::file("big.bin", noiseBytes(300000)),
+                      ZipEntry::file("../up.txt", "x"), ZipEntry::file("after.txt", "after")}));
+    zip.Extract(dest);
+    EXPECT_EQ(tree.list("game/dest"), (QStringList{"after.txt", "filler", "small.txt"}));
+    // Told in the archive's order, though the refusal is known before the failed write is.
+    EXPECT_EQ(messages,
+              (QList<QPair<int, QString>>{{ZipMsgFailed, "big.bin: not extracted, No space left on device"},
+                                          {ZipMsgRefused, "../up.txt: refused, path leaves the folder (\"..\")"}}));
+}
+
+TEST_F(UnzipTest, NamesOfOneArchiveThatDifferInLetterCaseAreOneFile)
+{
+    const QString archive = writeArchive({ZipEntry::file("Maps/LEVEL.JKL", "first"),
+                                          ZipEntry::file("maps/level.jkl", "second"), ZipEntry::file("x.txt", "x")});
+    const struct {
+        bool overwrite;
+        QByteArray content;
+        QStringList kept;
+    } cases[] = {
+        {false, "first", {"1 file already exists and was kept: maps/level.jkl"}},
+        {true, "second", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.overwrite);
+        messages.clear();
+        QDir(tree.path("game/dest")).removeRecursively();
+        zip.ExtrOptions.ExtrOverWrite = c.overwrite;
+        extract(archive);
+        EXPECT_EQ(tree.list("game/dest/Maps"), QStringList{"LEVEL.JKL"});
+        EXPECT_EQ(tree.read("game/dest/Maps/LEVEL.JKL"), c.content);
+        EXPECT_EQ(messageTexts(ZipMsgKept), c.kept);
+        EXPECT_EQ(zip.LastSummary().Extracted, c.overwrite ? 3 : 2);
+    }
+}
+
+// More files, folders and data than the engine keeps open or in memory at once.
+TEST_F(UnzipTest, ManyFilesTakingTurnsBetweenManyFoldersAllLandWhole)
+{
+    QList<ZipEntry> entries;
+    QList<QPair<QString, QByteArray>> expected;
+    for (int i = 0; i < 700; ++i) {
+        const QByteArray name = "folder" + QByteArray::number(i % 300) + "/file" + QByteArray::number(i) + ".txt";
+        const QByteArray data = "entry " + QByteArray::number(i) + QByteArray(i % 7 * 1000, char('a' + i % 26));
+        entries << ZipEntry::file(name, data);
+        expected.append({QString::fromLatin1(name), data});
+    }
+    ZipEntry big = ZipEntry::file("big/level.bin", noiseBytes(9 << 20));
+    big.deflate = true;
+    entries.insert(350, big);
+    expected.append({"big/level.bin", big.data});
+
+    EXPECT_EQ(extract(writeArchive(entries)), 701);
+    EXPECT_TRUE(messages.isEmpty()) << messages.first().second.toStdString();
+    for (const auto &[name, data] : expected)
+        ASSERT_EQ(tree.read("game/dest/" + name), data) << name.toStdString();
+    const QStringList paths = allPaths();
+    EXPECT_EQ(paths.filter(".part").size(), 0);
+    EXPECT_EQ(QFileInfo(tree.path("game/dest/folder299/file299.txt")).lastModified(),
+              QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
 }
 
 // libarchive hands DOS names over with their backslashes turned into slashes.
@@ -320,19 +359,31 @@ TEST_F(UnzipTest, ProgressEventsComeInOrderWithAStepPer32768Bytes)
     EXPECT_EQ(progress, expected);
 }
 
-TEST_F(UnzipTest, TheBaseFolderIsTheCurrentFolderAfterwards)
+TEST_F(UnzipTest, TheCurrentFolderStaysAndAMissingDestinationIsSaid)
 {
+    const QString before = QDir::currentPath();
     const QString archive = writeArchive({ZipEntry::file("a.txt", "a")});
     extract(archive);
-    EXPECT_EQ(QDir::currentPath(), tree.path("game/dest"));
+    EXPECT_EQ(QDir::currentPath(), before);
+    EXPECT_TRUE(tree.exists("game/dest/a.txt"));
 
-    // A base that does not exist leaves the current folder and says so.
-    zip.ExtrBaseDir = tree.path("game/none");
-    messages.clear();
-    EXPECT_EQ(zip.Extract(), 0);
-    EXPECT_EQ(QDir::currentPath(), tree.path("game/dest"));
-    ASSERT_EQ(messageTexts(ZipMsgArchive).size(), 1);
-    EXPECT_TRUE(messageTexts(ZipMsgArchive).first().startsWith(tree.path("game/none") + ": "));
+    // A destination that does not exist, or none at all, extracts nothing and says so.
+    const struct {
+        QString destination, start;
+    } cases[] = {
+        {tree.path("game/none"), tree.path("game/none") + ": "},
+        {QString(), archive + ": no folder to extract into was given"},
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        EXPECT_EQ(zip.Extract(c.destination), 0);
+        ASSERT_EQ(messageTexts(ZipMsgArchive).size(), 1);
+        EXPECT_TRUE(messageTexts(ZipMsgArchive).first().startsWith(c.start))
+            << messageTexts(ZipMsgArchive).first().toStdString();
+        EXPECT_NE(zip.LastResult(), 0);
+    }
+    EXPECT_EQ(QDir::currentPath(), before);
+    EXPECT_FALSE(tree.exists("game/none"));
 }
 
 TEST_F(UnzipTest, AHandlerExceptionLeavesExtractOnceTheEngineIsDone)

@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 namespace jk::test {
 
@@ -24,19 +27,42 @@ inline void PrintTo(const ProgressEvent &e, std::ostream *out)
     *out << "{" << int(e.kind) << ", " << e.name.toStdString() << ", " << e.size << "}";
 }
 
+// A real small disk: a tmpfs of `size` (tests run as root in CI).
+class SmallDisk {
+public:
+    SmallDisk(const QString &path, const char *size) : path_(QFile::encodeName(path))
+    {
+        mounted_ = ::mount("tmpfs", path_.constData(), "tmpfs", 0, (QByteArray("size=") + size).constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(path_.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const { return mounted_; }
+    qint64 freeBytes() const
+    {
+        struct statvfs disk {};
+        ::statvfs(path_.constData(), &disk);
+        return qint64(disk.f_bavail * disk.f_frsize);
+    }
+
+private:
+    QByteArray path_;
+    bool mounted_ = false;
+};
+
 class UnzipTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedCwd_ = QDir::currentPath();
-        QDir::setCurrent(tree.root());
         zip.OnProgress = [this](ZipProgressKind kind, const QString &name, qint64 size) {
             progress.append({kind, name, size});
         };
         zip.OnMessage = [this](int code, const QString &text) { messages.append({code, text}); };
     }
-    void TearDown() override { QDir::setCurrent(savedCwd_); }
-
     QString writeArchive(const QList<ZipEntry> &entries, const QString &name = QStringLiteral("cd/add-on.zip"))
     {
         return tree.write(name, buildZip(entries));
@@ -45,8 +71,7 @@ protected:
     int extract(const QString &archive)
     {
         zip.setZipFileName(archive);
-        zip.ExtrBaseDir = tree.mkdir(QStringLiteral("game/dest"));
-        return zip.Extract();
+        return zip.Extract(tree.mkdir(QStringLiteral("game/dest")));
     }
     QStringList messageTexts(int code) const
     {
@@ -72,9 +97,6 @@ protected:
     TZipMaster zip;
     QList<ProgressEvent> progress;
     QList<QPair<int, QString>> messages;
-
-private:
-    QString savedCwd_;
 };
 
 } // namespace jk::test

@@ -64,19 +64,20 @@ class SmallScreenWindows : public jk::test::TavrinWindowTest {};
 TEST_F(SmallScreenWindows, MainWindowFitsKeepingItsWidthAndShowsSharpPictures)
 {
     world.patch(1, QStringLiteral("a.gob"), "Alpha", "Skin", {"a.mat"});
-    jk::tavrin::TForm1 form(prompter, sound, shell);
+    jk::tavrin::MainWindow form(prompter, sound, shell);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     expectFits(form);
-    EXPECT_EQ(form.width(), jk::tavrin::TForm1::DesignedSize.width());
-    EXPECT_LT(form.height(), jk::tavrin::TForm1::DesignedSize.height());
-    EXPECT_GT(form.PatchList->viewport()->height(), 0);
+    EXPECT_EQ(form.width(), jk::tavrin::MainWindow::DesignedSize.width());
+    EXPECT_LT(form.height(), jk::tavrin::MainWindow::DesignedSize.height());
+    EXPECT_GT(form.patchList->viewport()->height(), 0);
 
     // At scale 2 a 16-pixel picture is drawn from its 32-pixel file.
     const QImage sharp = QImage(QStringLiteral(":/images/image1_32.png")).convertToFormat(QImage::Format_ARGB32);
-    const QPixmap shown = form.ActivateButton->icon().pixmap(form.ToolBar1->iconSize(), form.devicePixelRatioF());
+    const QPixmap shown = form.activateButton->icon().pixmap(form.toolBar->iconSize(), form.devicePixelRatioF());
     EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_ARGB32), sharp);
-    const QPixmap row = form.PatchList->topLevelItem(0)->icon(0).pixmap(QSize(16, 16), 2.0);
+    const QIcon state = form.model().index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+    const QPixmap row = state.pixmap(QSize(16, 16), 2.0);
     EXPECT_EQ(row.toImage().convertToFormat(QImage::Format_ARGB32), sharp);
 }
 
@@ -90,7 +91,7 @@ TEST_F(SmallScreenWindows, SizeKeptOnALargerScreenIsCutDown)
         reg.writeInteger(QStringLiteral("WindowWidth"), 1200);
         reg.writeInteger(QStringLiteral("WindowHeight"), 900);
     }
-    jk::tavrin::TForm1 form(prompter, sound, shell);
+    jk::tavrin::MainWindow form(prompter, sound, shell);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     expectFits(form);
@@ -102,7 +103,7 @@ TEST_F(SmallScreenWindows, PropertiesDialogFitsAndScrollsToItsOkButton)
     patch.Name = QStringLiteral("Alpha");
     patch.Properties = {QStringLiteral("File Name=a.gob"), QStringLiteral("Type=Skin")};
     jk::tavrin::TPropertyForm dialog;
-    dialog.Patch = &patch;
+    dialog.record = &patch;
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     expectFits(dialog);
@@ -112,15 +113,15 @@ TEST_F(SmallScreenWindows, PropertiesDialogFitsAndScrollsToItsOkButton)
     // The whole width shows beside the bar; the height scrolls.
     EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
     ASSERT_TRUE(scroller->verticalScrollBar()->isVisible());
-    scroller->ensureWidgetVisible(dialog.Button1);
-    const QRect button(dialog.Button1->mapTo(scroller->viewport(), QPoint()), dialog.Button1->size());
+    scroller->ensureWidgetVisible(dialog.okButton);
+    const QRect button(dialog.okButton->mapTo(scroller->viewport(), QPoint()), dialog.okButton->size());
     EXPECT_TRUE(scroller->viewport()->rect().contains(button));
     // Enter still presses OK from inside the page.
-    QTest::keyClick(dialog.PropertyGrid, Qt::Key_Return);
+    QTest::keyClick(dialog.propertyGrid, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }));
 }
 
-TEST(ProgramIcon, ComesAtEveryDesktopSize)
+TEST(iconLabel, ComesAtEveryDesktopSize)
 {
     const QList<QSize> sizes = jk::tavrin::programIcon().availableSizes();
     for (int size : jk::tavrin::ProgramIconSizes)

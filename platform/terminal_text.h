@@ -1,0 +1,24 @@
+#pragma once
+// Text for a terminal or a pipe, from the command-line programs.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+
+namespace jk {
+
+// The bytes to write for `text`: UTF-8, and a file name that is not UTF-8
+// as the bytes it has on disk (files::sys::encode), never a stand-in.
+QByteArray terminalBytes(const QString &text);
+
+// Writes `line` and a line break to `stream`.
+void printLine(std::FILE *stream, const QString &line);
+
+// A name for an output of one row per line with tab-separated fields: a
+// backslash is written "\\", a line feed "\n", a tab "\t", a carriage return
+// "\r", any other control character and each byte of a file name that is
+// not UTF-8 "\xHH", so a row stays one line of UTF-8 and the name's bytes
+// can be read back.
+QString escapeControls(const QString &name);
+
+} // namespace jk

@@ -1,0 +1,228 @@
+// tavrin-cli run as the real program on worlds that once lost patches:
+// names given as raw bytes, links between the stores, a game key without a
+// folder, a trash that cannot be had, names that break a line.
+
+#include "support/gob_builder.h"
+#include "support/program_run.h"
+#include "support/temp_tree.h"
+#include "world.h"
+
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace jk::test;
+
+namespace {
+
+class CliSafety : public ::testing::Test {
+protected:
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JK_ADDONS_REGISTRY", tree.path("registry"));
+        env.insert("WINEPREFIX", tree.path("wine"));
+        env.insert("XDG_DATA_HOME", tree.path("data"));
+        return env;
+    }
+    // Started from a folder of its own, which must stay empty.
+    ProgramRun cliBytes(const QList<QByteArray> &args) const
+    {
+        return runProgramBytes(TAVRIN_CLI, QList<QByteArray>{"--game", QFile::encodeName(game)} + args, cwd,
+                               environment());
+    }
+    ProgramRun cli(const QStringList &args) const
+    {
+        return runProgram(TAVRIN_CLI, QStringList{"--game", game} + args, cwd, environment());
+    }
+    QByteArray gobNamed(const QByteArray &entry) const { return GobBuilder().add(entry, "x").build(); }
+
+    TempTree tree;
+    QString game = tree.mkdir("game");
+    QString cwd = tree.mkdir("cwd");
+};
+
+TEST_F(CliSafety, NamesGivenAsBytesReachExactlyThatFile)
+{
+    tree.mkdir("game/Tavrin/active");
+    // Two Latin-1 names and the UTF-8 name a lossy decoding would make of either.
+    const QByteArray acute = "caf\xe9.gob", grave = "caf\xe8.gob", stand = "caf\xef\xbf\xbd.gob";
+    for (const QByteArray &name : {acute, grave, stand})
+        tree.writeRaw("game/Tavrin/" + name, gobNamed(name + ".mat"));
+
+    const ProgramRun toggled = cliBytes({"toggle", grave});
+    EXPECT_EQ(toggled.exitCode, 0) << toggled.errBytes.constData();
+    EXPECT_TRUE(tree.existsRaw("game/Tavrin/active/" + grave));
+
+    const ProgramRun deleted = cliBytes({"delete", "--yes", acute});
+    EXPECT_EQ(deleted.exitCode, 0) << deleted.errBytes.constData();
+    EXPECT_EQ(tree.listRaw("game/Tavrin"), (QList<QByteArray>{"active", stand}));
+    EXPECT_EQ(tree.listRaw("data/Trash/files"), QList<QByteArray>{acute});
+
+    // A name that fits none is said with the bytes given.
+    const ProgramRun none = cliBytes({"delete", "--yes", "caf\xe0.gob"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.errBytes.startsWith("No patch named caf\xe0.gob.\n")) << none.errBytes.constData();
+    EXPECT_EQ(tree.listRaw("game/Tavrin"), (QList<QByteArray>{"active", stand}));
+}
+
+TEST_F(CliSafety, FileArgumentsOfEveryCommandKeepTheirBytes)
+{
+    const QByteArray otherGame = QFile::encodeName(tree.root()) + "g\xe9me";
+    const QByteArray source = tree.writeRaw("in\xe9.txt", "level data");
+    const QByteArray archive = QFile::encodeName(tree.root()) + "out\xe9.gob";
+    const ProgramRun pack = runProgramBytes(TAVRIN_CLI, {"pack", archive, source}, cwd, environment());
+    ASSERT_EQ(pack.exitCode, 0) << pack.errBytes.constData();
+    EXPECT_EQ(tree.listRaw(), (QList<QByteArray>{"cwd", "game", "in\xe9.txt", "out\xe9.gob"}));
+    // The Latin-1 name becomes the entry it meant, in the archive's code page.
+    const ProgramRun show = runProgramBytes(TAVRIN_CLI, {"show", archive}, cwd, environment());
+    EXPECT_TRUE(show.out.endsWith(QString::fromUtf8("File\tin\xc3\xa9.txt\n"))) << show.out.toStdString();
+
+    ASSERT_EQ(::mkdir(otherGame.constData(), 0755), 0);
+    const ProgramRun import = runProgramBytes(TAVRIN_CLI, {"--game", otherGame, "import", archive}, cwd, environment());
+    EXPECT_EQ(import.exitCode, 0) << import.errBytes.constData();
+    EXPECT_EQ(import.outBytes, "0\tout\xef\xbf\xbd\tUnknown\t\n");
+    EXPECT_TRUE(tree.existsRaw("g\xe9me/Tavrin/out\xe9.gob"));
+    EXPECT_TRUE(tree.list("cwd").isEmpty());
+}
+
+TEST_F(CliSafety, TwinsAreNamedByTheirPaths)
+{
+    // What a move killed between its link and its unlink leaves.
+    writePatch(tree, named(0, "W", {"w.mat"}), "game/");
+    writePatch(tree, named(1, "W", {"w.mat"}), "game/");
+    const ProgramRun twins = cli({"toggle", "W"});
+    EXPECT_EQ(twins.exitCode, 1);
+    EXPECT_EQ(twins.err, "W names more than one patch: Tavrin/active/W.gob, Tavrin/W.gob.\n");
+    // Either path names one of them; switching the inactive one on completes the move.
+    const ProgramRun one = cli({"toggle", "Tavrin/W.gob"});
+    EXPECT_EQ(one.exitCode, 0) << one.err.toStdString();
+    EXPECT_EQ(tree.list("game/Tavrin"), QStringList{"active"});
+    EXPECT_EQ(tree.list("game/Tavrin/active"), QStringList{"W.gob"});
+}
+
+TEST_F(CliSafety, StoresThatAreOneFolderAreRefused)
+{
+    writePatch(tree, named(0, "Alpha", {"a.mat"}), "game/");
+    writePatch(tree, named(0, "Beta", {"A.MAT"}), "game/");
+    ASSERT_TRUE(QFile::link(".", tree.path("game/Tavrin/active")));
+    for (const QStringList &args : {QStringList{"scan"}, QStringList{"toggle", "Alpha"}}) {
+        const ProgramRun run = cli(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err,
+                  "The active store " + game + "/Tavrin/active/ is the inactive store " + game + "/Tavrin/.\n");
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(tree.list("game/Tavrin"), (QStringList{"Alpha.gob", "Beta.gob", "active"}));
+}
+
+TEST_F(CliSafety, AGameKeyWithoutAFolderCreatesNothing)
+{
+    const struct {
+        QByteArray value; // the "Install Path" line of system.reg, none when empty
+        QString why;
+    } cases[] = {
+        {"", "the game's registry key has no \"Install Path\", or an empty one"},
+        {"\"Install Path\"=\"\"\n", "the game's registry key has no \"Install Path\", or an empty one"},
+        {"\"Install Path\"=\"" + QFile::encodeName(tree.path("gone")) + "\"\n",
+         "the game folder " + tree.path("gone/") + " does not exist (\"Install Path\" of the game's registry key)"},
+    };
+    for (const auto &c : cases) {
+        tree.write("wine/system.reg",
+                   "WINE REGISTRY Version 2\n\n"
+                   "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 1602012345\n"
+                       + c.value);
+        const ProgramRun run = runProgram(TAVRIN_CLI, QStringList{"scan"}, cwd, environment());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "The game folder was not found: " + c.why + "; name it with --game DIR.\n");
+        EXPECT_TRUE(tree.list("cwd").isEmpty()) << c.value.constData();
+    }
+}
+
+TEST_F(CliSafety, ACommandsOwnResultDecidesItsStatus)
+{
+    writePatch(tree, named(0, "Fine", {"a.mat"}), "game/");
+    const QString bad = tree.write("game/Tavrin/active/bad.gob", GobBuilder::tooShort());
+    const QString damaged = "Cannot read file " + bad + ": the archive is damaged.\n";
+    const QString download = tree.write("dl/New.gob", gobNamed("n.mat"));
+    const struct {
+        QStringList args;
+        int status;
+    } cases[] = {
+        {{"toggle", "Fine"}, 0},
+        {{"import", download}, 0},
+        {{"delete", "--yes", "New.gob"}, 0},
+        {{"scan"}, 1}, // what a scan answers for includes the damaged archive
+    };
+    for (const auto &c : cases) {
+        const ProgramRun run = cli(c.args);
+        EXPECT_EQ(run.exitCode, c.status) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith(damaged)) << run.err.toStdString();
+    }
+    EXPECT_TRUE(tree.exists("game/Tavrin/active/Fine.gob"));
+}
+
+TEST_F(CliSafety, ARefusedImportDoesNotStopTheOthers)
+{
+    const QString first = tree.write("dl/first.gob", gobNamed("f.mat"));
+    const QString named = tree.write("dl/active", gobNamed("n.mat"));
+    const QString last = tree.write("dl/last.gob", gobNamed("l.mat"));
+    const ProgramRun run = cli({"import", first, named, last});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Cannot import " + named + ": not a GOB patch, the name does not end in .gob.\n");
+    EXPECT_EQ(tree.list("game/Tavrin"), (QStringList{"active", "first.gob", "last.gob"}));
+    EXPECT_TRUE(tree.list("game/Tavrin/active").isEmpty());
+}
+
+TEST_F(CliSafety, ADanglingLinkIsListedAndCanBeDeleted)
+{
+    tree.mkdir("game/Tavrin/active");
+    ASSERT_TRUE(QFile::link("moved-away.gob", tree.path("game/Tavrin/y.gob")));
+    const ProgramRun scan = cli({"scan"});
+    EXPECT_EQ(scan.exitCode, 1);
+    EXPECT_EQ(scan.out, "0\ty.gob\tBroken link\t\n");
+    EXPECT_EQ(scan.err, "Cannot open file " + game + "/Tavrin/y.gob: No such file or directory.\n");
+    const ProgramRun removed = cli({"delete", "--yes", "y.gob"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+    EXPECT_EQ(removed.out, "");
+    EXPECT_EQ(removed.err, scan.err); // from the scan before, not after
+    EXPECT_FALSE(QFileInfo(tree.path("game/Tavrin/y.gob")).isSymLink());
+}
+
+TEST_F(CliSafety, NoTrashMeansNoDeletionUnlessPermanent)
+{
+    writePatch(tree, named(0, "Keep", {"k.mat"}), "game/");
+    tree.write("data", "a file where the data folder would be");
+    const QString path = game + "/Tavrin/Keep.gob";
+    const ProgramRun refused = cli({"delete", "--yes", "Keep"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "Cannot move file " + path + " to the trash: cannot make the trash folder "
+                               + tree.path("data/Trash") + ": Not a directory; delete it for good with --permanent.\n");
+    EXPECT_EQ(refused.out, "0\tKeep\tLevel\t\n");
+    EXPECT_TRUE(tree.exists("game/Tavrin/Keep.gob"));
+    EXPECT_TRUE(tree.list("cwd").isEmpty());
+
+    const ProgramRun forGood = cli({"delete", "--yes", "--permanent", "Keep"});
+    EXPECT_EQ(forGood.exitCode, 0) << forGood.err.toStdString();
+    EXPECT_FALSE(tree.exists("game/Tavrin/Keep.gob"));
+    EXPECT_EQ(cli({"delete", "--sure", "Keep"}).exitCode, 2);
+}
+
+TEST_F(CliSafety, ScanRowsStayOneLineEach)
+{
+    tree.mkdir("game/Tavrin/active");
+    tree.writeRaw("game/Tavrin/two\nlines.gob", gobNamed("a.mat"));
+    tree.writeRaw("game/Tavrin/tab\there.gob", gobNamed("b.mat"));
+    tree.writeRaw("game/Tavrin/back\\slash\x01.gob", gobNamed("c.mat"));
+    writePatch(tree, {0, "typed.gob", {"d.mat"}, "Name=Typed\r\nType=Skin\tLevel\r\n"}, "game/");
+    const ProgramRun scan = cli({"scan"});
+    EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    EXPECT_EQ(scan.out,
+              "0\tback\\\\slash\\x01\tUnknown\t\n"
+              "0\ttab\\there\tUnknown\t\n"
+              "0\ttwo\\nlines\tUnknown\t\n"
+              "0\tTyped\tSkin\\tLevel\t\n");
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#include "killed_child.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace jk::test {
+
+KilledChild killHalfWay(const std::function<void(const std::function<void()> &halfWay)> &work)
+{
+    KilledChild result;
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return result;
+    result.pid = ::fork();
+    if (result.pid < 0)
+        return result;
+    if (result.pid == 0) {
+        ::close(ready[0]);
+        work([&] {
+            const char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
+            for (;;)
+                ::pause();
+        });
+        ::_exit(1);
+    }
+    // Only the child writes: a child that ends without reaching the point gives 0, not a hang.
+    ::close(ready[1]);
+    char byte = 0;
+    result.reachedHalfWay = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    ::kill(result.pid, SIGKILL);
+    int status = 0;
+    ::waitpid(result.pid, &status, 0);
+    result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return result;
+}
+
+} // namespace jk::test

@@ -1,0 +1,19 @@
+#pragma once
+// A real second process killed half-way: `work` runs in a forked child and
+// calls `halfWay()` at the point where it is to die; the child then waits
+// there and is killed with SIGKILL, as a user's kill -9 or a crash would.
+
+#include <functional>
+#include <sys/types.h>
+
+namespace jk::test {
+
+struct KilledChild {
+    pid_t pid = -1;
+    bool reachedHalfWay = false; // false: it ended (or failed) before that point
+    bool killed = false;         // ended by the signal
+};
+
+KilledChild killHalfWay(const std::function<void(const std::function<void()> &halfWay)> &work);
+
+} // namespace jk::test

@@ -1,0 +1,262 @@
+// What keeps an extraction within bounds and its messages plain: archives
+// that do not fit the disk, entries that lie about their size, names that
+// cannot be read, a folder and a file of one name, damage, and the
+// temporary files of an extraction that was killed.
+
+#include "unzip_fixture.h"
+
+#include "menu/unzdll/unzdll_api.h"
+#include "support/killed_child.h"
+
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace jk::test {
+namespace {
+
+QString partName(qint64 pid, int n)
+{
+    return QStringLiteral(".unz%1-%2.part").arg(pid).arg(n);
+}
+
+TEST_F(UnzipTest, AnArchiveThatDoesNotFitIsNotStarted)
+{
+    const QString dest = tree.mkdir("game/dest");
+    SmallDisk disk(dest, "64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const QString archive =
+        writeArchive({ZipEntry::file("small.txt", "small"), ZipEntry::file("big.bin", noiseBytes(300000)),
+                      ZipEntry::file("after.txt", "after")});
+    zip.setZipFileName(archive);
+    EXPECT_EQ(zip.Extract(dest), 0);
+    EXPECT_EQ(zip.LastResult(), UNZ_E_SPACE);
+    EXPECT_EQ(allPaths().filter("game/dest/"), QStringList{}); // not even the small file
+    // Each file takes whole 4 KB blocks.
+    EXPECT_EQ(messages, (QList<QPair<int, QString>>{
+                            {ZipMsgArchive, archive
+                                                + ": nothing extracted: its files need 304.0 KB (311296 bytes), "
+                                                  "the disk of "
+                                                + dest + " has 64.0 KB (65536 bytes) free"}}));
+}
+
+TEST_F(UnzipTest, FilesThatWillBeKeptNeedNoSpace)
+{
+    const QString dest = tree.mkdir("game/dest");
+    SmallDisk disk(dest, "1m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    // The big file is there already (in other letters), and the rest of the disk is nearly full.
+    tree.write("game/dest/Maps/BIG.BIN", noiseBytes(400000, 2));
+    tree.write("game/dest/filler", QByteArray(qsizetype(disk.freeBytes() - 40 * 1024), 'f'));
+    const QString archive = writeArchive({ZipEntry::file("maps/big.bin", noiseBytes(400000)),
+                                          ZipEntry::file("maps/new.txt", "new"), ZipEntry::file("readme.txt", "hi")});
+    zip.setZipFileName(archive);
+    EXPECT_EQ(zip.Extract(dest), 2);
+    EXPECT_EQ(tree.read("game/dest/Maps/new.txt"), "new");
+    EXPECT_EQ(tree.read("game/dest/Maps/BIG.BIN"), noiseBytes(400000, 2));
+    EXPECT_EQ(messageTexts(ZipMsgKept), QStringList{"1 file already exists and was kept: maps/big.bin"});
+
+    // Overwriting needs the space again.
+    messages.clear();
+    zip.ExtrOptions.ExtrOverWrite = true;
+    EXPECT_EQ(zip.Extract(dest), 0);
+    EXPECT_EQ(zip.LastResult(), UNZ_E_SPACE);
+    EXPECT_EQ(tree.read("game/dest/Maps/BIG.BIN"), noiseBytes(400000, 2));
+}
+
+// The pid of a process that has ended.
+qint64 endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(UnzipTest, LeftoversOfAKilledRunMakeRoomBeforeTheSpaceIsWeighed)
+{
+    const QString dest = tree.mkdir("game/dest");
+    SmallDisk disk(dest, "1m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const QString leftover = "game/dest/Maps/" + partName(endedProcess(), 0);
+    tree.write(leftover, QByteArray(700 * 1024, 'l'));
+    zip.setZipFileName(writeArchive({ZipEntry::file("maps/new.bin", noiseBytes(500000))}));
+    EXPECT_EQ(zip.Extract(dest), 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.first().second.toStdString();
+    EXPECT_EQ(tree.list("game/dest/Maps"), QStringList{"new.bin"});
+}
+
+TEST_F(UnzipTest, AnEntryThatInflatesPastItsDeclaredSizeIsStoppedAndRefused)
+{
+    // 64 MB of zeros that say they are 1000 bytes: unchecked, the whole of
+    // it would be written before the reader's size check at the end.
+    ZipEntry deflated = ZipEntry::file("bomb.bin", QByteArray(64 << 20, '\0'));
+    deflated.deflate = true;
+    deflated.size = 1000;
+    ZipEntry stored = ZipEntry::file("stored.bin", noiseBytes(100000));
+    stored.size = 99999;
+    const QString archive = writeArchive({deflated, stored, ZipEntry::file("fine.txt", "fine")});
+    ASSERT_LT(QFileInfo(archive).size(), 1 << 20);
+
+    EXPECT_EQ(extract(archive), 1);
+    EXPECT_EQ(tree.list("game/dest"), QStringList{"fine.txt"}); // no partial file
+    EXPECT_EQ(messageTexts(ZipMsgRefused),
+              (QStringList{"bomb.bin: refused, it inflates past its declared size of 1000 bytes",
+                           "stored.bin: refused, it inflates past its declared size of 99999 bytes"}));
+    EXPECT_EQ(zip.LastSummary().Refused, 2);
+}
+
+TEST_F(UnzipTest, NamesThatCannotBeReadAreShownByTheirBytes)
+{
+    ZipEntry latin1 = ZipEntry::file("caf\xe9.txt", "x");
+    latin1.utf8 = true; // flagged as UTF-8, but written by a Latin-1 tool
+    ZipEntry partly = ZipEntry::file(
+        "Gr\xc3\xbc\xc3\x9f"
+        "e\xff/a.txt",
+        "y");
+    partly.utf8 = true;
+    const QString archive =
+        writeArchive({latin1, partly, ZipEntry::file("../line\nbreak.txt", "z"), ZipEntry::file("ok.txt", "ok")});
+    zip.setZipFileName(archive);
+    EXPECT_EQ(zip.EntryNames(),
+              (QStringList{"caf\\xe9.txt", QString::fromUtf8("Grüße\\xff/a.txt"), "../line\nbreak.txt", "ok.txt"}));
+    EXPECT_TRUE(messages.isEmpty());
+
+    extract(archive);
+    const QString unreadable = ": refused, the name is not valid UTF-8, though the archive marks it as UTF-8";
+    EXPECT_EQ(messageTexts(ZipMsgRefused),
+              (QStringList{"caf\\xe9.txt" + unreadable, QString::fromUtf8("Grüße\\xff/a.txt") + unreadable,
+                           "../line\\x0abreak.txt: refused, path leaves the folder (\"..\")"}));
+    EXPECT_EQ(tree.list("game/dest"), QStringList{"ok.txt"});
+}
+
+TEST_F(UnzipTest, AFolderAndAFileOfOneNameSayWhatWasKept)
+{
+    tree.write("game/dest/Doc", "a file on disk");
+    tree.mkdir("game/dest/Maps");
+    tree.write("game/elsewhere.txt", "outside");
+    ASSERT_EQ(::symlink("../elsewhere.txt", QFile::encodeName(tree.path("game/dest/link")).constData()), 0);
+    const QString archive = writeArchive({ZipEntry::folder("doc"), ZipEntry::file("doc/a.txt", "a"),
+                                          ZipEntry::file("maps", "a file in the archive"),
+                                          ZipEntry::file("link", "through the link"), ZipEntry::file("b.txt", "b")});
+    EXPECT_EQ(extract(archive), 1);
+    EXPECT_EQ(messageTexts(ZipMsgFailed),
+              (QStringList{"doc/: not extracted, a folder Doc is in the archive where a file Doc exists; kept the file",
+                           "doc/a.txt: not extracted, a folder Doc is in the archive where a file Doc exists; kept "
+                           "the file",
+                           "maps: not extracted, a file Maps is in the archive where a folder Maps exists; kept the "
+                           "folder",
+                           "link: not extracted, a file link is in the archive where a symbolic link link exists; "
+                           "kept it"}));
+    EXPECT_TRUE(messageTexts(ZipMsgKept).isEmpty());
+    EXPECT_EQ(tree.read("game/dest/Doc"), "a file on disk");
+    EXPECT_TRUE(tree.list("game/dest/Maps").isEmpty());
+    EXPECT_EQ(tree.read("game/elsewhere.txt"), "outside");
+    EXPECT_NE(zip.LastResult(), 0);
+}
+
+TEST_F(UnzipTest, DamageIsToldWithTheEntryAndTheReason)
+{
+    const QByteArray whole = buildZip(
+        {ZipEntry::file("a.txt", "aaaa"), ZipEntry::file("b.bin", noiseBytes(80000)), ZipEntry::file("c.txt", "cccc")});
+    const qsizetype second = whole.indexOf("PK\x03\x04", 1);
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QStringList messages; // {code}: text, "%1" for the archive
+    } cases[] = {
+        {"cut where the second entry should begin",
+         whole.left(second + 2),
+         {"4: %1: the entries after a.txt cannot be read: the file is cut short: it ends after "
+              + QString::number(second + 2) + " bytes",
+          "4: %1: the entries after a.txt cannot be read: the file is cut short: it ends after "
+              + QString::number(second + 2) + " bytes"}},
+        {"cut inside the second entry's data",
+         whole.left(second + 40000),
+         {"4: %1: the entries after b.bin cannot be read: Truncated input file (needed 80000 bytes, only 39965 "
+          "available)",
+          "3: b.bin: not extracted, Truncated ZIP file data",
+          "4: %1: damaged in the entry b.bin, the entries after it cannot be read"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        QDir(tree.path("game/dest")).removeRecursively();
+        const QString archive = tree.write("cd/damaged.zip", c.bytes);
+        extract(archive);
+        QStringList told;
+        for (const auto &[code, text] : messages)
+            told << QString::number(code) + ": " + text;
+        QStringList expected;
+        for (const QString &text : c.messages)
+            expected << text.arg(archive);
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(tree.read("game/dest/a.txt"), "aaaa");
+    }
+}
+
+// A real second process, killed half-way through writing an entry.
+TEST_F(UnzipTest, WhatAKilledExtractionLeftIsRemovedByTheNext)
+{
+    const QString dest = tree.mkdir("game/dest");
+    tree.mkdir("game/dest/Maps");
+    const QString big = writeArchive({ZipEntry::file("maps/big.bin", noiseBytes(200000))}, "cd/big.zip");
+    const KilledChild killed = killHalfWay([&](const std::function<void()> &halfWay) {
+        zip.OnProgress = [&](ZipProgressKind kind, const QString &, qint64) {
+            if (kind == ZipProgressKind::ProgressStep)
+                halfWay();
+        };
+        zip.setZipFileName(big);
+        zip.Extract(dest);
+    });
+    ASSERT_TRUE(killed.reachedHalfWay);
+    ASSERT_TRUE(killed.killed);
+    const pid_t child = killed.pid;
+    const QString leftover = partName(child, 0);
+    ASSERT_EQ(tree.list("game/dest/Maps"), QStringList{leftover});
+
+    // Names that are not such leftovers, or whose writer may still be at work, stay.
+    const QStringList others = {
+        partName(::getpid(), 3),                       // this process runs
+        QStringLiteral(".unz%1-1.partial").arg(child), // another name
+        QStringLiteral("unz%1-1.part").arg(child),     // another name
+        QStringLiteral(".unz%1-x.part").arg(child),    // another name
+        QStringLiteral(".unz0%1-1.part").arg(child),   // another name
+        partName(child, 4),                            // locked: a writer of another machine
+    };
+    for (const QString &name : others)
+        tree.write("game/dest/Maps/" + name, "keep");
+    tree.mkdir("game/dest/Maps/" + partName(child, 5)); // a folder
+    tree.write("game/outside.txt", "outside");
+    ASSERT_EQ(::symlink("../../outside.txt",
+                        QFile::encodeName(tree.path("game/dest/Maps/" + partName(child, 6))).constData()),
+              0);
+    const int locked =
+        ::open(QFile::encodeName(tree.path("game/dest/Maps/" + partName(child, 4))).constData(), O_RDONLY);
+    ASSERT_GE(locked, 0);
+    ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+    // A folder the next extraction does not write into is left alone.
+    tree.mkdir("game/dest/Other");
+    tree.write("game/dest/Other/" + partName(child, 9), "not looked at");
+
+    const QStringList before = tree.list("game/dest/Maps");
+    extract(writeArchive({ZipEntry::file("maps/new.txt", "new")}));
+    ::close(locked);
+    QStringList expected = before;
+    expected.removeOne(leftover);
+    expected << "new.txt";
+    expected.sort();
+    EXPECT_EQ(tree.list("game/dest/Maps"), expected);
+    EXPECT_EQ(tree.read("game/outside.txt"), "outside");
+    EXPECT_TRUE(tree.exists("game/dest/Other/" + partName(child, 9)));
+}
+
+} // namespace
+} // namespace jk::test
