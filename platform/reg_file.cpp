@@ -445,7 +445,30 @@ bool writeRegText(const RegHive &hive, const QString &rootName, const std::funct
     QByteArray out;
     out.reserve(kPiece + 4096);
     out += "Windows Registry Editor Version 5.00\n\n";
+    // Keys that stand in the file just as they would be written go out as
+    // the file's own bytes, a run of neighbours at a time.
+    QByteArrayView run;
+    const auto flush = [&] {
+        if (run.isEmpty())
+            return true;
+        const bool ok = (out.isEmpty() || write(out)) && write(run);
+        out.resize(0);
+        run = {};
+        return ok;
+    };
     for (const RegKey &key : hive.keys()) {
+        if (const std::optional<QByteArrayView> text = key.sourceText(root)) {
+            if (!run.isEmpty() && run.data() + run.size() == text->data()) {
+                run = QByteArrayView(run.data(), run.size() + text->size());
+            } else {
+                if (!flush())
+                    return false;
+                run = *text;
+            }
+            continue;
+        }
+        if (!flush())
+            return false;
         out += '[';
         out += root;
         out += '\\';
@@ -472,7 +495,7 @@ bool writeRegText(const RegHive &hive, const QString &rootName, const std::funct
             out.resize(0);
         }
     }
-    return out.isEmpty() || write(out);
+    return flush() && (out.isEmpty() || write(out));
 }
 
 } // namespace jk

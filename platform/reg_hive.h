@@ -62,6 +62,9 @@ public:
     // The key's lines in its file while its values are unchanged and were
     // read from one place; nullopt otherwise.
     std::optional<QByteArrayView> sourceLines() const;
+    // Its "[root\path]" line and its lines as its file has them, when a
+    // writer that writes `root` would write these very bytes; nullopt otherwise.
+    std::optional<QByteArrayView> sourceText(QByteArrayView root) const;
     // Adds lines of `source` (shared, not copied) that hold more of the key's values.
     void addSourceLines(const QByteArray &source, qsizetype from, qsizetype to, RegValueReader reader);
 

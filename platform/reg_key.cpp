@@ -155,6 +155,21 @@ std::optional<QByteArrayView> RegKey::sourceLines() const
     return QByteArrayView(source_).sliced(from_, to_ - from_);
 }
 
+std::optional<QByteArrayView> RegKey::sourceText(QByteArrayView root) const
+{
+    const std::optional<QByteArrayView> lines = sourceLines();
+    if (!lines || pathIn_ != PathIn::SourcePlain || !lines->endsWith('\n') || from_ != pathTo_ + 2)
+        return std::nullopt;
+    const QByteArrayView text(source_);
+    const bool below = pathTo_ > pathFrom_; // the root's line has no backslash
+    const qsizetype start = pathFrom_ - (below ? 1 : 0) - root.size() - 1;
+    if (start < 0 || (start > 0 && text[start - 1] != '\n') || text[start] != '['
+        || text.sliced(start + 1, root.size()) != root || (below && text[pathFrom_ - 1] != '\\') || text[pathTo_] != ']'
+        || text[pathTo_ + 1] != '\n')
+        return std::nullopt;
+    return text.sliced(start, to_ - start);
+}
+
 void RegKey::addSourceLines(const QByteArray &source, qsizetype from, qsizetype to, RegValueReader reader)
 {
     if (reader_) {
