@@ -38,18 +38,11 @@ bool isInfoName(QByteArrayView name)
 // The length of "patchinfo.txt": only names of it need a closer look.
 constexpr qsizetype InfoNameSize = 13;
 
-QByteArray readExactly(const files::FileReader &file, qint64 position, qint64 length)
-{
-    QByteArray bytes(length, Qt::Uninitialized);
-    if (!file.readAt(position, bytes.data(), length))
-        throw Damaged{};
-    return bytes;
-}
-
 // Lines end at CR LF, a lone CR or a lone LF; a break at the very end adds no line.
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
+    lines.reserve(4); // a description holds a handful of lines
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -82,11 +75,12 @@ QStringList readProperties(const files::FileReader &file, const char *entry, qin
     checkBounds(entry, fileSize);
     if (int32At(entry + 4) > MaxInfoSize)
         throw Damaged{};
-    QByteArray bytes = readExactly(file, int32At(entry), int32At(entry + 4));
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return splitLines(fromWindows1252(bytes));
+    // Archive after archive, one buffer serves the descriptions.
+    thread_local QByteArray bytes;
+    bytes.resize(int32At(entry + 4));
+    if (!file.readAt(int32At(entry), bytes.data(), bytes.size()))
+        throw Damaged{};
+    return splitLines(fromWindows1252(QByteArrayView(bytes.constData(), qstrnlen(bytes.constData(), bytes.size()))));
 }
 
 void sortLines(QStringList &lines)
@@ -254,6 +248,7 @@ void TPatch::LoadFromFile(const QString &path)
         Properties[fileLine] = std::move(fileNameLine);
     if (empty >= 0)
         Properties.removeAt(empty);
+    Properties.reserve(Properties.size() + 2);
     if (typeLine < 0)
         Properties.append(keyLine(typeKey, u"Unknown"));
     if (fileLine < 0)
