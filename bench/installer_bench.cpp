@@ -8,17 +8,12 @@
 #include "bench_zip_archive.h"
 #include "menu/core/installer.h"
 #include "menu/ui/progress_window.h"
+#include "speed_ratio.h"
+#include "whole_process.h"
 #include "window_bench.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <map>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
 
@@ -52,20 +47,6 @@ const BenchGob &benchGob()
 {
     static const BenchGob gob;
     return gob;
-}
-
-std::map<std::string, double> seconds;
-
-bool spawn(std::vector<QByteArray> args)
-{
-    std::vector<char *> argv;
-    for (QByteArray &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 && waitpid(pid, &status, 0) == pid
-           && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The window as the program has it: the progress window shown, events
@@ -106,7 +87,7 @@ void BM_Cp(benchmark::State &state)
         state.PauseTiming();
         freshFolder(folder);
         state.ResumeTiming();
-        if (!spawn({"cp", QFile::encodeName(gob.path()), QFile::encodeName(folder + u'/')})) {
+        if (!bench_process::run({"cp", QFile::encodeName(gob.path()), QFile::encodeName(folder + u'/')})) {
             state.SkipWithError("cp failed");
             break;
         }
@@ -138,7 +119,8 @@ void BM_BsdtarX(benchmark::State &state)
         state.PauseTiming();
         freshFolder(target);
         state.ResumeTiming();
-        if (!spawn({"bsdtar", "-xf", QFile::encodeName(archive.path()), "-C", QFile::encodeName(target)})) {
+        if (!bench_process::run(
+                {"bsdtar", "-xf", QFile::encodeName(archive.path()), "-C", QFile::encodeName(target)})) {
             state.SkipWithError("bsdtar failed (package libarchive-tools)");
             break;
         }
@@ -151,23 +133,6 @@ BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->N
 BENCHMARK(BM_ExtractZip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->Name("extract_zip");
 BENCHMARK(BM_BsdtarX)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->Name("bsdtar");
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void printRatio(const char *ours, const char *theirs, double goal)
-{
-    if (seconds[ours] > 0 && seconds[theirs] > 0)
-        std::printf("speed of %s relative to %s: %.2f (goal >= %.2f)\n", ours, theirs, seconds[theirs] / seconds[ours],
-                    goal);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -175,9 +140,9 @@ int main(int argc, char **argv)
     bench_window::renderOffscreenByDefault();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench_ratio::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio("copy_with_progress", "cp", 0.8);
-    printRatio("extract_zip", "bsdtar", 0.9);
+    bench_ratio::printRatio("copy_with_progress", "cp", 0.8);
+    bench_ratio::printRatio("extract_zip", "bsdtar", 0.9);
     return 0;
 }

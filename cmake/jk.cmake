@@ -32,7 +32,7 @@ function(jk_add_child_directories)
 endfunction()
 
 # Logic libraries that fuzz targets and benchmarks may link, when built.
-set(JK_CORE_LIBRARIES platform patch_core catalogue menu_core unzdll_engine)
+set(JK_CORE_LIBRARIES platform patch_core cd_tree catalogue menu_core unzdll_engine)
 function(jk_existing_core_libraries out)
   set(libs)
   foreach(lib ${JK_CORE_LIBRARIES})

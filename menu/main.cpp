@@ -1,7 +1,10 @@
 // Velmora, the add-on CD's front end: start-up, then the browser window until
-// it closes. `menu [CD-FOLDER]` runs the installed program on a mounted CD.
+// it closes. `menu [CD-FOLDER | IMAGE.iso]` runs the installed program on a
+// mounted CD or a CD image.
 
+#include "menu/core/cd_search.h"
 #include "menu/core/unzip_engine.h"
+#include "menu/ui/cd_picker.h"
 #include "menu/ui/startup.h"
 #include "platform/files.h"
 #include "platform/finally.h"
@@ -12,7 +15,7 @@
 namespace {
 
 const char synopsis[] =
-    "usage: velmora [CD-FOLDER]\n"
+    "usage: velmora [CD-FOLDER | IMAGE.iso]\n"
     "       velmora --help | --version\n";
 
 const char details[] =
@@ -22,7 +25,13 @@ const char details[] =
     "installs them into the game folder chosen in its configuration.\n"
     "\n"
     "CD-FOLDER  the CD's folder, e.g. the mount point of the CD; the program works there as\n"
-    "           if it had been started from the CD. Without it, the current folder is used.\n"
+    "           if it had been started from the CD.\n"
+    "IMAGE.iso  an ISO 9660 image of the CD (Joliet or Rock Ridge names), read in place: no\n"
+    "           mounting, no unpacking. A folder inside it works too: IMAGE.iso/SKINS.\n"
+    "\n"
+    "Without either, the current folder is used when it is an add-on CD; otherwise the CDs\n"
+    "mounted below /media/$USER, /run/media/$USER, /media and /mnt are looked at: one is\n"
+    "opened, of several you choose, and with none a dialog asks for a CD folder or image.\n"
     "\n"
     "Environment:\n"
     "  JK_ADDONS_REGISTRY  folder of the programs' own registry files\n"
@@ -48,8 +57,11 @@ int main(int argc, char **argv)
             jk::TZipMaster zip;
             jk::menu::showZipMessages(zip, prompter);
             jk::menu::ZipMasterLoader engine(zip);
-            jk::menu::MenuProgram program = jk::menu::startMenu(
-                prompter, engine, args.mid(0, 1), QApplication::applicationDirPath(), jk::files::currentFolder());
+            jk::menu::QtCdPicker picker;
+            const jk::menu::CdSearch search{jk::menu::mediaRoots(jk::menu::loginName()), &picker};
+            jk::menu::MenuProgram program =
+                jk::menu::startMenu(prompter, engine, args.mid(0, 1), QApplication::applicationDirPath(),
+                                    jk::files::currentFolder(), search);
             if (program.browser)
                 prompter.setParent(program.browser.get());
             if (!program.serve)

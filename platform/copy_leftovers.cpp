@@ -71,4 +71,24 @@ void removeInstallLeftovers(const QString &folder)
     }
 }
 
+int createInstallPart(const QString &folder, QString &path)
+{
+    sys::Fd part;
+    for (int attempt = 0; attempt < 100 && !part.valid(); ++attempt) {
+        path = installPartPath(folder);
+        // 0666 lets the umask decide, as for any newly created file.
+        part.reset(sys::retry(
+            [&] { return ::open(sys::encode(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
+        if (!part.valid() && errno != EEXIST)
+            break;
+    }
+    if (!part.valid()) {
+        path.clear(); // nothing of ours to remove
+        return -1;
+    }
+    // Held while it is written, so no other writer takes it for a leftover.
+    (void)::flock(part.get(), LOCK_EX | LOCK_NB);
+    return part.release();
+}
+
 } // namespace jk::files

@@ -18,4 +18,9 @@ QString installPartPath(const QString &folder);
 // longer runs and that no one holds locked. Nothing else is touched.
 void removeInstallLeftovers(const QString &folder);
 
+// Makes a new temporary file in `folder`, locked while its descriptor is
+// open. Answers the descriptor and sets `path`, or answers -1 with errno
+// set and `path` empty. The caller removes the folder's leftovers first.
+[[nodiscard]] int createInstallPart(const QString &folder, QString &path);
+
 } // namespace jk::files

@@ -115,21 +115,6 @@ private:
     bool committed_ = false;
 };
 
-// Windows refuses to create over a folder or a read-only file; a rename
-// would replace the file silently, so check first.
-void checkReplaceable(const QString &target)
-{
-    struct stat st;
-    if (::stat(encode(target).constData(), &st) != 0)
-        return;
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        fail("Cannot create file %1", target);
-    }
-    if ((st.st_mode & S_IWUSR) == 0)
-        throw Error(QStringLiteral("Cannot create file %1: the file is read-only").arg(target));
-}
-
 // Only regular files: a FIFO or a device would block or never end.
 Fd openSource(const QString &source)
 {
@@ -145,6 +130,19 @@ Fd openSource(const QString &source)
 } // namespace
 
 namespace detail {
+
+void checkReplaceable(const QString &target)
+{
+    struct stat st;
+    if (::stat(encode(target).constData(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        fail("Cannot create file %1", target);
+    }
+    if ((st.st_mode & S_IWUSR) == 0)
+        throw Error(QStringLiteral("Cannot create file %1: the file is read-only").arg(target));
+}
 
 qint64 copyWhole(const QString &source, const QString &target, bool replace)
 {
@@ -186,7 +184,7 @@ qint64 copyWhole(const QString &source, const QString &target, bool replace)
 void writeFile(const QString &path, const QByteArray &data)
 {
     const QString target = expandFileName(path);
-    checkReplaceable(target);
+    detail::checkReplaceable(target);
     TempFile out(folderOf(target));
     if (!out.valid())
         fail("Cannot create file %1", target);

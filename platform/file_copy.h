@@ -11,4 +11,9 @@ namespace jk::files::detail {
 // match the source's size. Raises the copy's errors.
 qint64 copyWhole(const QString &source, const QString &target, bool replace);
 
+// Windows refuses to create over a folder or a read-only file, where a
+// rename would replace it silently: raises "Cannot create file <target>:
+// <reason>" for those. Nothing there, or a plain writable file, passes.
+void checkReplaceable(const QString &target);
+
 } // namespace jk::files::detail

@@ -44,6 +44,16 @@ QDateTime localTime(const struct stat &st)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
 }
 
+SearchRec recordOf(const QString &name, const struct stat &st)
+{
+    SearchRec rec;
+    rec.name = name;
+    rec.attributes = attributesOf(name, st);
+    rec.size = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
+    rec.lastWrite = localTime(st);
+    return rec;
+}
+
 // Follows links: an entry is what it points at.
 bool statEntry(int dirFd, const char *name, struct stat &st)
 {
@@ -88,16 +98,20 @@ QList<SearchRec> findFilesWhere(const QString &folder, const std::function<bool(
                      QStringLiteral("Cannot open file %1: %2").arg(joinPath(folder, name), sys::reason(failure))});
             continue;
         }
-        SearchRec rec;
-        rec.name = name;
-        rec.attributes = attributesOf(name, st);
+        SearchRec rec = recordOf(name, st);
         if (rec.attributes & excluded)
             continue;
-        rec.size = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
-        rec.lastWrite = localTime(st);
-        found.append(rec);
+        found.append(std::move(rec));
     }
     return found;
+}
+
+std::optional<SearchRec> findEntry(const QString &path)
+{
+    struct stat st;
+    if (::stat(encode(path).constData(), &st) != 0)
+        return std::nullopt;
+    return recordOf(extractFileName(path), st);
 }
 
 QString findNameNoCase(const QString &folder, const QString &name)

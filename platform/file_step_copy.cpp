@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace jk::files {
@@ -21,31 +20,37 @@ QString folderOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// Reads up to `wanted` bytes, short of a fault of a stand-in disk. `atEnd`
-// tells that the file ended: a plain file gives less than asked for only there.
-ssize_t readTransfer(int fd, char *buffer, qint64 wanted, qint64 alreadyRead, bool &atEnd)
-{
-    const qint64 limit = faults::readLimit();
-    if (limit >= 0) {
-        if (alreadyRead >= limit) {
-            errno = EIO;
-            return -1;
+// A plain file, held open non-blocking so that it never waits.
+class FileSource : public CopySource {
+public:
+    FileSource(sys::Fd fd, const struct stat &st) : fd_(std::move(fd)), size_(st.st_size), modified_(st.st_mtim) {}
+    qint64 size() const override { return size_; }
+    qint64 read(char *to, qint64 length) override
+    {
+        qint64 got = 0;
+        while (got < length) {
+            const ssize_t n = retry([&] { return ::read(fd_.get(), to + got, size_t(length - got)); });
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            got += n;
         }
-        wanted = std::min(wanted, limit - alreadyRead);
+        return got;
     }
-    qint64 got = 0;
-    while (got < wanted) {
-        const ssize_t n = retry([&] { return ::read(fd, buffer + got, size_t(wanted - got)); });
-        if (n < 0)
-            return -1;
-        got += n;
-        if (n < wanted - (got - n)) {
-            atEnd = true;
-            break;
-        }
+    bool unchanged() const override
+    {
+        struct stat st;
+        return ::fstat(fd_.get(), &st) == 0 && st.st_size == size_ && st.st_mtim.tv_sec == modified_.tv_sec
+               && st.st_mtim.tv_nsec == modified_.tv_nsec;
     }
-    return ssize_t(got);
-}
+    int descriptor() const override { return fd_.get(); }
+
+private:
+    sys::Fd fd_;
+    qint64 size_;
+    struct timespec modified_;
+};
 
 // Whether the error of a kernel transfer lies on the target's side.
 bool targetFault(int error)
@@ -64,6 +69,20 @@ bool replaceable(const QString &target)
 
 } // namespace
 
+std::unique_ptr<CopySource> openFileSource(const QString &path)
+{
+    // Non-blocking, so a FIFO cannot hang the caller; only plain files are copied.
+    sys::Fd fd(retry([&] { return ::open(encode(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
+        return nullptr;
+    if (!S_ISREG(st.st_mode)) {
+        errno = ENOTSUP;
+        return nullptr;
+    }
+    return std::make_unique<FileSource>(std::move(fd), st);
+}
+
 int reachCode(const QString &path)
 {
     struct stat st;
@@ -73,20 +92,20 @@ int reachCode(const QString &path)
 }
 
 StepCopy::StepCopy(const QString &source, const QString &target, qint64 transferSize)
-    : target_(target), transfer_(transferSize),
+    : StepCopy(openFileSource(source), target, transferSize)
+{}
+
+StepCopy::StepCopy(std::unique_ptr<CopySource> source, const QString &target, qint64 transferSize)
+    : target_(target), in_(std::move(source)), transfer_(transferSize),
       // A stand-in disk's faults sit in reads and writes, so with one set
       // the bytes go through the buffer.
-      inKernel_(faults::readLimit() < 0 && faults::writeLimit() < 0)
+      inKernel_(in_ && in_->descriptor() >= 0 && faults::readLimit() < 0 && faults::writeLimit() < 0)
 {
-    // Non-blocking, so a FIFO cannot hang the caller; only plain files are copied.
-    in_.reset(retry([&] { return ::open(encode(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
-    struct stat st;
-    if (!in_.valid() || ::fstat(in_.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!in_) {
         failWith(Fault::OpenSource);
         return;
     }
-    size_ = st.st_size;
-    modified_ = st.st_mtim;
+    size_ = in_->size();
     if (!replaceable(target)) {
         failWith(Fault::CreateTarget);
         return;
@@ -95,20 +114,9 @@ StepCopy::StepCopy(const QString &source, const QString &target, qint64 transfer
     if (!folder.endsWith(u'/'))
         folder += u'/';
     removeInstallLeftovers(folder);
-    for (int attempt = 0; attempt < 100 && !out_.valid(); ++attempt) {
-        part_ = installPartPath(folder);
-        out_.reset(
-            retry([&] { return ::open(encode(part_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
-        if (!out_.valid() && errno != EEXIST)
-            break;
-    }
-    if (!out_.valid()) {
-        part_.clear(); // nothing of ours to remove
+    out_.reset(createInstallPart(folder, part_));
+    if (!out_.valid())
         failWith(Fault::CreateTarget);
-        return;
-    }
-    // Held while it is written, so no other copy takes it for a leftover.
-    (void)::flock(out_.get(), LOCK_EX | LOCK_NB);
 }
 
 StepCopy::~StepCopy()
@@ -139,21 +147,15 @@ bool StepCopy::step()
     return true;
 }
 
-bool StepCopy::sourceUnchanged() const
-{
-    struct stat st;
-    return ::fstat(in_.get(), &st) == 0 && st.st_size == size_ && st.st_mtim.tv_sec == modified_.tv_sec
-           && st.st_mtim.tv_nsec == modified_.tv_nsec;
-}
-
 // Moves the transfer inside the kernel, which spares copying every byte
 // through the program; file pairs that cannot take it go through the buffer.
 bool StepCopy::kernelStep()
 {
     qint64 got = 0;
     while (got < transfer_) {
-        const ssize_t n = retry(
-            [&] { return ::copy_file_range(in_.get(), nullptr, out_.get(), nullptr, size_t(transfer_ - got), 0); });
+        const ssize_t n = retry([&] {
+            return ::copy_file_range(in_->descriptor(), nullptr, out_.get(), nullptr, size_t(transfer_ - got), 0);
+        });
         if (n < 0) {
             if (got == 0
                 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
@@ -174,12 +176,24 @@ bool StepCopy::kernelStep()
     return true;
 }
 
+// Reads one transfer, short of a fault of a stand-in disk, and writes it.
 bool StepCopy::bufferStep()
 {
     buffer_.resize(size_t(transfer_));
-    const ssize_t n = readTransfer(in_.get(), buffer_.data(), transfer_, written_, atEnd_);
+    qint64 wanted = transfer_;
+    if (const qint64 limit = faults::readLimit(); limit >= 0) {
+        if (written_ >= limit) {
+            errno = EIO;
+            return failWith(Fault::ReadSource);
+        }
+        wanted = std::min(wanted, limit - written_);
+    }
+    const qint64 n = in_->read(buffer_.data(), wanted);
     if (n < 0)
         return failWith(Fault::ReadSource);
+    // A source gives less than asked for only where it ends.
+    if (n < wanted)
+        atEnd_ = true;
     if (n > 0 && !sys::writeAll(out_.get(), buffer_.data(), n, written_))
         return failWith(Fault::WriteTarget);
     return true;
@@ -189,7 +203,7 @@ bool StepCopy::commit()
 {
     if (fault_ != Fault::None)
         return false;
-    if (written_ != size_ || !sourceUnchanged())
+    if (written_ != size_ || !in_->unchanged())
         return failWith(Fault::SourceChanged);
     if (!out_.close())
         return failWith(Fault::WriteTarget);

@@ -8,10 +8,29 @@
 #include "platform/file_sys.h"
 
 #include <QString>
-#include <ctime>
+#include <memory>
 #include <vector>
 
 namespace jk::files {
+
+// Where a copy's bytes come from: a plain file, or a file inside a CD image.
+class CopySource {
+public:
+    virtual ~CopySource() = default;
+    virtual qint64 size() const = 0;
+    // Up to `length` bytes, fewer only where the source ends; -1 with errno
+    // set on a failure.
+    virtual qint64 read(char *to, qint64 length) = 0;
+    // Whether the source is still as it was when it was opened.
+    virtual bool unchanged() const = 0;
+    // A plain file's descriptor, so its bytes can move inside the kernel;
+    // -1 for a source that has none.
+    virtual int descriptor() const { return -1; }
+};
+
+// A plain file opened for copying; a FIFO or device is refused (nullptr,
+// errno ENOTSUP), as it could block or never end.
+std::unique_ptr<CopySource> openFileSource(const QString &path);
 
 // The Windows-numbered reason the path cannot be reached: 0 when it can,
 // 2 when it does not exist, 3 otherwise.
@@ -28,6 +47,8 @@ public:
     // killed copies left there (copy_leftovers.h). Windows will not create
     // a file over a folder or a read-only file, and neither does this.
     StepCopy(const QString &source, const QString &target, qint64 transferSize);
+    // The same from a source opened elsewhere; null is a source that could not be opened.
+    StepCopy(std::unique_ptr<CopySource> source, const QString &target, qint64 transferSize);
     ~StepCopy();
     StepCopy(const StepCopy &) = delete;
     StepCopy &operator=(const StepCopy &) = delete;
@@ -50,15 +71,13 @@ private:
     bool kernelStep();
     bool bufferStep();
     bool failWith(Fault fault);
-    bool sourceUnchanged() const;
 
     QString target_;
     QString part_;
-    sys::Fd in_;
+    std::unique_ptr<CopySource> in_;
     sys::Fd out_;
     qint64 transfer_;
     qint64 size_ = 0;
-    struct timespec modified_ {};
     qint64 written_ = 0;
     bool atEnd_ = false;
     bool inKernel_;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace jk::files {
 
@@ -127,6 +128,14 @@ QByteArray nativePath(const QString &path)
 QString fromNativePath(const QByteArray &path)
 {
     return sys::decode(path.constData());
+}
+
+qint64 freeSpace(const QString &path)
+{
+    struct statvfs disk {};
+    if (sys::retry([&] { return ::statvfs(sys::encode(path).constData(), &disk); }) != 0)
+        return -1;
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
 }
 
 bool directoryExists(const QString &path)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace jk::files {
 
@@ -51,6 +52,9 @@ QString extractFileName(const QString &path);
 [[nodiscard]] bool sameEntry(const QString &a, const QString &b);
 // A regular file, after following links: not a folder, FIFO or device.
 [[nodiscard]] bool regularFileExists(const QString &path);
+// The bytes the user may still write on the disk that holds `path`; -1
+// when that cannot be told.
+qint64 freeSpace(const QString &path);
 // Never throws; false when it could not delete. Like Windows, a read-only
 // file or a folder is not deleted.
 [[nodiscard]] bool deleteFile(const QString &path);
@@ -121,6 +125,10 @@ QList<SearchRec> findFiles(const QString &folder, const QString &pattern, quint3
 QList<SearchRec> findFilesWhere(const QString &folder, const std::function<bool(const QString &name)> &wanted,
                                 quint32 attributeMask = AnyFile, QString *error = nullptr,
                                 QList<UnreadableEntry> *unreadable = nullptr);
+
+// The entry `path` names, as a search of its folder would return it (links
+// followed); none when it cannot be looked at.
+std::optional<SearchRec> findEntry(const QString &path);
 
 // The real name of the entry in `folder` that equals `name` without regard
 // to case; empty when none. An exact match wins over other case variants.

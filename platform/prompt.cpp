@@ -12,6 +12,11 @@ QString &titleStorage()
 }
 } // namespace
 
+std::optional<QString> Prompter::askText(const TextRequest &)
+{
+    return std::nullopt;
+}
+
 void setApplicationTitle(const QString &title)
 {
     titleStorage() = title;

@@ -33,6 +33,14 @@ struct OpenFileRequest {
     bool chooseFolder = false; // one existing folder instead of files
 };
 
+// A line of text to type, or one of some texts to pick.
+struct TextRequest {
+    QString caption;
+    QString label;       // the "&" marks the key that reaches the field
+    QString text;        // what the field starts with
+    QStringList choices; // when not empty, the answer is one of these
+};
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -40,6 +48,9 @@ public:
     virtual BoxButton ask(const MessageBox &box) = 0;
     // The chosen files in the dialog's order, or nothing when cancelled.
     virtual std::optional<QStringList> chooseFiles(const OpenFileRequest &request) = 0;
+    // The text given, or nothing when cancelled. A prompter that cannot ask
+    // for text (a terminal's) answers nothing.
+    virtual std::optional<QString> askText(const TextRequest &request);
 };
 
 // The title error boxes carry ("Tavrin", "Velmora").

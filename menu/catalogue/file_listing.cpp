@@ -4,7 +4,6 @@
 #include "menu/catalogue/name_keys.h"
 #include "menu/catalogue/quick_sort.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 
 #include <QDate>
 
@@ -37,7 +36,7 @@ int CompareByDate(const TFileObject &a, const TFileObject &b)
 
 } // namespace
 
-int TFileListing::ReadFolder(const QString &folder, const QString &mask)
+int TFileListing::ReadFolder(const cd::CdTree &tree, const QString &folder, const QString &mask)
 {
     Folder = folder;
     TotalSize = 0;
@@ -49,7 +48,7 @@ int TFileListing::ReadFolder(const QString &folder, const QString &mask)
     const auto wanted = [&](const QString &name) {
         return !name.startsWith(u'.') && MatchMaskList(name, &masks, true);
     };
-    for (files::SearchRec &entry : files::findFilesWhere(folder, wanted)) {
+    for (files::SearchRec &entry : tree.entries(folder, wanted)) {
         if (entry.attributes & files::Directory)
             continue;
         auto item = std::make_unique<TFileObject>();

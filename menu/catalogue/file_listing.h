@@ -2,6 +2,8 @@
 // The files of one folder that fit a mask text, with name, size, date and
 // attributes, sortable by name, size, date or extension.
 
+#include "menu/cd/cd_tree.h"
+
 #include <QLocale>
 #include <QString>
 #include <QtGlobal>
@@ -39,7 +41,9 @@ public:
     // Replaces the entries with the files of Folder whose names fit the mask
     // text (masks widened, whole names). Names beginning with "." and folders
     // never take part. A folder that cannot be read leaves the listing empty.
-    int ReadFolder(const QString &folder, const QString &mask);
+    int ReadFolder(const QString &folder, const QString &mask) { return ReadFolder(*cd::diskTree(), folder, mask); }
+    // The same for a folder of a CD tree, on the disk or in an image.
+    int ReadFolder(const cd::CdTree &tree, const QString &folder, const QString &mask);
     // Codes outside 1..4 leave the order alone; the direction is stored anyway.
     void SortFiles(quint8 order, bool ascending);
     QString GetFileName(int index) const;

@@ -1,6 +1,6 @@
 #include "cd_folder.h"
 
-#include "menu/core/folder_tree.h"
+#include "menu/cd/cd_tree.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -11,14 +11,16 @@ namespace jk::menu::cli {
 bool CdFolder::open(const QString &path, QTextStream &err)
 {
     const QString folder = files::expandFileName(path);
-    if (!files::directoryExists(folder)) {
+    if (cd::imageInPath(folder).isEmpty() && !files::directoryExists(folder)) {
         err << "Folder not found: " << folder << '\n';
         return false;
     }
-    browser_.LangExt = QStringLiteral(".GER");
     try {
         // As the folder list shows it: the path the system resolves.
-        browser_.enterFolder(resolveFolder(folder));
+        const cd::CdLocation place = cd::openCdLocation(folder);
+        browser_ = std::make_unique<FolderBrowser>(view_, place.folder, place.tree);
+        browser_->LangExt = QStringLiteral(".GER");
+        browser_->enterFolder(place.folder);
     } catch (const Error &e) {
         err << e.message() << '\n';
         return false;

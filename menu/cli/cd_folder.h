@@ -1,8 +1,11 @@
 #pragma once
 // A CD folder chosen as in the browser window after start-up: listed with
-// the German descriptions. The process's current folder stays as it is.
+// the German descriptions. The folder may lie in a CD image
+// ("ADDONS.iso/SKINS"). The process's current folder stays as it is.
 
 #include "menu/core/folder_browser.h"
+
+#include <memory>
 
 class QTextStream;
 
@@ -18,7 +21,8 @@ public:
     // saying why on `err`.
     bool open(const QString &path, QTextStream &err);
     int rowCount() const { return view_.count; }
-    FolderBrowser &browser() { return browser_; }
+    // Only after open() succeeded.
+    FolderBrowser &browser() { return *browser_; }
 
 private:
     // Only the row count matters here; the texts come from the listing.
@@ -33,7 +37,7 @@ private:
         void setInstallEnabled(bool) override {}
     };
     RowCount view_;
-    FolderBrowser browser_{view_};
+    std::unique_ptr<FolderBrowser> browser_;
 };
 
 } // namespace jk::menu::cli

@@ -93,7 +93,8 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
     TZipMaster zip;
     Installer installer(prompter, window, zip);
     try {
-        installer.install(takeChoice(browser.Listing, selected, focused, browser.folder(), settings.GamePath));
+        installer.install(
+            takeChoice(browser.Listing, selected, focused, browser.folder(), settings.GamePath, browser.tree()));
     } catch (const Error &e) {
         out.flush();
         err << e.message() << '\n';

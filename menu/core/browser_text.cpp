@@ -4,7 +4,7 @@
 #include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
-#include "platform/file_reader.h"
+#include "platform/file_sys.h"
 #include "platform/files.h"
 
 #include <QDate>
@@ -37,7 +37,7 @@ QString CapitalizeName(const QString &name)
 
 QString chooseFileMask(const QString &folder)
 {
-    const bool gobs = PathContains(folder, QStringLiteral("LEVEL")) && !PathContains(folder, QStringLiteral("SINGLE"));
+    const bool gobs = PathContains(folder, QLatin1String(LevelWord)) && !PathContains(folder, QStringLiteral("SINGLE"));
     return gobs ? QStringLiteral("*.GOB") : QStringLiteral("*.ZIP");
 }
 
@@ -84,51 +84,54 @@ QString germanFileSize(qint32 size)
     return FormatFileSize(size, german);
 }
 
-QString findDescriptionFile(const QString &folder, const QString &name)
+QString findDescriptionFile(const cd::CdTree &tree, const QString &folder, const QString &name)
 {
-    return findDescriptionFile(folder, QStringList{name});
+    return findDescriptionFile(tree, folder, QStringList{name});
 }
 
-QString findDescriptionFile(const QString &folder, const QStringList &names)
+QString findDescriptionFile(const cd::CdTree &tree, const QString &folder, const QStringList &names)
 {
-    const QString base = AddBackslash(folder);
-    QList<QByteArray> wanted;
-    QList<bool> exact;
-    for (const QString &name : names) {
-        const bool usable = !name.isEmpty() && !name.contains(u'/');
-        wanted << (usable ? QFile::encodeName(name) : QByteArray());
-        exact << (usable && files::fileExists(base + name));
-    }
+    QStringList wanted; // upper-cased in ASCII; empty for a name no file can have
+    for (const QString &name : names)
+        wanted << (name.isEmpty() || name.contains(u'/') ? QString() : asciiUpper(name));
     // The exact spelling of the first name wins and costs one look.
-    if (!exact.isEmpty() && exact.first())
-        return base + names.first();
-    // Otherwise one pass over the folder; of several case variants the first
-    // in binary order, so the answer does not depend on the listing order.
+    if (!wanted.isEmpty() && !wanted.first().isEmpty() && cd::isFile(tree, cd::joinPath(folder, names.first())))
+        return cd::joinPath(folder, names.first());
+    // Otherwise one pass over the folder: an exact spelling first, of several
+    // case variants the first in binary order, so the answer does not depend
+    // on the listing order.
+    const auto matches = [&](const QString &entry, qsizetype i) {
+        return !wanted[i].isEmpty() && entry.size() == wanted[i].size() && asciiUpper(entry) == wanted[i];
+    };
+    const auto fits = [&](const QString &entry) {
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            if (matches(entry, i))
+                return true;
+        return false;
+    };
     QList<QByteArray> found(wanted.size());
-    files::sys::Dir dir(folder);
-    while (const char *name = dir.valid() ? dir.next() : nullptr) {
-        const size_t length = std::strlen(name);
+    QList<bool> exact(wanted.size(), false);
+    for (const files::SearchRec &entry : tree.entries(folder, fits)) {
+        if (entry.attributes & files::Directory)
+            continue;
+        const QByteArray bytes = files::nativePath(entry.name);
         for (qsizetype i = 0; i < wanted.size(); ++i) {
-            if (!wanted[i].isEmpty() && asciiEqualNoCase(wanted[i], QByteArrayView(name, qsizetype(length)))
-                && (found[i].isEmpty() || QByteArray(name) < found[i]))
-                found[i] = QByteArray(name);
+            if (exact[i] || !matches(entry.name, i))
+                continue;
+            exact[i] = entry.name == names[i];
+            if (exact[i] || found[i].isEmpty() || bytes < found[i])
+                found[i] = bytes;
         }
     }
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (exact[i])
-            return base + names[i];
-        if (found[i].isEmpty())
-            continue;
-        const QString path = base + files::sys::decode(found[i].constData());
-        if (files::fileExists(path))
-            return path;
-    }
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (!found[i].isEmpty())
+            return cd::joinPath(folder, files::sys::decode(found[i].constData()));
     return {};
 }
 
-QString readDescription(const QString &path)
+QString readDescription(const cd::CdTree &tree, const QString &path)
 {
-    const files::FileHead head = files::readFileHead(path, DescriptionLimit);
+    const files::FileHead head = tree.readHead(path, DescriptionLimit);
     QByteArray bytes = head.bytes;
     // DOS editors end a file with Ctrl+Z.
     const qsizetype eof = bytes.indexOf('\x1a');

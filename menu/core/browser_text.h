@@ -2,6 +2,8 @@
 // The small text rules of the browser window: folder names, the mask choice,
 // how names, sizes and dates show, and the description files (DOS text).
 
+#include "menu/cd/cd_tree.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,9 @@ int LastCharPos(QChar c, const QString &text);
 bool PathContains(const QString &text, const QString &word);
 // ASCII letters lower-cased, then a leading a..z upper-cased.
 QString CapitalizeName(const QString &name);
+
+// The word of the folders that hold GOB levels.
+inline constexpr char LevelWord[] = "LEVEL";
 
 // "*.GOB" for level folders that are not single-player ones, else "*.ZIP";
 // the whole path counts, parent folders included.
@@ -31,19 +36,20 @@ QString fileDateIso(double fileDate);
 // Sizes grouped the German way ("1.234.567").
 QString germanFileSize(qint32 size);
 
-// The real path of the file `name` in `folder`, found without regard to case
-// as the CD's file system does; empty when there is no such non-folder.
-QString findDescriptionFile(const QString &folder, const QString &name);
+// The real path of the file `name` in `folder` of the CD tree, found
+// without regard to case as the CD's file system does; empty when there is
+// no such non-folder.
+QString findDescriptionFile(const cd::CdTree &tree, const QString &folder, const QString &name);
 // The first of `names` (in their order) that `folder` holds, each looked up
 // as above; the folder is read once however many names are asked for, so a
 // folder of 100,000 add-ons costs one pass.
-QString findDescriptionFile(const QString &folder, const QStringList &names);
+QString findDescriptionFile(const cd::CdTree &tree, const QString &folder, const QStringList &names);
 // The file decoded from code page 850, line ends made uniform. Only its
 // first DescriptionLimit bytes are read; a longer file ends in a line that
 // tells how much was left out. Raises jk::Error naming the path and the
 // reason when it cannot be read (also for a FIFO or device, which would
 // never end).
 constexpr qint64 DescriptionLimit = 1 << 20;
-QString readDescription(const QString &path);
+QString readDescription(const cd::CdTree &tree, const QString &path);
 
 } // namespace jk::menu

@@ -9,11 +9,11 @@ void FolderBrowser::windowActivated()
 {
     if (folder_.isEmpty())
         return;
-    const QString path = findDescriptionFile(folder_, QStringLiteral("JEDI") + LangExt);
+    const QString path = findDescriptionFile(*tree_, folder_, QStringLiteral("JEDI") + LangExt);
     if (path.isEmpty())
         return;
     try {
-        view_.setDescription(readDescription(path));
+        view_.setDescription(readDescription(*tree_, path));
         lastActivateFailure_.clear();
     } catch (const Error &) {
         if (lastActivateFailure_ == path)
@@ -30,12 +30,13 @@ void FolderBrowser::enterFolder(const QString &folder)
     const QString name = folderName(folder);
     view_.clearDescription();
     descriptionFile_.clear();
-    const QString path = findDescriptionFile(folder, QStringList{name + LangExt, QStringLiteral("JEDI") + LangExt});
+    const QString path =
+        findDescriptionFile(*tree_, folder, QStringList{name + LangExt, QStringLiteral("JEDI") + LangExt});
     if (!path.isEmpty())
-        view_.setDescription(readDescription(path));
+        view_.setDescription(readDescription(*tree_, path));
     descriptionFile_ = path;
     FileMask = chooseFileMask(folder);
-    const int count = Listing.ReadFolder(folder, FileMask);
+    const int count = Listing.ReadFolder(*tree_, folder, FileMask);
     view_.setItemCount(count);
     Listing.SortFiles(SortByName, true);
 }
@@ -85,13 +86,13 @@ void FolderBrowser::showFocusedFile()
     const QString wanted = fileDescriptionName(Listing.GetFullPath(focused));
     // The CD's file system ignores case: "ROBE.TXT" serves "ROBE.txt".
     const int slash = LastCharPos(u'/', wanted);
-    const QString path = findDescriptionFile(wanted.left(slash), wanted.mid(slash));
+    const QString path = findDescriptionFile(*tree_, wanted.left(slash), wanted.mid(slash));
     if (path.isEmpty()) {
         view_.clearDescription();
         view_.setDescription(QStringLiteral("Keine Beschreibung vorhanden!"));
         return;
     }
-    view_.setDescription(readDescription(path));
+    view_.setDescription(readDescription(*tree_, path));
 }
 
 } // namespace jk::menu

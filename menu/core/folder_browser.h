@@ -27,8 +27,11 @@ public:
 class FolderBrowser {
 public:
     // `startFolder` is the folder shown before the first change: where the
-    // folder list starts.
-    explicit FolderBrowser(BrowserView &view, const QString &startFolder = {}) : view_(view), folder_(startFolder) {}
+    // folder list starts. Its folders are those of `tree`: the disk's, or a
+    // CD image's.
+    explicit FolderBrowser(BrowserView &view, const QString &startFolder = {}, cd::CdTreePtr tree = cd::diskTree())
+        : view_(view), tree_(std::move(tree)), folder_(startFolder)
+    {}
 
     TFileListing Listing;
     QString FileMask = QStringLiteral("#");
@@ -39,6 +42,8 @@ public:
     // The folder shown: description files, the listing and the installer's
     // companion texts resolve here, never against the process's current folder.
     QString folder() const { return folder_; }
+    // The CD the folders belong to.
+    const cd::CdTreePtr &tree() const { return tree_; }
 
     // The window became active: the general description of the folder
     // shown, when there is one. A file that cannot be read raises only the
@@ -62,6 +67,7 @@ public:
 
 private:
     BrowserView &view_;
+    cd::CdTreePtr tree_;
     QString folder_;
     QString descriptionFile_;
     QString lastActivateFailure_;

@@ -4,15 +4,19 @@
 // as they were when it was opened), so a failed reinstall leaves the
 // earlier copy whole and a source changed meanwhile is no copy. The bytes
 // move sixteen blocks at a time: the bar shows the same positions, and the
-// copy keeps pace with the system's own.
+// copy keeps pace with the system's own. A file of a CD image comes the
+// same way, read through the image's reader.
 
 #include "menu/core/installer.h"
 
+#include "platform/copy_leftovers.h"
 #include "platform/errors.h"
 #include "platform/file_step_copy.h"
 #include "platform/files.h"
+#include "platform/finally.h"
 
 #include <QDir>
+#include <QLocale>
 #include <algorithm>
 
 namespace jk::menu {
@@ -39,33 +43,53 @@ QString expandTarget(const QString &target)
     return full;
 }
 
+// The folder that holds `path`.
+QString folderAbove(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    const qsizetype slash = clean.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : clean.left(slash + 1);
+}
+
 } // namespace
 
 void Installer::copyWithProgress(const QString &source, const QString &target)
 {
-    using Fault = files::StepCopy::Fault;
+    copyWithProgress(*cd::diskTree(), source, target);
+}
+
+void Installer::copyWithProgress(const cd::CdTree &from, const QString &source, const QString &target)
+{
     progress_.showProgress();
     QString full = expandTarget(target);
     setLabel(source + QStringLiteral("->") + full);
 
-    if (const int code = files::reachCode(source))
+    if (const int code = from.reachCode(source))
         throw Error(inOutErrorText(code) + QStringLiteral(": ") + source);
     barKnown_ = false; // the reset shows even when the bar already reads 0
     setBar(0, 100, 0);
     if (files::directoryExists(full))
         full = (full.endsWith(u'/') ? full : full + u'/') + files::extractFileName(source);
 
-    files::StepCopy copy(source, full, TransferSize);
+    files::StepCopy copy(from.openFile(source), full, TransferSize);
+    runCopy(copy, source, full);
+    setBar(min_, max_, 0);
+    setLabel(QString());
+}
+
+void Installer::runCopy(files::StepCopy &copy, const QString &source, const QString &target)
+{
+    using Fault = files::StepCopy::Fault;
     const auto failed = [&] {
         switch (copy.fault()) {
         case Fault::OpenSource: fail("Datei %1 kann nicht geöffnet werden", source);
         case Fault::ReadSource: fail("Datei %1 kann nicht gelesen werden", source);
-        case Fault::WriteTarget: fail("Datei %1 kann nicht geschrieben werden", full);
+        case Fault::WriteTarget: fail("Datei %1 kann nicht geschrieben werden", target);
         case Fault::SourceChanged: fail("Datei %1 wurde während des Kopierens verändert", source);
         case Fault::CreateTarget:
         case Fault::None: break;
         }
-        fail("Datei %1 kann nicht erstellt werden", full);
+        fail("Datei %1 kann nicht erstellt werden", target);
     };
     if (copy.fault() != Fault::None)
         failed();
@@ -87,8 +111,54 @@ void Installer::copyWithProgress(const QString &source, const QString &target)
     }
     if (!copy.commit())
         failed();
-    setBar(min_, max_, 0);
-    setLabel(QString());
+}
+
+void Installer::extractZip(const cd::CdTree &from, const QString &archive, const QString &folder)
+{
+    if (from.onDisk()) {
+        extractZip(archive, folder);
+        return;
+    }
+    // The engine reads files of the disk: the archive is copied out first,
+    // into the folder that receives the destination. A copy that cannot be
+    // made is told as the engine tells an archive it cannot unpack, and the
+    // run goes on.
+    const QString copied = files::installPartPath(folderAbove(folder));
+    try {
+        copyOut(from, archive, copied);
+    } catch (const Error &e) {
+        failure(e.message());
+        return;
+    }
+    const Finally removeCopy([&] {
+        copiedArchive_.clear();
+        shownArchive_.clear();
+        (void)files::deleteFile(copied);
+    });
+    copiedArchive_ = copied;
+    shownArchive_ = archive;
+    extractZip(copied, folder);
+}
+
+void Installer::copyOut(const cd::CdTree &from, const QString &archive, const QString &copied)
+{
+    progress_.showProgress();
+    setLabel(archive);
+    barKnown_ = false;
+    setBar(0, 100, 0);
+    const std::optional<files::SearchRec> entry = from.entry(archive);
+    if (!entry)
+        throw Error(inOutErrorText(2) + QStringLiteral(": ") + archive);
+    const QString disk = folderAbove(copied);
+    const qint64 free = files::freeSpace(disk);
+    if (free >= 0 && entry->size > free) {
+        static const QLocale german(QLocale::German, QLocale::Germany);
+        throw Error(
+            QStringLiteral("Datei %1 passt nicht auf das Laufwerk von %2: sie braucht %3 Bytes, frei sind %4 Bytes")
+                .arg(archive, disk, german.toString(entry->size), german.toString(free)));
+    }
+    files::StepCopy copy(from.openFile(archive), copied, TransferSize);
+    runCopy(copy, archive, copied);
 }
 
 } // namespace jk::menu

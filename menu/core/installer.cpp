@@ -49,10 +49,11 @@ InstallKind kindOf(const QString &fileName)
 } // namespace
 
 InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected, int focusedRow,
-                         const QString &cdFolder, const QString &gamePath)
+                         const QString &cdFolder, const QString &gamePath, const cd::CdTreePtr &cd)
 {
     InstallChoice choice;
     choice.focusedRow = focusedRow;
+    choice.cd = cd;
     choice.cdFolder = cdFolder;
     choice.gamePath = gamePath;
     for (int i = GetNextItemIndex(selected, listing.Count(), -1); i >= 0;
@@ -65,7 +66,7 @@ InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected
         if (!gamePath.isEmpty())
             row.destination = destinationFor(row.fileName, cdFolder, gamePath);
         if (row.kind == InstallKind::Gob)
-            row.companion = companionText(row.fileName, cdFolder);
+            row.companion = companionText(*cd, row.fileName, cdFolder);
         choice.rows.append(row);
     }
     return choice;
@@ -92,11 +93,7 @@ QString destinationFor(const QString &fileName, const QString &folder, const QSt
         name = QStringLiteral("EPISODE");
         delimiter = true;
     } else if (ext == u".ZIP") {
-        static const struct {
-            const char *word, *folder;
-        } table[] = {{"SINGLE", "EPISODE"},  {"EDITOR", "EDITOREN"}, {"ICONS", "ICONS"},
-                     {"PATCHES", "PATCHES"}, {"UTILS", "UTILS"},     {"SKINS", nullptr}};
-        for (const auto &rule : table) {
+        for (const ZipCategory &rule : ZipCategories) {
             if (!PathContains(folder, QLatin1String(rule.word)))
                 continue;
             name = rule.folder ? QLatin1String(rule.folder) : installBaseName(fileName);
@@ -114,11 +111,11 @@ QString destinationFor(const QString &fileName, const QString &folder, const QSt
     return game + name + (delimiter ? QStringLiteral("/") : QString());
 }
 
-QString companionText(const QString &fileName, const QString &cdFolder)
+QString companionText(const cd::CdTree &tree, const QString &fileName, const QString &cdFolder)
 {
-    const QString name = files::findNameNoCase(cdFolder, installBaseName(fileName) + QStringLiteral(".TXT"));
-    const QString path = name.isEmpty() ? QString() : AddBackslash(cdFolder) + name;
-    return !path.isEmpty() && files::fileExists(path) ? path : QString();
+    const QString name = cd::findNameNoCase(tree, cdFolder, installBaseName(fileName) + QStringLiteral(".TXT"));
+    const QString path = name.isEmpty() ? QString() : cd::joinPath(cdFolder, name);
+    return !path.isEmpty() && cd::isFile(tree, path) ? path : QString();
 }
 
 int copyPosition(qint64 size, qint64 copied)
@@ -217,13 +214,13 @@ void Installer::install(const InstallChoice &choice)
         }
         const bool created = makeFolder(row.destination);
         if (row.kind == InstallKind::Gob) {
-            copyWithProgress(row.source, row.destination);
+            copyWithProgress(*choice.cd, row.source, row.destination);
             message(row.source + QStringLiteral(" -> ") + row.destination);
             // Looked for again: the text may have gone while the GOB was copied.
-            if (!row.companion.isEmpty() && files::fileExists(row.companion))
-                copyWithProgress(row.companion, row.destination);
+            if (!row.companion.isEmpty() && cd::isFile(*choice.cd, row.companion))
+                copyWithProgress(*choice.cd, row.companion, row.destination);
         } else if (row.kind == InstallKind::Zip) {
-            extractZip(row.source, row.destination);
+            extractZip(*choice.cd, row.source, row.destination);
             // An archive that gave nothing leaves no empty folder behind.
             if (created)
                 files::removeEmptyFolder(row.destination);
@@ -268,8 +265,12 @@ void Installer::zipProgress(ZipProgressKind kind, const QString &name, qint64 si
 
 void Installer::zipMessage(int code, const QString &text)
 {
-    if (code > 0)
-        failure(QStringLiteral("Error Msg from DLL: ") + text);
+    if (code <= 0)
+        return;
+    QString said = text;
+    if (!copiedArchive_.isEmpty())
+        said.replace(copiedArchive_, shownArchive_);
+    failure(QStringLiteral("Error Msg from DLL: ") + said);
 }
 
 } // namespace jk::menu

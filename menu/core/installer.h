@@ -6,6 +6,7 @@
 // prompter, the bar and label through a ProgressSink, and pending window
 // events are processed through a hook, so tests drive a whole run.
 
+#include "menu/cd/cd_tree.h"
 #include "menu/core/zip_master.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,9 @@
 namespace jk {
 class Prompter;
 class TFileListing;
+namespace files {
+class StepCopy;
+}
 } // namespace jk
 
 namespace jk::menu {
@@ -45,9 +49,10 @@ struct InstallRow {
 // re-sort while it runs cannot make it install other files or to other places.
 struct InstallChoice {
     int focusedRow = -1;
-    QString cdFolder;       // the folder the tree shows
-    QString gamePath;       // the game folder with its trailing delimiter
-    QList<InstallRow> rows; // the selected rows in ascending index order
+    cd::CdTreePtr cd = cd::diskTree(); // where the rows' files are: the disk or a CD image
+    QString cdFolder;                  // the folder the tree shows
+    QString gamePath;                  // the game folder with its trailing delimiter
+    QList<InstallRow> rows;            // the selected rows in ascending index order
 };
 
 // The next selected row after `start` (-1 finds the first); -1 when there is
@@ -56,10 +61,19 @@ struct InstallChoice {
 int GetNextItemIndex(const QList<int> &selected, int rowCount, int start);
 
 // The choice for the rows of `listing` that are selected, listed from
-// `cdFolder`, each with its destination below `gamePath` and its companion
-// text found in `cdFolder`.
+// `cdFolder` of the CD `cd`, each with its destination below `gamePath` and
+// its companion text found in `cdFolder`.
 InstallChoice takeChoice(const TFileListing &listing, const QList<int> &selected, int focusedRow,
-                         const QString &cdFolder, const QString &gamePath);
+                         const QString &cdFolder, const QString &gamePath, const cd::CdTreePtr &cd = cd::diskTree());
+
+// Where a ZIP goes by the word found in its CD folder's path, the first
+// match in this order winning; no folder: the archive's base name.
+struct ZipCategory {
+    const char *word;
+    const char *folder;
+};
+inline constexpr ZipCategory ZipCategories[] = {{"SINGLE", "EPISODE"},  {"EDITOR", "EDITOREN"}, {"ICONS", "ICONS"},
+                                                {"PATCHES", "PATCHES"}, {"UTILS", "UTILS"},     {"SKINS", nullptr}};
 
 // The four characters from the name's last "." in ASCII upper case; empty without one.
 QString installExtension(const QString &fileName);
@@ -71,8 +85,9 @@ QString installBaseName(const QString &fileName);
 QString destinationFor(const QString &fileName, const QString &folder, const QString &gamePath);
 
 // A GOB's companion: the file B + ".TXT" (B the name before its first ".")
-// in `cdFolder`, found without regard to case; empty when there is none.
-QString companionText(const QString &fileName, const QString &cdFolder);
+// in `cdFolder` of the CD tree, found without regard to case; empty when
+// there is none.
+QString companionText(const cd::CdTree &tree, const QString &fileName, const QString &cdFolder);
 
 // The bar's position after c of size bytes: 100 div (size div c), and 100
 // once c passes the size (a source that grew).
@@ -100,10 +115,16 @@ public:
     int failures() const { return failures_; }
 
     // Copies S to T (a folder or a file) through a temporary file beside the
-    // target, showing progress.
+    // target, showing progress. S is a file of the disk or of `from`.
     void copyWithProgress(const QString &source, const QString &target);
-    // Unpacks archive A below folder D through the zip component.
+    void copyWithProgress(const cd::CdTree &from, const QString &source, const QString &target);
+    // Unpacks archive A below folder D through the zip component. An archive
+    // of a CD image is first copied out beside D, where the engine can read
+    // it, and that copy goes once the extraction is over, however it ends;
+    // the messages name the archive in the image. A copy that cannot be made
+    // (no room for it, a damaged image) is a message of its own.
     void extractZip(const QString &archive, const QString &folder);
+    void extractZip(const cd::CdTree &from, const QString &archive, const QString &folder);
 
     void zipProgress(ZipProgressKind kind, const QString &name, qint64 size);
     void zipMessage(int code, const QString &text);
@@ -115,6 +136,11 @@ private:
     void processEvents(bool force = false);
     // Whether it had to create the folder.
     bool makeFolder(const QString &folder);
+    // Moves a copy to its end, the bar following its blocks, and puts it in
+    // place; raises the German texts naming `source` or `target`.
+    void runCopy(files::StepCopy &copy, const QString &source, const QString &target);
+    // Copies an archive of a CD image to `copied`, when the disk has room for it.
+    void copyOut(const cd::CdTree &from, const QString &archive, const QString &copied);
     void failure(const QString &text);
 
     Prompter &prompter_;
@@ -125,6 +151,9 @@ private:
     int min_ = 0, max_ = 100, pos_ = 0;
     QString label_;
     bool barKnown_ = false;
+    // While an archive copied out of an image is extracted: that copy, and
+    // the archive the messages name instead.
+    QString copiedArchive_, shownArchive_;
     QElapsedTimer sinceEvents_;
 };
 

@@ -50,16 +50,16 @@ QPalette whiteOnBlack(QPalette colours)
 } // namespace
 
 BrowserWindow::BrowserWindow(Prompter &prompter, UnzipEngineLoader &engine, const QString &exeDir,
-                             const QString &startFolder, QWidget *parent)
+                             const QString &startFolder, cd::CdTreePtr tree, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), prompter_(prompter), engine_(engine),
-      browser_(*this, startFolder), descriptionPlace_(DescriptionPlace)
+      browser_(*this, startFolder, tree), descriptionPlace_(DescriptionPlace)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowIcon(QIcon(velmoraPicture(QStringLiteral("icon"))));
     setPalette(whiteOnBlack(palette()));
     setAutoFillBackground(true);
-    createControls(startFolder);
+    createControls(startFolder, tree);
     createMenus();
     applyScale(1);
     ExeDir = exeDir.isEmpty() ? startFolder : QDir::cleanPath(exeDir);
@@ -79,7 +79,7 @@ bool BrowserWindow::report(const std::function<void()> &command)
     return runReported(prompter_, command);
 }
 
-void BrowserWindow::createControls(const QString &startFolder)
+void BrowserWindow::createControls(const QString &startFolder, const cd::CdTreePtr &tree)
 {
     background = new QLabel(this);
     background->setObjectName(QStringLiteral("Image1"));
@@ -98,7 +98,7 @@ void BrowserWindow::createControls(const QString &startFolder)
     exitButton->setToolTip(QStringLiteral("Beenden"));
     connect(exitButton, &QAbstractButton::clicked, this, &BrowserWindow::quit);
 
-    folderList = new FolderList(startFolder, this);
+    folderList = new FolderList(startFolder, tree, this);
     folderList->setObjectName(QStringLiteral("Dirs"));
     folderList->resize(FolderListPlace.size());
     connect(folderList, &FolderList::change, this, &BrowserWindow::folderChanged);

@@ -41,9 +41,10 @@ public:
     // Runs the start-up steps of the window: settings, engine, folder list,
     // layout. The folder list starts at `startFolder` and then moves to
     // `exeDir`, the program's own folder (or the CD folder given on the
-    // command line); an empty `exeDir` stands for `startFolder`.
+    // command line); an empty `exeDir` stands for `startFolder`. Both are
+    // folders of `tree`: the disk, or a CD image.
     BrowserWindow(Prompter &prompter, UnzipEngineLoader &engine, const QString &exeDir, const QString &startFolder,
-                  QWidget *parent = nullptr);
+                  cd::CdTreePtr tree = cd::diskTree(), QWidget *parent = nullptr);
     ~BrowserWindow() override;
 
     // The configuration dialog the configuration picture opens.
@@ -118,7 +119,7 @@ private:
     void setControlsStyle(QStyle *style);
     void followScreen(QScreen *screen);
     QRect onPicture(const QRect &design) const;
-    void createControls(const QString &startFolder);
+    void createControls(const QString &startFolder, const cd::CdTreePtr &tree);
     void createMenus();
     bool report(const std::function<void()> &command);
 

@@ -47,8 +47,8 @@ private:
 
 } // namespace
 
-FolderList::FolderList(const QString &folder, QWidget *parent)
-    : QListWidget(parent), directory_(QDir::cleanPath(folder))
+FolderList::FolderList(const QString &folder, cd::CdTreePtr tree, QWidget *parent)
+    : QListWidget(parent), tree_(std::move(tree)), directory_(QDir::cleanPath(folder))
 {
     setItemDelegate(new LevelDelegate(this));
     setUniformItemSizes(true);
@@ -81,7 +81,7 @@ void FolderList::refill()
 {
     clear();
     QListWidgetItem *current = nullptr;
-    for (const FolderLevel &level : folderLevels(directory_)) {
+    for (const FolderLevel &level : folderLevels(*tree_, directory_)) {
         auto *item = new QListWidgetItem(level.open ? open_ : closed_, level.name, this);
         item->setData(LevelRole, level.level);
         item->setData(PathRole, level.path);
@@ -98,7 +98,7 @@ void FolderList::setDirectory(const QString &path)
 {
     if (QDir::cleanPath(path) == directory_)
         return;
-    directory_ = resolveFolder(path);
+    directory_ = tree_->resolveFolder(path);
     refill();
     emit change();
 }

@@ -5,6 +5,8 @@
 // shown is a value of the list: moving never changes the process's current
 // folder.
 
+#include "menu/cd/cd_tree.h"
+
 #include <QIcon>
 #include <QListWidget>
 
@@ -13,8 +15,9 @@ namespace jk::menu {
 class FolderList : public QListWidget {
     Q_OBJECT
 public:
-    // Starts at `folder`, a full path.
-    explicit FolderList(const QString &folder, QWidget *parent = nullptr);
+    // Starts at `folder`, a full path of `tree` (the disk, or a CD image
+    // whose file is the list's root).
+    explicit FolderList(const QString &folder, cd::CdTreePtr tree = cd::diskTree(), QWidget *parent = nullptr);
 
     QString directory() const { return directory_; }
     // Moves to `path`: the list shows it, as the system resolves it, and
@@ -40,6 +43,7 @@ protected:
 private:
     void openItem(QListWidgetItem *item);
 
+    cd::CdTreePtr tree_;
     QString directory_;
     int scale_ = 1;
     QIcon open_;

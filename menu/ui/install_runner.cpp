@@ -36,7 +36,7 @@ void InstallRunner::run()
             selected << index.row();
     FolderBrowser &browser = window_.browser();
     const InstallChoice choice = takeChoice(browser.Listing, selected, window_.fileList->focusedRow(), browser.folder(),
-                                            window_.settings.GamePath);
+                                            window_.settings.GamePath, browser.tree());
     runReported(prompter_, [&] { installer_->install(choice); });
 }
 

@@ -1,13 +1,17 @@
 #include "startup.h"
 
+#include "cd_picker.h"
 #include "config_dialog.h"
 #include "install_runner.h"
-#include "menu/core/folder_tree.h"
+#include "menu/cd/cd_tree.h"
+#include "menu/core/cd_search.h"
 #include "menu/core/settings.h"
 #include "menu/core/unzip_engine.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "progress_window.h"
+
+#include <QFileInfo>
 
 namespace jk::menu {
 
@@ -23,30 +27,84 @@ void showZipMessages(TZipMaster &zip, Prompter &prompter)
     };
 }
 
+namespace {
+
+const QString German = QStringLiteral(".GER");
+
+// Where the folder list starts and where it moves during start-up.
+struct StartPlace {
+    cd::CdTreePtr tree = cd::diskTree();
+    QString exeDir, start;
+};
+
+// A CD folder or image the player picks in the file dialog; one that
+// cannot be opened is said, and the dialog comes again.
+std::optional<cd::CdLocation> browseForCd(Prompter &prompter, CdPicker &picker, const QString &startFolder)
+{
+    QString from = startFolder;
+    while (const std::optional<QString> path = picker.browseForCd(from)) {
+        try {
+            return cd::openCdLocation(*path);
+        } catch (const Error &e) {
+            reportError(prompter, e.message());
+            from = QFileInfo(*path).isDir() ? *path : QFileInfo(*path).absolutePath();
+        }
+    }
+    return std::nullopt;
+}
+
+StartPlace placeWithoutCd(Prompter &prompter, const QString &programDir, const QString &startFolder,
+                          const CdSearch &search)
+{
+    const cd::CdTreePtr disk = cd::diskTree();
+    // The program on its own CD, as it was made to run.
+    if (isAddOnCd(*disk, programDir, German))
+        return {disk, programDir, startFolder};
+    if (isAddOnCd(*disk, startFolder, German))
+        return {disk, startFolder, startFolder};
+    const QStringList found = findAddOnCds(search.mediaRoots, German);
+    if (found.size() == 1)
+        return {disk, found.first(), found.first()};
+    std::optional<cd::CdLocation> picked;
+    if (search.picker && found.size() > 1) {
+        if (const std::optional<QString> chosen = search.picker->chooseCd(found))
+            picked = cd::CdLocation{disk, *chosen};
+    } else if (search.picker) {
+        picked = browseForCd(prompter, *search.picker, startFolder);
+    }
+    if (picked)
+        return {picked->tree, picked->folder, picked->folder};
+    return {disk, startFolder, startFolder};
+}
+
+} // namespace
+
 MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStringList &args, const QString &programDir,
-                      const QString &startFolder)
+                      const QString &startFolder, const CdSearch &search)
 {
     setApplicationTitle(QStringLiteral("Velmora"));
     MenuProgram program;
-    QString exeDir = programDir;
-    QString start = startFolder;
+    StartPlace place;
     if (!args.isEmpty()) {
-        // The installed program run on a mounted CD: the CD folder is its own folder.
+        // The installed program run on a mounted CD or an image: the CD folder is its own folder.
         try {
-            exeDir = start = resolveFolder(args.first());
+            const cd::CdLocation given = cd::openCdLocation(args.first());
+            place = {given.tree, given.folder, given.folder};
         } catch (const Error &e) {
             reportError(prompter, e.message());
             program.serve = false;
             return program;
         }
+    } else {
+        place = placeWithoutCd(prompter, programDir, startFolder, search);
     }
 
-    program.browser = std::make_unique<BrowserWindow>(prompter, engine, exeDir, start);
+    program.browser = std::make_unique<BrowserWindow>(prompter, engine, place.exeDir, place.start, place.tree);
     program.browser->showMaximized();
     program.browser->setConfigDialog(new ConfigDialog(program.browser->settings, prompter, program.browser.get()));
     program.progress = new ProgressWindow(program.browser.get());
     program.installer = new InstallRunner(*program.browser, *program.progress, prompter, engine.zipComponent());
-    program.browser->setLangExt(QStringLiteral(".GER"));
+    program.browser->setLangExt(German);
 
     if (!SettingsKeyExists()) {
         MessageBox notice;

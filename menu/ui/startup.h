@@ -11,6 +11,7 @@
 
 namespace jk::menu {
 
+class CdPicker;
 class InstallRunner;
 class ProgressWindow;
 
@@ -28,12 +29,24 @@ struct MenuProgram {
 // "Error Msg from DLL: TEXT", one box each; the others are ignored.
 void showZipMessages(TZipMaster &zip, Prompter &prompter);
 
-// `args` are the program's arguments without its name: at most a CD folder,
-// where the folder list starts and which stands for the program's own
-// folder. Without one the list starts at `startFolder` (the folder the
-// program was started in) and moves to `programDir`, the folder of the
-// program file. The process's current folder is never changed.
+// Where a start without a CD folder looks for one.
+struct CdSearch {
+    QStringList mediaRoots; // the folders mounted media appear in (mediaRoots())
+    // Asks the player when several CDs or none were found; without one the
+    // program then starts in the folder it was started in.
+    CdPicker *picker = nullptr;
+};
+
+// `args` are the program's arguments without its name: at most a CD folder
+// or CD image (a folder inside an image too), where the folder list starts
+// and which stands for the program's own folder. Without one: when
+// `programDir` (the folder of the program file) is an add-on CD, the list
+// starts at `startFolder` (the folder the program was started in) and
+// moves there, as on the CD itself; when `startFolder` is one, it starts
+// there; otherwise at the one CD found below the media roots, or the one
+// the player picks among several or in a file dialog, or, when the player
+// cancels, at `startFolder`. The process's current folder is never changed.
 MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStringList &args, const QString &programDir,
-                      const QString &startFolder);
+                      const QString &startFolder, const CdSearch &search = {});
 
 } // namespace jk::menu

@@ -5,6 +5,8 @@
 //   tavrin-cli [--game DIR] delete [--yes] [--permanent] NAME
 //   tavrin-cli [--game DIR] launch
 //   tavrin-cli [--game DIR] conflicts NAME
+//   tavrin-cli [--game DIR] sets
+//   tavrin-cli [--game DIR] set save|apply|delete NAME
 //   tavrin-cli show FILE
 //   tavrin-cli pack OUT FILE...
 
@@ -25,6 +27,7 @@
 #include "platform/sound.h"
 #include "platform/terminal_text.h"
 #include "row_lines.h"
+#include "set_commands.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -125,6 +128,11 @@ struct GameCommand {
             // Said once, before any file is looked at.
             library.CheckStoresApart();
         }
+        // A switch of patch sets that a killed run left is finished before
+        // anything looks at the stores.
+        library.LockStores();
+        for (const FinishedSwitch &done : library.TakeFinishedSwitches())
+            err(finishedSwitchText(done));
     }
 
     // Locks the stores for the rest of the command, so that the scan and
@@ -176,7 +184,9 @@ int toggle(const GameFolder &game, const QString &caption)
     return 0;
 }
 
-// Each file in turn; one that is refused does not stop the rest.
+// Each file in turn; one that is refused does not stop the rest. Says each
+// GOB that went in, "imported<TAB>FILE-NAME", and each refusal on standard
+// error; 1 when anything was refused or kept.
 int import(const GameFolder &game, QStringList args)
 {
     std::optional<bool> answer;
@@ -188,14 +198,15 @@ int import(const GameFolder &game, QStringList args)
     TerminalPrompter prompter(answer, QStringLiteral("--yes or --no"));
     bool failed = false;
     for (const QString &path : args) {
-        try {
-            ImportPatch(command.library, prompter, path);
-        } catch (const Error &error) {
-            err(error.message());
-            failed = true;
-        }
+        const ImportResult done = ImportFile(command.library, prompter, path);
+        for (const QString &name : done.imported)
+            out(QStringLiteral("imported\t") + escapeControls(name));
+        for (const QString &refusal : done.refused)
+            err(refusal);
+        failed = failed || !done.refused.isEmpty() || !done.kept.isEmpty();
     }
-    printRows(command.library);
+    // The stores as they now are, for what the scan finds damaged.
+    scanReported(command.library);
     return failed ? 1 : 0;
 }
 
@@ -296,6 +307,14 @@ int run(QStringList args)
         return launch(game);
     if (command == u"conflicts" && args.size() == 1)
         return conflicts(game, args[0]);
+    if (command == u"sets" && args.isEmpty()) {
+        const GameCommand sets(game);
+        return tavrin_cli::listSets(sets.library, out);
+    }
+    if (command == u"set" && args.size() == 2) {
+        GameCommand set(game);
+        return tavrin_cli::setCommand(set.library, args[0], args[1], out, err);
+    }
     if (game.given)
         return printUsage();
     if (command == u"show" && args.size() == 1)

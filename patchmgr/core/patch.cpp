@@ -145,7 +145,13 @@ void TPatch::SetValue(const QString &key, const QString &value)
     Properties.append(keyLine(key, value));
 }
 
-void TPatch::LoadFromFile(const QString &path)
+namespace {
+
+// The archive's entry names, patchinfo.txt left out; with `properties`
+// given, the lines of the last patchinfo.txt too. Every count, position and
+// length is checked against the file's size before it is used, so a damaged
+// index cannot loop, over-read or over-allocate.
+EntryNames readIndex(const QString &path, QStringList *properties, bool &haveInfo)
 {
     const files::FileReader file(path);
     if (file.notRegular())
@@ -153,12 +159,8 @@ void TPatch::LoadFromFile(const QString &path)
     if (!file.isOpen())
         throw Error(QStringLiteral("Cannot open file %1").arg(path));
 
-    // Every count, position and length is checked against the file's size
-    // before it is used, so a damaged index cannot loop, over-read or
-    // over-allocate.
     EntryNames files;
-    QStringList properties;
-    bool haveInfo = false;
+    haveInfo = false;
     try {
         const qint64 size = file.size();
         char header[IndexOffset];
@@ -202,17 +204,27 @@ void TPatch::LoadFromFile(const QString &path)
         // last one is the description, but each must lie inside the file.
         for (qsizetype k = infoEntries.size() - 1; k >= 0; --k) {
             const InfoEntry &info = infoEntries[k];
-            if (haveInfo) {
+            if (haveInfo || !properties) {
                 checkBounds(info.header, size);
             } else {
-                properties = readProperties(file, info.header, size);
-                haveInfo = true;
+                *properties = readProperties(file, info.header, size);
             }
+            haveInfo = true;
             files.removeAt(info.index);
         }
     } catch (const Damaged &) {
         throw Error(QStringLiteral("Cannot read file %1: the archive is damaged").arg(path));
     }
+    return files;
+}
+
+} // namespace
+
+void TPatch::LoadFromFile(const QString &path)
+{
+    QStringList properties;
+    bool haveInfo = false;
+    EntryNames files = readIndex(path, &properties, haveInfo);
 
     Files = std::move(files);
     if (haveInfo)
@@ -256,6 +268,12 @@ void TPatch::LoadFromFile(const QString &path)
     if (Name.isEmpty())
         Name = files::displayName(fileName.first(qMax<qsizetype>(0, fileName.size() - 4)).toString());
     sortLines(Properties);
+}
+
+EntryNames readEntryNames(const QString &path)
+{
+    bool haveInfo = false;
+    return readIndex(path, nullptr, haveInfo);
 }
 
 } // namespace jk::patch

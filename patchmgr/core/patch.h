@@ -27,6 +27,10 @@ public:
     void SetValue(const QString &key, const QString &value);
 };
 
+// The entry names alone, as LoadFromFile finds them and with its errors:
+// the description is checked but not read, for a look at clashes.
+EntryNames readEntryNames(const QString &path);
+
 // Text before the first "=", untrimmed; a line without "=" has no key.
 bool lineHasKey(const QString &line, const QString &key);
 

@@ -1,5 +1,6 @@
 #include "patchmgr/core/patch_import.h"
 
+#include "patchmgr/core/archive_import.h"
 #include "patchmgr/core/patch.h"
 #include "patchmgr/core/patch_library.h"
 #include "platform/errors.h"
@@ -8,25 +9,27 @@
 #include "platform/files.h"
 #include "platform/prompt.h"
 
+#include <algorithm>
+
 namespace jk::patch {
 
 namespace {
 
-// The store's files whose names equal `name` without regard to case.
+// The store's files whose names equal `name` without regard to case. Only
+// those are looked at, so a store of thousands costs one listing.
 QStringList sameNamed(const QString &store, const QString &name)
 {
     QStringList found;
-    for (const files::SearchRec &rec : files::findFiles(store, QStringLiteral("*"), files::AnyFile)) {
-        if (rec.name.compare(name, Qt::CaseInsensitive) == 0 && files::fileExists(store + rec.name))
+    const auto named = [&](const QString &entry) { return entry.compare(name, Qt::CaseInsensitive) == 0; };
+    for (const files::SearchRec &rec : files::findFilesWhere(store, named, files::AnyFile))
+        if (files::fileExists(store + rec.name))
             found.append(rec.name);
-    }
     return found;
 }
 
-// Removes each file, going on after a failure; raises them all at the end.
-void removeAll(const QStringList &paths)
+// Removes each file, going on after a failure; adds the failures to `failures`.
+void removeAll(const QStringList &paths, QStringList &failures)
 {
-    QStringList failures;
     for (const QString &path : paths) {
         try {
             files::removeFile(path);
@@ -34,13 +37,10 @@ void removeAll(const QStringList &paths)
             failures.append(error.message());
         }
     }
-    if (!failures.isEmpty())
-        throw Error(failures.join(u'\n'));
 }
 
-} // namespace
-
-bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString &path)
+// ImportPatch's work; what it could not remove afterwards goes to `failures`.
+Offer importGob(const PatchLibrary &library, Prompter &prompter, const QString &path, QStringList &failures)
 {
     // Only archives the scan can list go in: a name without ".gob" would lie
     // in a store unseen (a file named "active" even inside the active store).
@@ -51,32 +51,50 @@ bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString 
     // device, which it never opens).
     TPatch probe;
     probe.LoadFromFile(path);
+    return offerPatch(
+        library, prompter, name, path, [&](const QString &target) { files::copyFile(path, target); }, failures);
+}
 
+} // namespace
+
+void ImportResult::add(const ImportResult &other)
+{
+    imported += other.imported;
+    kept += other.kept;
+    refused += other.refused;
+}
+
+Offer offerPatch(const PatchLibrary &library, Prompter &prompter, const QString &name, const QString &source,
+                 const std::function<void(const QString &target)> &put, QStringList &failures)
+{
     const QString inactive = library.StorePath(0);
     const QString active = library.StorePath(1);
     const QString question = QStringLiteral("Patch ") + name + QStringLiteral(" already exists. Overwrite?");
+    const auto isOwn = [&](const QStringList &inInactive) {
+        return !source.isEmpty() && std::any_of(inInactive.begin(), inInactive.end(), [&](const QString &own) {
+            return files::sameFile(source, inactive + own);
+        });
+    };
     // The question waits for the user, so it comes before the lock; under the
     // lock the stores are looked at again, as another process may have changed them.
     bool asked = false;
     if (!sameNamed(inactive, name).isEmpty() || !sameNamed(active, name).isEmpty()) {
-        for (const QString &own : sameNamed(inactive, name))
-            if (files::sameFile(path, inactive + own))
-                return false; // already imported
+        if (isOwn(sameNamed(inactive, name)))
+            return Offer::AlreadyThere;
         if (!confirm(prompter, question))
-            return false;
+            return Offer::Kept;
         asked = true;
     }
 
     const auto lock = library.LockStores();
     const QStringList inInactive = sameNamed(inactive, name);
     const QStringList inActive = sameNamed(active, name);
-    for (const QString &own : inInactive)
-        if (files::sameFile(path, inactive + own))
-            return false;
+    if (isOwn(inInactive))
+        return Offer::AlreadyThere;
     if (!asked && !(inInactive.isEmpty() && inActive.isEmpty()) && !confirm(prompter, question))
-        return false;
+        return Offer::Kept;
 
-    files::copyFile(path, inactive + name);
+    put(inactive + name);
     // Only now that the new file is whole do the earlier ones go; one of them
     // may be the source itself when it came from the active store. None may
     // be the new file itself, reached another way.
@@ -87,8 +105,35 @@ bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString 
     for (const QString &old : inActive)
         earlier.append(active + old);
     earlier.removeIf([&](const QString &old) { return files::sameEntry(old, inactive + name); });
-    removeAll(earlier);
-    return true;
+    removeAll(earlier, failures);
+    return Offer::Imported;
+}
+
+bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString &path)
+{
+    QStringList failures;
+    const bool imported = importGob(library, prompter, path, failures) == Offer::Imported;
+    if (!failures.isEmpty())
+        throw Error(failures.join(u'\n'));
+    return imported;
+}
+
+ImportResult ImportFile(const PatchLibrary &library, Prompter &prompter, const QString &path)
+{
+    ImportResult result;
+    const QString name = files::extractFileName(path);
+    try {
+        if (isArchiveName(name))
+            return ImportArchive(library, prompter, path);
+        switch (importGob(library, prompter, path, result.refused)) {
+        case Offer::Imported: result.imported.append(name); break;
+        case Offer::Kept: result.kept.append(name); break;
+        case Offer::AlreadyThere: break;
+        }
+    } catch (const Error &error) {
+        result.refused.append(error.message());
+    }
+    return result;
 }
 
 bool DeletePatch(const PatchLibrary &library, Prompter &prompter, int row, Removal removal)

@@ -6,6 +6,8 @@
 #include "platform/prompt.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace jk::files {
 class TrashError;
@@ -28,6 +30,38 @@ class PatchLibrary;
 // cannot be removed raises "Cannot delete file" after the copy. Holds the
 // stores' lock. Answers whether the store changed.
 bool ImportPatch(const PatchLibrary &library, Prompter &prompter, const QString &path);
+
+// What an import did, file by file.
+struct ImportResult {
+    QStringList imported; // file names now in the inactive store, in the order they went in
+    QStringList kept;     // file names whose earlier patch stays, as the user answered "&No"
+    QStringList refused;  // one message per file or archive entry that did not go in: path and reason
+    void add(const ImportResult &other);
+};
+
+// A GOB (as ImportPatch) or, for an archive's name (isArchiveName), every
+// GOB inside it (ImportArchive). Raises nothing: what it refuses, also an
+// earlier file it could not remove, is in the answer.
+ImportResult ImportFile(const PatchLibrary &library, Prompter &prompter, const QString &path);
+
+// What became of a patch offered to the inactive store.
+enum class Offer {
+    Imported,
+    Kept,         // the user kept the earlier patch of that name
+    AlreadyThere, // the source is the inactive store's own file
+};
+
+// The overwrite question and the replacement that ImportPatch and
+// ImportArchive share, for the file name `name`: when a patch of that name
+// (in any letter case) lies in a store, asks "Patch N already exists.
+// Overwrite?" (before the stores' lock, as the user takes their time); on
+// "&Yes", or with no such patch, `put` writes the new file to the full
+// path it is given, under the lock, and the earlier files of that name go
+// after it. `source`, when not empty, is the file being imported: one that
+// already is the inactive store's own is left as it is. Earlier files that
+// cannot be removed are added to `failures` ("Cannot delete file ...").
+Offer offerPatch(const PatchLibrary &library, Prompter &prompter, const QString &name, const QString &source,
+                 const std::function<void(const QString &target)> &put, QStringList &failures);
 
 enum class Removal {
     ToTrash, // where the user can get it back (files::trashFile)

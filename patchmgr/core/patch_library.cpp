@@ -3,6 +3,7 @@
 #include "patchmgr/core/conflict_index.h"
 #include "platform/ascii_case.h"
 #include "platform/codepage.h"
+#include "platform/copy_leftovers.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <new>
 #include <numeric>
+#include <utility>
 
 namespace jk::patch {
 
@@ -24,12 +26,14 @@ const QString Click = QStringLiteral("CLICK");
 const QString LockName = QStringLiteral(".tavrin.lock");
 
 // A copy killed half-way leaves its temporary file; only a scan holding the
-// lock knows that no copy of ours is running.
+// lock knows that no copy of ours is running. An import from an archive
+// killed half-way leaves its own, which name the process that wrote them.
 void removeLeftovers(const QString &folder)
 {
     for (const files::SearchRec &found : files::findFiles(folder, QStringLiteral(".~copy-*.tmp")))
         if (!(found.attributes & files::Directory))
             (void)files::deleteFile(folder + found.name); // one that stays is tried again by the next scan
+    files::removeInstallLeftovers(folder);
 }
 
 // An archive that cannot be read still gets a row, so it can be moved or
@@ -120,7 +124,17 @@ std::unique_ptr<files::FolderLock> PatchLibrary::LockStores() const
 {
     CheckStoresApart();
     // The active store lies inside the inactive one: one lock covers both.
-    return std::make_unique<files::FolderLock>(StorePath(0), LockName);
+    auto lock = std::make_unique<files::FolderLock>(StorePath(0), LockName);
+    // Nothing may see the stores half-switched; the lock says no switch of ours runs.
+    if (lock->held())
+        if (std::optional<FinishedSwitch> done = finishSwitch({StorePath(0), StorePath(1)}))
+            finishedSwitches_.push_back(std::move(*done));
+    return lock;
+}
+
+std::vector<FinishedSwitch> PatchLibrary::TakeFinishedSwitches()
+{
+    return std::exchange(finishedSwitches_, {});
 }
 
 void PatchLibrary::CheckStoresApart() const
@@ -341,6 +355,12 @@ ToggleResult PatchLibrary::TogglePatch(int row)
     if (row < 0 || size_t(row) >= rows_.size())
         return result;
     const auto lock = LockStores();
+    if (!finishedSwitches_.empty()) {
+        QStringList news;
+        for (const FinishedSwitch &done : TakeFinishedSwitches())
+            news.append(finishedSwitchText(done));
+        throw Error(news.join(u' ') + QStringLiteral(" The list was from before; nothing was toggled"));
+    }
     ToggleRow(row, &result.switchedOff);
     result.row = row;
     result.activated = rows_[size_t(row)].patch->Active;

@@ -6,6 +6,7 @@
 
 #include "patchmgr/core/conflict_index.h"
 #include "patchmgr/core/patch.h"
+#include "patchmgr/core/set_journal.h"
 
 #include <QString>
 #include <QStringList>
@@ -97,7 +98,9 @@ public:
     // Moves the row's patch to the other store; activating it first switches
     // off every active row it clashes with. Nothing happens for a row that
     // does not exist. A failed move raises: part of the toggle may have
-    // happened, so the rows no longer match the stores until a rescan.
+    // happened, so the rows no longer match the stores until a rescan. So
+    // does a switch of patch sets finished as the lock was taken, as the
+    // rows are from before it: the error tells of that switch.
     ToggleResult TogglePatch(int row);
 
     const std::vector<PatchRow> &Rows() const { return rows_; }
@@ -114,8 +117,12 @@ public:
     QString PatchPath(const TPatch &patch) const; // store folder + "File Name"
     // Every change of the stores holds this for its duration; it waits for
     // another process's change to end. Nested holds in one process are fine.
-    // Stores that are one folder are refused, as CheckStoresApart says.
+    // Stores that are one folder are refused, as CheckStoresApart says. A
+    // switch of patch sets that a killed run left is finished first
+    // (set_journal.h), and kept for TakeFinishedSwitches.
     std::unique_ptr<files::FolderLock> LockStores() const;
+    // The switches finished since the last call, for the user to be told.
+    std::vector<FinishedSwitch> TakeFinishedSwitches();
     // Raises "The active store <path> is the inactive store <path>" when the
     // two are one folder (the active store a link to the inactive one, or a
     // bind mount of it): nothing may be listed or moved then.
@@ -135,6 +142,8 @@ private:
     ConflictIndex index_;              // numbers patches by their rows at the last pass
     std::vector<int> indexPatchOfRow_; // follows the rows through sorts
     std::vector<int> rowOfIndexPatch_;
+    // Taking the lock may finish a switch, which is news whoever took it.
+    mutable std::vector<FinishedSwitch> finishedSwitches_;
 };
 
 } // namespace jk::patch

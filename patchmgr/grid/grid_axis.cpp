@@ -52,7 +52,9 @@ int GridAxis::at(int pos) const
 
 int GridAxis::lastFirst(int space) const
 {
-    int used = 0;
+    // The line after the last cell may lie outside: a grid whose cells just
+    // fit needs no scrolling.
+    int used = -lineAfter(count - 1);
     int result = count;
     while (result > fixed && used + span(result - 1) <= space) {
         used += span(result - 1);

@@ -1,6 +1,7 @@
 #include "about_box.h"
 
 #include "resources.h"
+#include "screen_fit.h"
 
 #include "platform/shell.h"
 
@@ -9,7 +10,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
+#include <qdrawutil.h>
 
 namespace jk::tavrin {
 
@@ -22,6 +26,21 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, int x, 
     l->move(x, y);
     return l;
 }
+
+// A panel with a lowered outer and a raised inner bevel, one pixel each:
+// the panel sits in a groove-like rim.
+class BevelPanel : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        qDrawShadePanel(&painter, rect(), palette(), true, 1);
+        qDrawShadePanel(&painter, rect().adjusted(1, 1, -1, -1), palette(), false, 1);
+    }
+};
 
 } // namespace
 
@@ -37,18 +56,17 @@ TAboutBox::TAboutBox(Shell &shell, QWidget *parent) : QDialog(parent), shell_(sh
     setWindowTitle(QStringLiteral("About Tavrin"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(298, 199);
+    setFont(dialogFont());
 
-    auto *panel = new QFrame(this);
+    auto *panel = new BevelPanel(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setGeometry(8, 8, 281, 145);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setLineWidth(2);
 
     iconLabel = label(panel, QStringLiteral("ProgramIcon"), {}, 8, 8);
     iconLabel->resize(65, 57);
     iconLabel->setScaledContents(true);
-    // Drawn from the large icon, so that it stays sharp at any scale factor.
-    iconLabel->setPixmap(QPixmap(QStringLiteral(":/images/icons/tavrin_128.png")));
+    // Drawn down from the largest icon, so that it stays sharp at any scale factor.
+    iconLabel->setPixmap(QPixmap(QStringLiteral(":/images/icons/tavrin_%1.png").arg(LargestProgramIconSize)));
 
     productLabel = label(panel, QStringLiteral("ProductName"), QStringLiteral("Tavrin"), 88, 16);
     productLabel->resize(177, 13);
@@ -89,6 +107,21 @@ void TAboutBox::lineUpMakerLine()
 {
     addressLabel->move(copyrightLabel->x() + copyrightLabel->width() + 1, addressLabel->y());
     parenLabel->move(addressLabel->x() + addressLabel->width() + 1, parenLabel->y());
+}
+
+// Centred on the screen, not over the main window, each time it shows.
+void TAboutBox::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        centring_.place(*this);
+    QDialog::showEvent(event);
+}
+
+// Once the window manager has framed the box, it is centred in that frame.
+void TAboutBox::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    centring_.follow(*this);
 }
 
 void TAboutBox::mailMaker()

@@ -2,6 +2,8 @@
 // The about box: program icon, name, version, the maker's line with a
 // clickable address, and the game's rights notice.
 
+#include "screen_fit.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -35,10 +37,13 @@ public slots:
     void mailMaker();
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Shell &shell_;
+    ScreenCentring centring_;
 };
 
 } // namespace jk::tavrin

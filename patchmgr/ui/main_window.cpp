@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "about_box.h"
+#include "elided_label.h"
 #include "patch_list_view.h"
 #include "patchmgr/core/game_folder.h"
 #include "platform/errors.h"
@@ -8,9 +9,7 @@
 #include "platform/sound.h"
 #include "property_form.h"
 #include "resources.h"
-#include "screen_fit.h"
 #include "status_texts.h"
-#include "window_settings.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -31,22 +30,31 @@ MainWindow::MainWindow(Prompter &prompter, SoundPlayer &sound, Shell &shell, QWi
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavrin"));
     setWindowIcon(programIcon());
-    // The designed size where the screen has room for it; the user may make
-    // it larger later, and the size is kept.
-    resizeToFit(*this, DesignedSize);
-    centreOnScreen(*this);
+    // The designed size where the screen has room for it; the frame is known
+    // only once the window shows, and the size follows it then. The user may
+    // make it larger later, and the size is kept.
+    resizeClient(DesignedSize.shrunkBy(knownFrame(*this)));
+    centring_.place(*this);
 
     createActions();
     createMenus();
     createToolBar();
     createPatchList();
-    // Counts stay at the right; hints and messages take the rest.
+    // The game folder at the left, where hints and messages cover it while
+    // they show; the counts stay at the right.
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    folderLabel_ = new ElidedLabel(this);
+    folderLabel_->setObjectName(QStringLiteral("GameFolderLabel"));
+    statusBar()->addWidget(folderLabel_, 1);
     countLabel_ = new QLabel(this);
     countLabel_->setObjectName(QStringLiteral("CountLabel"));
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addPermanentWidget(countLabel_);
 
     runReported(prompter_, [this] { startUp(); });
+    showGameFolder();
+    // The keys act at once: F2, Del and Alt+Enter on the first patch.
+    selectFirstRow();
+    patchList->setFocus();
 }
 
 MainWindow::~MainWindow()
@@ -80,12 +88,8 @@ void MainWindow::startUp()
     readSettings();
     // Without a game nothing may be created below whatever folder Tavrin
     // was started from: the user names the game first.
-    if (!haveGame_) {
-        reportInfo(noGameReason_.isEmpty() ? QStringLiteral("The game folder was not found.")
-                                           : QStringLiteral("The game folder was not found: %1.").arg(noGameReason_));
-        if (!chooseGameFolder())
-            return;
-    }
+    if (!haveGame_ && !askForGameFolder())
+        return;
     library_.CreateStores();
     refreshAndReport();
     setAcceptDrops(true);
@@ -100,28 +104,30 @@ void MainWindow::readSettings()
     patch::ReadLaunchOptions(launchOptions);
     for (QAction *item : optionsMenu->actions())
         item->setChecked(launchOptions[size_t(item->data().toInt())]);
-    readWindowSettings(*this, library_);
-    // A size kept on a larger screen is cut down to this one.
-    resizeToFit(*this, size());
+    restoreLayout();
     showSortIndicator();
 }
 
 void MainWindow::writeSettings()
 {
     patch::WriteLaunchOptions(launchOptions);
-    writeWindowSettings(*this, library_);
+    keepLayout();
 }
 
 // One scan; archives that could not be read are named together in one box.
 void MainWindow::refreshAndReport()
 {
     const QStringList failures = model_.refresh();
+    reportFinishedSwitches();
     if (!failures.isEmpty())
         reportError(prompter_, failures.join(u'\n'));
 }
 
 int MainWindow::selectedRow() const
 {
+    const QModelIndex current = patchList->currentIndex();
+    if (current.isValid() && patchList->selectionModel()->isRowSelected(current.row(), {}))
+        return current.row();
     const QModelIndexList selected = patchList->selectionModel()->selectedRows();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
@@ -135,16 +141,23 @@ void MainWindow::rememberSelection()
 
 void MainWindow::followScan()
 {
-    QString wanted = std::exchange(selectAfterScan_, QString());
-    if (wanted.isEmpty())
-        wanted = keyBeforeScan_;
-    int found = wanted.isEmpty() ? -1 : model_.rowOfKey(wanted);
+    QStringList wanted = std::exchange(selectAfterScan_, QStringList());
+    if (wanted.isEmpty() && !keyBeforeScan_.isEmpty())
+        wanted.append(keyBeforeScan_);
+    std::vector<int> found = model_.rowsOfKeys(wanted);
     const int rows = model_.rowCount();
-    if (found < 0 && rowBeforeScan_ >= 0 && rows > 0)
-        found = qMin(rowBeforeScan_, rows - 1);
-    if (found >= 0)
-        patchList->setCurrentIndex(model_.index(found, 0));
-    followRows(found);
+    if (found.empty() && rowBeforeScan_ >= 0 && rows > 0)
+        found.push_back(qMin(rowBeforeScan_, rows - 1));
+    if (found.empty()) {
+        followRows(-1);
+        return;
+    }
+    // The first in the list is current; the others are selected with it.
+    patchList->setCurrentIndex(model_.index(found.front(), 0));
+    for (size_t i = 1; i < found.size(); ++i)
+        patchList->selectionModel()->select(model_.index(found[i], 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    followRows(found.front());
 }
 
 void MainWindow::followRows(int selected)
@@ -158,12 +171,40 @@ void MainWindow::followRows(int selected)
     else
         clearActivateCommands();
     applyFilter();
-    showCounts();
 }
 
 void MainWindow::showCounts()
 {
-    countLabel_->setText(patchCountText(library_));
+    std::optional<int> shown;
+    if (filterEdit && !filterEdit->text().trimmed().isEmpty()) {
+        shown = 0;
+        for (int row = 0; row < model_.rowCount(); ++row)
+            *shown += patchList->isRowHidden(row, {}) ? 0 : 1;
+    }
+    countLabel_->setText(patchCountText(library_, shown));
+}
+
+void MainWindow::showGameFolder()
+{
+    const QString folder = haveGame_ ? library_.GameDir : QString();
+    folderLabel_->setText(gameFolderText(folder));
+    folderLabel_->setToolTip(folder);
+}
+
+void MainWindow::beginCommand()
+{
+    statusBar()->clearMessage();
+}
+
+void MainWindow::selectFirstRow()
+{
+    if (selectedRow() >= 0)
+        return;
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (!patchList->isRowHidden(row, {})) {
+            patchList->setCurrentIndex(model_.index(row, 0));
+            return;
+        }
 }
 
 void MainWindow::updateActivateCommands(int row)
@@ -200,6 +241,7 @@ void MainWindow::playResourceSound(const QString &name)
 
 void MainWindow::sortByColumn(int column)
 {
+    beginCommand();
     model_.clickColumn(column);
     showSortIndicator();
 }
@@ -212,6 +254,12 @@ void MainWindow::showSortIndicator()
 void MainWindow::applyFilter()
 {
     patchList->applyFilter(model_, filterEdit ? filterEdit->text().trimmed() : QString());
+    showCounts();
+}
+
+QMenu *MainWindow::createPopupMenu()
+{
+    return nullptr;
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

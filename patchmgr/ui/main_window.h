@@ -8,6 +8,7 @@
 #include "patchmgr/core/launch_options.h"
 #include "patchmgr/core/patch_library.h"
 #include "resources.h"
+#include "screen_fit.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -28,6 +29,7 @@ class SoundPlayer;
 
 namespace jk::tavrin {
 
+class ElidedLabel;
 class TAboutBox;
 class TPropertyForm;
 
@@ -41,7 +43,8 @@ public:
     PatchListModel &model() { return model_; }
     void setAboutBox(TAboutBox *box);
     void setPropertyForm(TPropertyForm *form);
-    // Index of the selected row, -1 when none.
+    // Index of the selected row, -1 when none. Of several selected rows
+    // (the patches an import brought) the current one, else the first.
     int selectedRow() const;
 
     QToolBar *toolBar;
@@ -68,6 +71,9 @@ public:
     QAction *windowedGameOption;
     QAction *aboutAction;
     QAction *gameFolderAction;
+    QMenu *setsMenu = nullptr;
+    QAction *saveSetAction = nullptr;
+    QAction *deleteSetAction = nullptr;
     QMenu *contextMenu;
     QAction *contextActivateAction;
     QAction *contextDeleteAction;
@@ -76,8 +82,9 @@ public:
 public slots:
     void addPatches();
     void removeSelectedPatch();
-    // Imports the names in order and rescans once; the first failing import
-    // ends the drop, and what landed before it is listed before it is reported.
+    // Imports the names (GOBs, or archives that hold them) in order and
+    // rescans once; a refused file does not stop the rest, and the
+    // refusals are reported together after the rescan.
     void importDropped(const QStringList &names);
     // Called after the item's check mark flipped: the option follows it.
     void followOptionItem(QAction *item);
@@ -89,18 +96,36 @@ public slots:
     // Asks for the game's folder, keeps it and lists its stores.
     void changeGameFolder();
     void showSelectedProperties();
+    // Asks for a name and saves the active store's patches under it.
+    void saveCurrentSet();
+    // Makes the active store hold the set's patches and lists the stores again.
+    void applySet(const QString &name);
+    // Asks which set to forget, and whether to.
+    void deleteSet();
     void updateActivateCommands(int row);
     void playResourceSound(const QString &name);
 
 public:
     patch::LaunchOptionSet launchOptions{};
-    // The designed size in device-independent pixels.
+    // The designed outer size, frame included, in device-independent pixels.
     static constexpr QSize DesignedSize{363, 379};
+    // The list's designed column widths, for the designed font, whose line
+    // is 13 pixels high; other fonts widen or narrow them in proportion.
+    static constexpr std::array<int, PatchListModel::ColumnCount> DesignedColumnWidths{105, 65, 180};
+    static constexpr int DesignedLineHeight = 13;
+
+    // No toggle for the toolbar: hidden, it could only come back through the
+    // very menu that hid it, and the menu bar's context menu is found by few.
+    QMenu *createPopupMenu() override;
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Reads the settings, creates the stores and lists them; a failure ends
@@ -113,12 +138,21 @@ private:
     void createToolBar();
     void createPatchList();
     void createOptionItems();
+    void createSetsMenu();
+    // The menu's items: one per saved set, read again each time it opens.
+    void fillSetsMenu();
+    // Tells of the switches of patch sets that taking the stores finished.
+    void reportFinishedSwitches();
     void readSettings();
     void writeSettings();
+    // The window's place and size and the column widths kept for this
+    // screen's size, and keeping them.
+    void restoreLayout();
+    void keepLayout();
     void refreshAndReport();
     void importAll(const QStringList &paths);
-    // Around a scan: the selection stays on its patch, a patch just imported
-    // takes it, and one that is gone hands it to its neighbour.
+    // Around a scan: the selection stays on its patch, the patches just
+    // imported take it, and one that is gone hands it to its neighbour.
     void rememberSelection();
     void followScan();
     // After a scan or a sort: the commands follow the selected row, else the
@@ -127,9 +161,26 @@ private:
     void restoreActivateButton();
     void clearActivateCommands();
     void reportInfo(const QString &text);
+    void reportWarning(const QString &text);
+    // Says why it asks, then asks for the game's folder.
+    bool askForGameFolder();
+    // Asks until a folder that holds the game is chosen or the dialog is
+    // cancelled; keeps the folder chosen.
     bool chooseGameFolder();
     bool needGame();
+    // A command begins: what the last one left in the status bar goes.
+    void beginCommand();
+    // Selects the first row shown when no row is selected.
+    void selectFirstRow();
+    void showGameFolder();
     void showCounts();
+    // The client size that gives the designed outer size in the frame the
+    // window has now, as far as the screen has room; kept until the user
+    // (or a kept size) sizes the window otherwise.
+    void fitDesignedSize();
+    void resizeClient(QSize size);
+    // The column widths for the list's font.
+    void applyDesignedColumnWidths();
     void showSortIndicator();
     void applyFilter();
 
@@ -142,9 +193,9 @@ private:
     QPointer<TAboutBox> aboutBox_;
     QPointer<TPropertyForm> propertyForm_;
     bool activateDown_ = false;
-    // "store/file name" of the patch the next scan selects (an import, or the
-    // toggled patch when a failed toggle rescans).
-    QString selectAfterScan_;
+    // "store/file name" of the patches the next scan selects (those just
+    // imported, or the toggled patch when a failed toggle rescans).
+    QStringList selectAfterScan_;
     // The selection when the scan began: its row and its patch.
     int rowBeforeScan_ = -1;
     QString keyBeforeScan_;
@@ -157,6 +208,13 @@ private:
     // What was wrong with the game's key when there is no game; may be empty.
     QString noGameReason_;
     QLabel *countLabel_ = nullptr;
+    ElidedLabel *folderLabel_ = nullptr;
+    // The window has its designed size: the size set last, and the frame it
+    // was set for.
+    bool designedSize_ = true;
+    QSize fittedClient_;
+    QMargins fittedFrame_;
+    ScreenCentring centring_;
 };
 
 } // namespace jk::tavrin

@@ -10,6 +10,7 @@
 #include "patchmgr/core/game_launcher.h"
 #include "patchmgr/core/patch_import.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/file_trash.h"
 #include "platform/files.h"
 #include "platform/prompt.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QUrl>
@@ -42,15 +44,32 @@ QStringList droppedNames(const QMimeData *mime)
     return names;
 }
 
+void report(Prompter &prompter, BoxIcon icon, const QString &text)
+{
+    MessageBox box;
+    box.icon = icon;
+    box.caption = applicationTitle();
+    box.text = text;
+    box.buttons = {BoxButton::Ok};
+    prompter.ask(box);
+}
+
+// The game's folder holds its program, in whatever letter case.
+bool holdsGame(const QString &folder)
+{
+    return QFileInfo(patch::GameProgram(folder.endsWith(u'/') ? folder : folder + u'/')).isFile();
+}
+
 } // namespace
 
 void MainWindow::toggleSelectedPatch()
 {
+    beginCommand();
     const int row = selectedRow();
     if (row < 0)
         return;
     // A toggle that fails rescans; the selection stays on the patch.
-    selectAfterScan_ = model_.index(row, 0).data(PatchListModel::PatchKeyRole).toString();
+    selectAfterScan_ = {model_.index(row, 0).data(PatchListModel::PatchKeyRole).toString()};
     patch::ToggleResult done;
     runReported(prompter_, [&] { done = model_.toggle(row); });
     selectAfterScan_.clear();
@@ -66,6 +85,7 @@ void MainWindow::toggleSelectedPatch()
 
 void MainWindow::refreshPatches()
 {
+    beginCommand();
     if (!needGame())
         return;
     runReported(prompter_, [this] { refreshAndReport(); });
@@ -73,6 +93,7 @@ void MainWindow::refreshPatches()
 
 void MainWindow::showSelectedProperties()
 {
+    beginCommand();
     const int row = selectedRow();
     if (row < 0 || !propertyForm_)
         return;
@@ -81,12 +102,20 @@ void MainWindow::showSelectedProperties()
 
 void MainWindow::reportInfo(const QString &text)
 {
-    MessageBox box;
-    box.icon = BoxIcon::Information;
-    box.caption = applicationTitle();
-    box.text = text;
-    box.buttons = {BoxButton::Ok};
-    prompter_.ask(box);
+    report(prompter_, BoxIcon::Information, text);
+}
+
+void MainWindow::reportWarning(const QString &text)
+{
+    report(prompter_, BoxIcon::Warning, text);
+}
+
+bool MainWindow::askForGameFolder()
+{
+    // What was wrong with the game's key, where it names a folder.
+    const QString reason = noGameReason_.isEmpty() ? QString() : QStringLiteral(": ") + noGameReason_;
+    reportInfo(QStringLiteral("The game folder was not found%1. Choose it next.").arg(reason));
+    return chooseGameFolder();
 }
 
 bool MainWindow::chooseGameFolder()
@@ -95,21 +124,37 @@ bool MainWindow::chooseGameFolder()
     request.title = QStringLiteral("Choose the folder that holds jk.exe");
     request.chooseFolder = true;
     request.folder = library_.GameDir;
-    const std::optional<QStringList> chosen = prompter_.chooseFiles(request);
-    if (!chosen || chosen->isEmpty())
-        return false;
-    patch::ChooseGameDir(library_, chosen->first());
+    QString folder;
+    for (;;) {
+        const std::optional<QStringList> chosen = prompter_.chooseFiles(request);
+        if (!chosen || chosen->isEmpty())
+            return false;
+        folder = chosen->first();
+        // Stores made in a wrong folder would stay there: ask again.
+        if (holdsGame(folder))
+            break;
+        reportWarning(
+            QStringLiteral("The folder %1 does not hold jk.exe. Choose the folder Jedi Knight is installed in.")
+                .arg(folder));
+        request.folder = folder;
+    }
+    patch::ChooseGameDir(library_, folder);
     haveGame_ = true;
+    showGameFolder();
     return true;
 }
 
 void MainWindow::changeGameFolder()
 {
+    beginCommand();
     runReported(prompter_, [this] {
         if (!chooseGameFolder())
             return;
         library_.CreateStores();
+        // Rows of the other folder say nothing about this one's.
+        patchList->selectionModel()->clear();
         refreshAndReport();
+        selectFirstRow();
         setAcceptDrops(true);
     });
 }
@@ -121,7 +166,7 @@ bool MainWindow::needGame()
         return true;
     bool chosen = false;
     runReported(prompter_, [&] {
-        if (!chooseGameFolder())
+        if (!askForGameFolder())
             return;
         library_.CreateStores();
         chosen = true;
@@ -131,17 +176,22 @@ bool MainWindow::needGame()
 
 void MainWindow::showAbout()
 {
+    beginCommand();
     if (aboutBox_)
         aboutBox_->exec();
 }
 
 void MainWindow::addPatches()
 {
+    beginCommand();
     if (!needGame())
         return;
     runReported(prompter_, [this] {
         OpenFileRequest request;
-        request.filter = QStringLiteral("GOB Files (*.gob)|*.gob");
+        request.filter = QStringLiteral(
+            "Patches and archives (*.gob *.zip *.7z *.rar *.tar *.tar.gz *.tgz *.tar.bz2 "
+            "*.tar.xz)|*.gob;*.zip;*.7z;*.rar;*.tar;*.tar.gz;*.tgz;*.tar.bz2;*.tar.xz|"
+            "GOB Files (*.gob)|*.gob");
         request.multiple = true;
         request.mustExist = true;
         const std::optional<QStringList> chosen = prompter_.chooseFiles(request);
@@ -151,6 +201,7 @@ void MainWindow::addPatches()
 
 void MainWindow::removeSelectedPatch()
 {
+    beginCommand();
     const int row = selectedRow();
     if (row < 0)
         return;
@@ -177,22 +228,22 @@ void MainWindow::removeSelectedPatch()
 
 void MainWindow::importDropped(const QStringList &names)
 {
+    beginCommand();
     runReported(prompter_, [&] { importAll(names); });
 }
 
 // Each file in turn, with its own questions: one that is refused does not
-// stop the rest. One rescan at the end; the refusals, and the archives the
-// scan could not read, are named together in one box.
+// stop the rest, nor does a refused GOB the others of its archive. One
+// rescan at the end, which selects every patch that went in; the refusals,
+// and the archives the scan could not read, are named together in one box.
 void MainWindow::importAll(const QStringList &paths)
 {
     QStringList failures;
     for (const QString &path : paths) {
-        try {
-            if (patch::ImportPatch(library_, prompter_, path))
-                selectAfterScan_ = importedPatchKey(path);
-        } catch (const Error &error) {
-            failures.append(error.message());
-        }
+        const patch::ImportResult done = patch::ImportFile(library_, prompter_, path);
+        for (const QString &name : done.imported)
+            selectAfterScan_.append(importedPatchKey(name));
+        failures += done.refused;
     }
     failures += model_.refresh();
     if (!failures.isEmpty())
@@ -216,6 +267,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::followOptionItem(QAction *item)
 {
+    beginCommand();
     launchOptions[size_t(item->data().toInt())] = item->isChecked();
     // Stored now: a session that ends by logout or kill keeps the choice.
     runReported(prompter_, [this] { patch::WriteLaunchOptions(launchOptions); });
@@ -223,11 +275,17 @@ void MainWindow::followOptionItem(QAction *item)
 
 void MainWindow::launchGame()
 {
+    beginCommand();
     if (!needGame())
         return;
     playResourceSound(QStringLiteral("LAUNCH"));
     // A game that did not start leaves Tavrin open to say why.
-    if (runReported(prompter_, [this] { patch::StartGame(shell_, library_.GameDir, launchOptions); }))
+    if (runReported(prompter_, [this] {
+            // The game must never see a switch of patch sets half made.
+            (void)library_.LockStores();
+            reportFinishedSwitches();
+            patch::StartGame(shell_, library_.GameDir, launchOptions);
+        }))
         close();
 }
 

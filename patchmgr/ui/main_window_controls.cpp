@@ -96,6 +96,7 @@ void MainWindow::createMenus()
     QMenu *patchMenu = bar->addMenu(QStringLiteral("&Patch"));
     patchMenu->addAction(activateAction);
     patchMenu->addAction(refreshAction);
+    createSetsMenu();
     optionsMenu = bar->addMenu(QStringLiteral("&Options"));
     optionsMenu->setObjectName(QStringLiteral("Options1"));
     createOptionItems();
@@ -127,7 +128,7 @@ void MainWindow::createOptionItems()
 
 void MainWindow::createToolBar()
 {
-    toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    toolBar = addToolBar(QStringLiteral("Toolbar"));
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
     toolBar->setMovable(false);
     toolBar->setIconSize(QSize(16, 16));
@@ -163,7 +164,10 @@ void MainWindow::createToolBar()
     filterEdit->setClearButtonEnabled(true);
     filterEdit->installEventFilter(this);
     toolBar->addWidget(filterEdit);
-    connect(filterEdit, &QLineEdit::textChanged, this, &MainWindow::applyFilter);
+    connect(filterEdit, &QLineEdit::textChanged, this, [this] {
+        beginCommand();
+        applyFilter();
+    });
     auto *findKey = new QAction(this);
     findKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     addAction(findKey);
@@ -193,9 +197,7 @@ void MainWindow::createPatchList()
     patchList->setSelectionMode(QAbstractItemView::SingleSelection);
     patchList->setSelectionBehavior(QAbstractItemView::SelectRows);
     patchList->setSortingEnabled(false);
-    patchList->setColumnWidth(PatchListModel::PatchColumn, 105);
-    patchList->setColumnWidth(PatchListModel::TypeColumn, 65);
-    patchList->setColumnWidth(PatchListModel::ConflictsColumn, 180);
+    applyDesignedColumnWidths();
     patchList->setIconSize(QSize(16, 16));
     // "Conflicts With" takes whatever width the window gives.
     patchList->header()->setStretchLastSection(true);

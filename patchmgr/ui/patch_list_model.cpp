@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -242,19 +243,31 @@ bool PatchListModel::rowMatches(int row, const QString &text) const
 {
     if (text.isEmpty())
         return true;
-    for (int column = 0; column < ColumnCount; ++column)
-        if (this->text(row, column).contains(text, Qt::CaseInsensitive))
+    // Not the conflict text: a filter for one patch would show every patch
+    // that clashes with it too.
+    const QString fields[] = {this->text(row, PatchColumn), this->text(row, TypeColumn),
+                              fileNameOf(*library_.Rows()[size_t(row)].patch)};
+    for (const QString &field : fields)
+        if (field.contains(text, Qt::CaseInsensitive))
             return true;
     return false;
 }
 
 int PatchListModel::rowOfKey(const QString &key) const
 {
+    const std::vector<int> found = rowsOfKeys({key});
+    return found.empty() ? -1 : found.front();
+}
+
+std::vector<int> PatchListModel::rowsOfKeys(const QStringList &keys) const
+{
+    const QSet<QString> wanted(keys.begin(), keys.end());
+    std::vector<int> found;
     const auto &rows = library_.Rows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (patchKey(*rows[i].patch) == key)
-            return int(i);
-    return -1;
+    for (size_t i = 0; i < rows.size() && !wanted.isEmpty(); ++i)
+        if (wanted.contains(patchKey(*rows[i].patch)))
+            found.push_back(int(i));
+    return found;
 }
 
 } // namespace jk::tavrin

@@ -50,11 +50,14 @@ public:
     // the stores as they are, and raises the move's error with the rescan's.
     patch::ToggleResult toggle(int row);
 
-    // Whether the row's caption, type or conflict text holds `text`, letter
+    // Whether the row's caption, type or file name holds `text`, letter
     // case ignored; every row holds the empty text.
     bool rowMatches(int row, const QString &text) const;
     // The row whose patch has `key`; -1 when none.
     int rowOfKey(const QString &key) const;
+    // The rows whose patches have one of `keys`, ascending; one pass over
+    // the rows however many keys there are.
+    std::vector<int> rowsOfKeys(const QStringList &keys) const;
 
 private:
     QString text(int row, int column) const;

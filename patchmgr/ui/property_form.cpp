@@ -1,10 +1,10 @@
 #include "property_form.h"
 
+#include "resources.h"
 #include "screen_fit.h"
 
 #include "patchmgr/core/patch.h"
 #include "patchmgr/grid/grid_form.h"
-#include "patchmgr/grid/grid_messages.h"
 #include "patchmgr/grid/string_grid.h"
 
 #include <QKeyEvent>
@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -24,12 +25,13 @@ namespace jk::tavrin {
 namespace {
 
 // The grid as the form designer left it: a title row, "Property" at its
-// natural width and "Value" stretching over the rest. Fonts and row heights
-// are not part of it: they follow the desktop's font.
+// natural width and "Value" stretching over the rest, rows of the heights
+// its 11-pixel font gives. The fonts come from the dialog.
 const char *const PropertyGridForm = R"(object PropertyGrid: TadStringGrid
   Color = clBtnFace
   ColCount = 2
   DefaultColWidth = 64
+  DefaultRowHeight = 17
   FixedCols = 0
   RowCount = 6
   Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing]
@@ -49,6 +51,13 @@ const char *const PropertyGridForm = R"(object PropertyGrid: TadStringGrid
   ColWidths = (
     64
     267)
+  RowHeights = (
+    18
+    17
+    17
+    17
+    17
+    17)
 end
 )";
 
@@ -130,6 +139,10 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
     setFixedSize(DesignedSize);
 
     nameLabel = label(page, QStringLiteral("NameLabel"), QStringLiteral("NameLabel"), QRect(8, 8, 337, 33));
+    QFont nameFont(QStringLiteral("Arial"));
+    nameFont.setPixelSize(NameFontHeight);
+    nameFont.setBold(true);
+    nameLabel->setFont(nameFont);
     QPalette maroon = nameLabel->palette();
     maroon.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
     nameLabel->setPalette(maroon);
@@ -178,24 +191,13 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
     okButton->setGeometry(272, 345, 75, 25);
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    followFont();
-}
 
-// The name's large type, the grid's rows and the list's lines are measured
-// from the desktop's font, at whatever size the user chose.
-void TPropertyForm::followFont()
-{
-    QFont nameFont(QStringLiteral("Arial"));
-    // A desktop font given in pixels has no point size.
-    if (font().pointSizeF() > 0)
-        nameFont.setPointSizeF(font().pointSizeF() * NameScale);
-    else
-        nameFont.setPixelSize(qRound(font().pixelSize() * NameScale));
-    nameFont.setBold(true);
-    nameLabel->setFont(nameFont);
-    nameLabel->resize(nameLabel->width(), qMax(33, QFontMetrics(nameFont).height()));
-    grid::sendGridMessage(propertyGrid, grid::GM_CALCROWHEIGHTS);
-    fileList->setGridSize(QSize(fileList->contentsRect().width(), fileList->fontMetrics().height()));
+    // The designed font, not the desktop's: the rows and the list's lines are
+    // laid out for it, and a larger desktop font would cost the grid its
+    // fifth row. It scales with the screen like every other measure here.
+    // Set last, so that the grid's titles take it as a parent's font.
+    setFont(dialogFont());
+    fileList->setGridSize(QSize(fileList->contentsRect().width(), FileItemHeight));
 }
 
 // Where the screen's free area is smaller than the designed size (a small
@@ -280,11 +282,24 @@ bool TPropertyForm::ignoresKeyPress(QObject *sender, const QKeyEvent &key) const
     return sender == fileList && typesCharacter(key);
 }
 
+// Every patch opens at its top: the first property current, the memo and
+// the list at their starts, and on a small screen the page at its top.
+void TPropertyForm::showFromTheTop()
+{
+    propertyGrid->FocusCell(0, propertyGrid->FixedRows());
+    propertyGrid->verticalScrollBar()->setValue(0);
+    descriptionMemo->verticalScrollBar()->setValue(0);
+    fileList->horizontalScrollBar()->setValue(0);
+    if (auto *scroller = findChild<QScrollArea *>(QStringLiteral("PageScroller")))
+        scroller->verticalScrollBar()->setValue(0);
+}
+
 void TPropertyForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
         fitToScreen();
         fillControls();
+        showFromTheTop();
     }
     QDialog::showEvent(event);
 }
@@ -292,13 +307,6 @@ void TPropertyForm::showEvent(QShowEvent *event)
 // Only OK closes the dialog: it has neither Cancel nor a close box, so
 // Escape and the window manager's close do nothing.
 void TPropertyForm::reject() {}
-
-void TPropertyForm::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        followFont();
-}
 
 bool TPropertyForm::eventFilter(QObject *watched, QEvent *event)
 {

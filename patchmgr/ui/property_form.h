@@ -60,23 +60,23 @@ public:
     // only where the screen is.
     static constexpr QSize DesignedSize{354, 377};
 
+    // The name's type and the file list's lines, in pixels.
+    static constexpr int NameFontHeight = 27;
+    static constexpr int FileItemHeight = 13;
+
 public slots:
     void fillControls();
     void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillGrid();
     void markClashes();
-    void followFont();
     void fitToScreen();
-
-    // The name's type against the dialog's: 27 pixels to 11 as designed.
-    static constexpr double NameScale = 27.0 / 11.0;
+    void showFromTheTop();
 };
 
 } // namespace jk::tavrin

@@ -31,6 +31,13 @@ QIcon programIcon()
     return icon;
 }
 
+QFont dialogFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    return font;
+}
+
 void initResources()
 {
     static const bool done = registerTavrinResources();

@@ -2,16 +2,26 @@
 // The texts of the main window's status bar.
 
 #include <QStringList>
+#include <optional>
 
 namespace jk::patch {
 class PatchLibrary;
-}
+struct SetApplyResult;
+} // namespace jk::patch
 
 namespace jk::tavrin {
 
-// "N patches, M active".
-QString patchCountText(const patch::PatchLibrary &library);
+// "N patches, M active"; while a filter shows only `shown` of them,
+// "S of N patches, M active", M still counting every active patch, since
+// that is what the game gets.
+QString patchCountText(const patch::PatchLibrary &library, std::optional<int> shown = std::nullopt);
 // "Switched off: A, B"; empty when nothing was switched off.
 QString switchedOffText(const QStringList &captions);
+// "Saved "NAME": 3 patches."
+QString savedSetText(const QString &name, int patches);
+// "Applied "NAME": 2 on, 1 off."
+QString appliedSetText(const QString &name, const patch::SetApplyResult &result);
+// "Game folder: <folder>", or that there is none yet.
+QString gameFolderText(const QString &folder);
 
 } // namespace jk::tavrin

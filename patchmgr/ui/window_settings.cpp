@@ -1,5 +1,7 @@
 #include "window_settings.h"
 
+#include "patch_list_model.h"
+
 #include "patchmgr/core/launch_options.h"
 #include "patchmgr/core/patch_library.h"
 #include "platform/registry.h"
@@ -10,11 +12,67 @@
 
 namespace jk::tavrin {
 
-void readWindowSettings(QWidget &window, patch::PatchLibrary &library)
+namespace {
+
+QString windowValue(QSize screen)
 {
+    return QStringLiteral("Window ") + screenSizeName(screen);
+}
+
+QString columnsValue(QSize screen)
+{
+    return QStringLiteral("Columns ") + screenSizeName(screen);
+}
+
+// Comma-separated whole numbers; nothing when any is not one.
+std::optional<QList<int>> numbers(const QString &text)
+{
+    QList<int> values;
+    for (const QString &part : text.split(u',')) {
+        bool ok = false;
+        const int value = part.trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        values.append(value);
+    }
+    return values;
+}
+
+} // namespace
+
+QString screenSizeName(QSize screen)
+{
+    return QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+}
+
+std::optional<QRect> parseGeometry(const QString &text)
+{
+    const std::optional<QList<int>> v = numbers(text);
+    if (!v || v->size() != 4)
+        return std::nullopt;
+    const QRect geometry((*v)[0], (*v)[1], (*v)[2], (*v)[3]);
+    if (geometry.width() < 100 || geometry.height() < 100 || geometry.width() > 10000 || geometry.height() > 10000)
+        return std::nullopt;
+    return geometry;
+}
+
+QList<int> parseColumnWidths(const QString &text, int columns)
+{
+    const std::optional<QList<int>> v = numbers(text);
+    if (!v || v->size() != columns)
+        return {};
+    for (int width : *v)
+        if (width < 8 || width > 10000)
+            return {};
+    return *v;
+}
+
+WindowLayout readWindowSettings(patch::PatchLibrary &library, QSize screen)
+{
+    WindowLayout layout;
     Registry reg(RootKey::CurrentUser);
     if (!reg.openKeyReadOnly(patch::TavrinRegistryKey))
-        return;
+        return layout;
     auto number = [&reg](const char *name, int &value) {
         const QString key = QString::fromLatin1(name);
         if (reg.dataType(key) != RegDataType::Integer)
@@ -27,34 +85,45 @@ void readWindowSettings(QWidget &window, patch::PatchLibrary &library)
         library.SortColumn = patch::SortKey(column);
     if (number("SortDescending", descending))
         library.SortDescending = descending != 0;
-    int x = 0, y = 0, w = 0, h = 0;
-    if (!number("WindowLeft", x) || !number("WindowTop", y) || !number("WindowWidth", w) || !number("WindowHeight", h))
-        return;
-    if (w < 100 || h < 100 || w > 10000 || h > 10000)
-        return;
-    const QRect wanted(x, y, w, h);
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        // Enough of the title bar on a screen to grab it.
-        if (screen->availableGeometry().intersected(QRect(x, y, w, 30)).width() >= 50) {
-            window.setGeometry(wanted);
-            return;
-        }
-    }
-    window.resize(w, h);
+    auto text = [&reg](const QString &name) {
+        return reg.dataType(name) == RegDataType::String ? reg.readString(name) : QString();
+    };
+    layout.geometry = parseGeometry(text(windowValue(screen)));
+    layout.columnWidths = parseColumnWidths(text(columnsValue(screen)), PatchListModel::ColumnCount);
+    return layout;
 }
 
-void writeWindowSettings(const QWidget &window, const patch::PatchLibrary &library)
+void writeWindowSettings(const patch::PatchLibrary &library, QSize screen, const WindowLayout &layout)
 {
     Registry reg(RootKey::CurrentUser);
     if (!reg.openKey(patch::TavrinRegistryKey, true))
         return;
-    const QRect frame = window.geometry();
-    reg.writeInteger(QStringLiteral("WindowLeft"), frame.x());
-    reg.writeInteger(QStringLiteral("WindowTop"), frame.y());
-    reg.writeInteger(QStringLiteral("WindowWidth"), frame.width());
-    reg.writeInteger(QStringLiteral("WindowHeight"), frame.height());
+    if (layout.geometry) {
+        const QRect &g = *layout.geometry;
+        reg.writeString(windowValue(screen),
+                        QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+    }
+    if (!layout.columnWidths.isEmpty()) {
+        QStringList widths;
+        for (int width : layout.columnWidths)
+            widths.append(QString::number(width));
+        reg.writeString(columnsValue(screen), widths.join(u','));
+    }
     reg.writeInteger(QStringLiteral("SortColumn"), int(library.SortColumn));
     reg.writeInteger(QStringLiteral("SortDescending"), library.SortDescending ? 1 : 0);
+}
+
+void placeWindow(QWidget &window, const QRect &geometry)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        // Enough of the title bar on a screen to grab it.
+        if (screen->availableGeometry().intersected(QRect(geometry.x(), geometry.y(), geometry.width(), 30)).width()
+            >= 50) {
+            window.setGeometry(geometry);
+            return;
+        }
+    }
+    window.resize(geometry.size());
 }
 
 } // namespace jk::tavrin

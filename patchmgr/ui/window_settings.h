@@ -1,6 +1,17 @@
 #pragma once
-// What the main window keeps between runs besides the launch options: its
-// frame and the list's sort order, under Tavrin's registry key.
+// What the main window keeps between runs besides the launch options, under
+// Tavrin's registry key: the list's sort order, and for each size of screen
+// the window's place and size and the list's column widths, so that a window
+// made large on a large screen does not come back so on a small one. Screen
+// sizes are in device-independent pixels: the same screen at scale 2 counts
+// as another one. The values read
+//   "Window 1920x1080"  = "left,top,width,height"  (the window without its frame)
+//   "Columns 1920x1080" = "105,65,180"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -10,10 +21,26 @@ class PatchLibrary;
 
 namespace jk::tavrin {
 
-// Size, position and sort order of the last run. Values of another type or
-// out of range are passed over; a window that would lie off every screen
-// keeps its default place and takes only the size.
-void readWindowSettings(QWidget &window, patch::PatchLibrary &library);
-void writeWindowSettings(const QWidget &window, const patch::PatchLibrary &library);
+struct WindowLayout {
+    std::optional<QRect> geometry;
+    // One width per column of the list.
+    QList<int> columnWidths;
+};
+
+// "1920x1080".
+QString screenSizeName(QSize screen);
+// Text of another shape, sizes out of range and a wrong number of columns
+// give nothing.
+std::optional<QRect> parseGeometry(const QString &text);
+QList<int> parseColumnWidths(const QString &text, int columns);
+
+// The sort order into `library`, and the layout kept for a screen of that
+// size; values of another type or shape are passed over.
+WindowLayout readWindowSettings(patch::PatchLibrary &library, QSize screen);
+void writeWindowSettings(const patch::PatchLibrary &library, QSize screen, const WindowLayout &layout);
+
+// Puts `window` at `geometry` when enough of its title bar would lie on a
+// screen to grab it; otherwise it keeps its place and takes only the size.
+void placeWindow(QWidget &window, const QRect &geometry);
 
 } // namespace jk::tavrin

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -102,6 +103,25 @@ std::optional<QStringList> QtPrompter::chooseFiles(const OpenFileRequest &reques
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFiles();
+}
+
+std::optional<QString> QtPrompter::askText(const TextRequest &request)
+{
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(request.caption);
+    dialog.setLabelText(request.label);
+    if (request.choices.isEmpty()) {
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setTextValue(request.text);
+    } else {
+        dialog.setComboBoxItems(request.choices);
+        dialog.setComboBoxEditable(false);
+        if (request.choices.contains(request.text))
+            dialog.setTextValue(request.text);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 } // namespace jk

@@ -14,6 +14,7 @@ public:
 
     BoxButton ask(const MessageBox &box) override;
     std::optional<QStringList> chooseFiles(const OpenFileRequest &request) override;
+    std::optional<QString> askText(const TextRequest &request) override;
 
     // "GOB Files (*.gob)|*.gob" -> "GOB Files (*.gob)"; pairs become ";;"-separated.
     static QString qtFilter(const QString &filter);

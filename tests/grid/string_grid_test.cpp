@@ -182,6 +182,36 @@ TEST(Fonts, RowHeightsComeFromTheFontsAndStay)
     EXPECT_EQ(grid->DefaultRowHeight(), text + 4);
 }
 
+// Rows scroll only when a cell of them would be cut: the line after the
+// last row may lie outside the client area, as with the properties
+// dialog's title row of 18 and five rows of 17 in 108 pixels.
+TEST(Scrolling, TheLastRowsLineMayLieOutside)
+{
+    auto grid = shownGrid();
+    grid->SetRowCount(6);
+    grid->SetDefaultRowHeight(17);
+    grid->SetRowHeights(0, 18);
+    const int frame = grid->height() - grid->viewport()->height();
+    // One case a line.
+    // clang-format off
+    const struct {
+        int client;
+        int range;
+    } cases[] = {
+        {108, 0}, // 18 + 1 + 5 * (17 + 1) - 1: everything shows
+        {109, 0},
+        {107, 1}, // the last row is cut by a pixel
+        {90, 1},
+        {89, 2},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        grid->resize(grid->width(), c.client + frame);
+        ASSERT_EQ(grid->ClientHeight(), c.client);
+        EXPECT_EQ(grid->verticalScrollBar()->maximum(), c.range) << c.client;
+    }
+}
+
 TEST(RowMapping, SelectionAndEditingSeeDataRows)
 {
     auto grid = shownGrid();

@@ -13,6 +13,11 @@ namespace {
 
 using namespace jk::menu;
 
+const jk::cd::CdTree &disk()
+{
+    return *jk::cd::diskTree();
+}
+
 TEST(BrowserText, MaskFollowsTheWholePath)
 {
     const struct {
@@ -86,15 +91,15 @@ TEST(BrowserText, DescriptionsAreCp850AndFoundWithoutRegardToCase)
                                                           "ber Skins\r\nf\x81r Gr\x94\xe1"
                                                           "e\r\n\x1a junk"));
     const QString folder = tree.path(QStringLiteral("cd"));
-    const QString found = findDescriptionFile(folder, QStringLiteral("SKINS.GER"));
+    const QString found = findDescriptionFile(disk(), folder, QStringLiteral("SKINS.GER"));
     EXPECT_EQ(found, folder + QStringLiteral("/Skins.ger"));
-    EXPECT_EQ(readDescription(found), QStringLiteral("Über Skins\nfür Größe\n"));
-    EXPECT_EQ(findDescriptionFile(folder, QStringLiteral("ICONS.GER")), QString());
-    EXPECT_EQ(findDescriptionFile(folder, QStringLiteral(".GER")), QString());
+    EXPECT_EQ(readDescription(disk(), found), QStringLiteral("Über Skins\nfür Größe\n"));
+    EXPECT_EQ(findDescriptionFile(disk(), folder, QStringLiteral("ICONS.GER")), QString());
+    EXPECT_EQ(findDescriptionFile(disk(), folder, QStringLiteral(".GER")), QString());
 
     // A folder under the name is no description.
     tree.mkdir(QStringLiteral("cd/JEDI.GER"));
-    EXPECT_EQ(findDescriptionFile(folder, QStringLiteral("JEDI.GER")), QString());
+    EXPECT_EQ(findDescriptionFile(disk(), folder, QStringLiteral("JEDI.GER")), QString());
 }
 
 TEST(BrowserText, ALongDescriptionShowsItsHeadAndHowMuchWasLeftOut)
@@ -120,14 +125,15 @@ TEST(BrowserText, ALongDescriptionShowsItsHeadAndHowMuchWasLeftOut)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(readDescription(tree.write(QStringLiteral("cd/LONG.GER"), c.bytes)), c.text);
+        EXPECT_EQ(readDescription(disk(), tree.write(QStringLiteral("cd/LONG.GER"), c.bytes)), c.text);
     }
 
     // 8 GB that take no disk: the file as it came from a hostile CD image.
     const QString giant = tree.write(QStringLiteral("cd/MULTI.GER"));
     ASSERT_TRUE(QFile::resize(giant, qint64(8) << 30));
-    EXPECT_EQ(readDescription(giant), QString(DescriptionLimit, QChar(0))
-                                          + QStringLiteral("\n... (Rest der Datei ausgelassen: 8.588.886.016 Bytes)"));
+    EXPECT_EQ(readDescription(disk(), giant),
+              QString(DescriptionLimit, QChar(0))
+                  + QStringLiteral("\n... (Rest der Datei ausgelassen: 8.588.886.016 Bytes)"));
 }
 
 TEST(BrowserText, UnreadableDescriptionsNameThePathAndReason)
@@ -136,14 +142,14 @@ TEST(BrowserText, UnreadableDescriptionsNameThePathAndReason)
     const QString fifo = tree.path(QStringLiteral("SKINS.GER"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     try {
-        readDescription(fifo);
+        readDescription(disk(), fifo);
         FAIL() << "a FIFO was read";
     } catch (const jk::Error &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Cannot read file %1: not a regular file").arg(fifo));
     }
     const QString missing = tree.path(QStringLiteral("gone.GER"));
     try {
-        readDescription(missing);
+        readDescription(disk(), missing);
         FAIL() << "a missing file was read";
     } catch (const jk::Error &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot read file %1: ").arg(missing)));

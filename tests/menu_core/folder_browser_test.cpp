@@ -1,3 +1,5 @@
+#include "recording_view.h"
+
 #include "menu/core/folder_browser.h"
 #include "platform/errors.h"
 #include "support/current_folder.h"
@@ -15,27 +17,8 @@
 namespace {
 
 using jk::menu::FolderBrowser;
+using jk::test::RecordingView;
 using jk::test::TempTree;
-
-// Records what the browser shows, as the window would.
-struct RecordingView : jk::menu::BrowserView {
-    QString memo;
-    int count = 0;
-    int focused = -1;
-    bool install = false;
-    int resets = 0;
-    void clearDescription() override { memo.clear(); }
-    void setDescription(const QString &text) override { memo = text; }
-    void setItemCount(int n) override { count = n; }
-    int itemCount() const override { return count; }
-    void deleteAllItems() override
-    {
-        count = 0;
-        ++resets;
-    }
-    int focusedRow() const override { return focused; }
-    void setInstallEnabled(bool enabled) override { install = enabled; }
-};
 
 void setModified(const QString &path, const QDateTime &time)
 {

@@ -36,7 +36,7 @@ TEST(FolderTree, PathDownToTheFolderThenItsVisibleSubfoldersInLocaleOrder)
     const QLocale old;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString cd = QDir::cleanPath(tree.path(QStringLiteral("cd")));
-    const QList<FolderLevel> levels = folderLevels(cd);
+    const QList<FolderLevel> levels = folderLevels(*jk::cd::diskTree(), cd);
     QLocale::setDefault(old);
     const int depth = int(cd.count(u'/'));
     ASSERT_EQ(levels.size(), depth + 1 + 5);
@@ -52,8 +52,8 @@ TEST(FolderTree, PathDownToTheFolderThenItsVisibleSubfoldersInLocaleOrder)
     EXPECT_EQ(levels.last().path, cd + QStringLiteral("/zeta"));
 
     // The root itself, and a folder that cannot be read: no sub-folders, no error.
-    EXPECT_EQ(describe(folderLevels(QStringLiteral("/"))).first(), QStringLiteral("0 / open"));
-    EXPECT_EQ(folderLevels(cd + QStringLiteral("/missing")).size(), depth + 2);
+    EXPECT_EQ(describe(folderLevels(*jk::cd::diskTree(), QStringLiteral("/"))).first(), QStringLiteral("0 / open"));
+    EXPECT_EQ(folderLevels(*jk::cd::diskTree(), cd + QStringLiteral("/missing")).size(), depth + 2);
 }
 
 TEST(FolderTree, FolderIsResolvedAndCheckedWithoutMovingTheProcess)
@@ -63,9 +63,9 @@ TEST(FolderTree, FolderIsResolvedAndCheckedWithoutMovingTheProcess)
     const QString cd = QDir::cleanPath(tree.mkdir(QStringLiteral("cd/SKINS")));
     ASSERT_TRUE(QFile::link(cd, tree.path(QStringLiteral("link"))));
     const QString file = tree.write(QStringLiteral("cd/file"));
-    EXPECT_EQ(jk::menu::resolveFolder(cd + QStringLiteral("/../SKINS/")), cd);
-    EXPECT_EQ(jk::menu::resolveFolder(tree.path(QStringLiteral("link"))), cd); // links followed
-    EXPECT_EQ(jk::menu::resolveFolder(QStringLiteral("/")), QStringLiteral("/"));
+    EXPECT_EQ(jk::cd::diskTree()->resolveFolder(cd + QStringLiteral("/../SKINS/")), cd);
+    EXPECT_EQ(jk::cd::diskTree()->resolveFolder(tree.path(QStringLiteral("link"))), cd); // links followed
+    EXPECT_EQ(jk::cd::diskTree()->resolveFolder(QStringLiteral("/")), QStringLiteral("/"));
     const struct {
         QString path, reason;
     } refused[] = {
@@ -75,7 +75,7 @@ TEST(FolderTree, FolderIsResolvedAndCheckedWithoutMovingTheProcess)
     };
     for (const auto &c : refused) {
         try {
-            jk::menu::resolveFolder(c.path);
+            jk::cd::diskTree()->resolveFolder(c.path);
             ADD_FAILURE() << "entered " << c.path.toStdString();
         } catch (const jk::Error &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Cannot change to folder %1: %2").arg(c.path, c.reason));

@@ -197,12 +197,16 @@ TEST_F(StartupTest, UnenterableCdFolderIsReportedAndEndsTheProgram)
     const struct {
         QString folder, message;
     } cases[] = {
-        {tree.path(QStringLiteral("no-cd")), QStringLiteral("No such file or directory")},
-        {file, QStringLiteral("Not a directory")},
+        {tree.path(QStringLiteral("no-cd")),
+         QStringLiteral("Cannot change to folder %1: No such file or directory").arg(tree.path("no-cd"))},
+        {tree.path(QStringLiteral("no-cd/SKINS")),
+         QStringLiteral("Cannot change to folder %1: No such file or directory").arg(tree.path("no-cd/SKINS"))},
+        // A file is taken for a CD image.
+        {file, QStringLiteral("Cannot read CD image %1: the file is empty, not an ISO 9660 image").arg(file)},
     };
     for (const auto &c : cases) {
         ScriptedPrompter prompter;
-        prompter.expect(QStringLiteral("Cannot change to folder %1: %2.").arg(c.folder, c.message));
+        prompter.expect(c.message + u'.');
         auto program = startMenu(prompter, engine, {c.folder}, tree.root(), tree.root());
         EXPECT_FALSE(program.serve);
         EXPECT_FALSE(program.browser);

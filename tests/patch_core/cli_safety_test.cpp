@@ -82,7 +82,8 @@ TEST_F(CliSafety, FileArgumentsOfEveryCommandKeepTheirBytes)
     ASSERT_EQ(::mkdir(otherGame.constData(), 0755), 0);
     const ProgramRun import = runProgramBytes(TAVRIN_CLI, {"--game", otherGame, "import", archive}, cwd, environment());
     EXPECT_EQ(import.exitCode, 0) << import.errBytes.constData();
-    EXPECT_EQ(import.outBytes, "0\tout\xef\xbf\xbd\tUnknown\t\n");
+    // The name as its bytes, readably escaped.
+    EXPECT_EQ(import.outBytes, "imported\tout\\xe9.gob\n");
     EXPECT_TRUE(tree.existsRaw("g\xe9me/Tavrin/out\xe9.gob"));
     EXPECT_TRUE(tree.list("cwd").isEmpty());
 }

@@ -1,6 +1,7 @@
 // Runs the built tavrin-cli on small worlds.
 
 #include "platform/registry.h"
+#include "support/archive_builder.h"
 #include "support/gob_builder.h"
 #include "support/program_run.h"
 #include "support/scoped_env.h"
@@ -162,13 +163,18 @@ TEST(TavrinCli, ToggleImportAndDeleteWorkOnTheStores)
         keep.err,
         "Cannot ask \"Patch Beta.gob already exists. Overwrite?\" without a terminal; answer with --yes or --no.\n");
     EXPECT_TRUE(tree.exists("game/Tavrin/active/Beta.gob"));
+    // Kept: nothing went in, and the status says so.
     CliRun no = runCli(tree, {"--game", game, "import", "--no", download});
-    EXPECT_EQ(no.exitCode, 0) << no.err.toStdString();
+    EXPECT_EQ(no.exitCode, 1);
+    EXPECT_EQ(no.out, "");
+    EXPECT_EQ(no.err, "");
     EXPECT_TRUE(tree.exists("game/Tavrin/active/Beta.gob"));
     CliRun replace = runCli(tree, {"--game", game, "import", "--yes", download});
     EXPECT_EQ(replace.exitCode, 0) << replace.err.toStdString();
-    EXPECT_EQ(replace.out, "0\tAlpha\tLevel\t\n0\tBeta Two\tSkin\t\n");
+    EXPECT_EQ(replace.out, "imported\tBeta.gob\n");
     EXPECT_FALSE(tree.exists("game/Tavrin/active/Beta.gob"));
+    CliRun listed = runCli(tree, {"--game", game, "scan"});
+    EXPECT_EQ(listed.out, "0\tAlpha\tLevel\t\n0\tBeta Two\tSkin\t\n");
 
     CliRun refuse = runCli(tree, {"--game", game, "delete", "Alpha"});
     EXPECT_TRUE(tree.exists("game/Tavrin/Alpha.gob"));
@@ -182,6 +188,42 @@ TEST(TavrinCli, ToggleImportAndDeleteWorkOnTheStores)
     CliRun unknown = runCli(tree, {"--game", game, "toggle", "Nobody"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_EQ(unknown.err, "No patch named Nobody.\n");
+}
+
+TEST(TavrinCli, ImportFromArchivesSaysEachGobThatWentInAndEachRefusal)
+{
+    TempTree tree;
+    const QString game = tree.mkdir("game");
+    const QByteArray gob = GobBuilder().add("a.mat", "x").build();
+    const QString pack =
+        tree.write("dl/pack.zip", buildArchive(ArchiveFormat::Zip, {
+                                                                       ArchiveItem::file("pack/one.gob", gob),
+                                                                       ArchiveItem::file("pack/a/dup.gob", gob),
+                                                                       ArchiveItem::file("pack/readme.txt", "hello"),
+                                                                       ArchiveItem::file("pack/b/DUP.gob", gob),
+                                                                   }));
+    const QString raw =
+        tree.write("dl/raw.tar", buildArchive(ArchiveFormat::Tar, {ArchiveItem::file("l\xe9vel.gob", gob)}));
+    const QString none = tree.write(
+        "dl/none.7z", buildArchive(ArchiveFormat::SevenZip, {ArchiveItem::file("readme.txt", "no patch here")}));
+    const CliRun run = runCli(tree, {"--game", game, "import", pack, raw, none});
+    EXPECT_EQ(run.exitCode, 1);
+    // A name escaped as scan escapes it: its bytes can be read back.
+    EXPECT_EQ(run.outBytes, "imported\tone.gob\nimported\tl\\xe9vel.gob\n");
+    const QString holds = ": the archive holds another GOB of that name (";
+    // No period after ")", as the error boxes' rule has it.
+    EXPECT_EQ(run.err, "Cannot import pack/a/dup.gob from " + pack + holds + "pack/b/DUP.gob)\n"
+                           "Cannot import pack/b/DUP.gob from " + pack + holds + "pack/a/dup.gob)\n"
+                           + none + ": holds no GOB patch.\n");
+
+    const CliRun clean = runCli(
+        tree, {"--game", game, "import",
+               tree.write("dl/clean.tar.gz", buildArchive(ArchiveFormat::TarGz, {ArchiveItem::file("two.gob", gob)}))});
+    EXPECT_EQ(clean.exitCode, 0) << clean.err.toStdString();
+    EXPECT_EQ(clean.out, "imported\ttwo.gob\n");
+    EXPECT_EQ(runCli(tree, {"--game", game, "scan"}).outBytes,
+              "0\tl\xef\xbf\xbdvel\tUnknown\tone; two\n0\tone\tUnknown\tl\xef\xbf\xbdvel; two\n"
+              "0\ttwo\tUnknown\tl\xef\xbf\xbdvel; one\n");
 }
 
 TEST(TavrinCli, LaunchStartsTheGameThroughWineWithTheStoredOptions)

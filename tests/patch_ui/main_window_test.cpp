@@ -3,14 +3,21 @@
 #include "patchmgr/ui/about_box.h"
 #include "patchmgr/ui/main_window.h"
 #include "patchmgr/ui/property_form.h"
+#include "patchmgr/ui/screen_fit.h"
 #include "platform/sound.h"
 #include "support/recording_shell.h"
 #include "support/scripted_prompter.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -42,12 +49,12 @@ TEST_F(MainWindowTest, StartUpListsThePatchesInItsModel)
     // What the rows hold is the model's; the list shows that model, scanned.
     EXPECT_EQ(form->patchList->model(), &form->model());
     EXPECT_EQ(column(*form, 0), (QStringList{"Alpha", "Beta", "Gamma"}));
-    EXPECT_EQ(form->patchList->header()->sectionSize(0), 105);
-    EXPECT_EQ(form->patchList->header()->sectionSize(1), 65);
-    // "Conflicts With" starts at 180 and takes the rest of the list's width.
-    EXPECT_GE(form->patchList->header()->sectionSize(2), 180);
+    // The designed widths, made for a line of 13 pixels, in proportion to the list's font.
+    const double scale = form->patchList->fontMetrics().height() / 13.0;
+    EXPECT_EQ(form->patchList->header()->sectionSize(0), qRound(105 * scale));
+    EXPECT_EQ(form->patchList->header()->sectionSize(1), qRound(65 * scale));
+    // "Conflicts With" takes the rest of the list's width.
     EXPECT_EQ(form->patchList->header()->length(), form->patchList->viewport()->width());
-    EXPECT_EQ(form->selectedRow(), -1);
     for (int image = 0; image < 7; ++image)
         EXPECT_EQ(jk::tavrin::imageListIcon(image).pixmap(16, 16).size(), QSize(16, 16)) << image;
     EXPECT_FALSE(cell(*form, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
@@ -79,6 +86,78 @@ TEST_F(MainWindowTest, SelectionSetsActivateCaptionsAndButton)
     EXPECT_EQ(form->activateAction->text(), "&Activate");
     EXPECT_EQ(form->contextActivateAction->text(), "&Activate");
     EXPECT_FALSE(form->activateButton->isChecked());
+}
+
+// The keys act on the first patch at once: the list has the focus and its
+// first row is selected, no Tab or arrow key needed.
+TEST_F(MainWindowTest, StartsWithTheFocusOnTheListAndTheFirstRowSelected)
+{
+    threePatches();
+    auto form = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), form->patchList);
+    EXPECT_EQ(selectedCaption(*form), "Alpha");
+    EXPECT_EQ(form->activateAction->text(), "De&activate") << "the commands show the selected row";
+
+    jk::tavrin::TPropertyForm dialog(form.get());
+    form->setPropertyForm(&dialog);
+    QString shown;
+    QTimer::singleShot(0, &dialog, [&] {
+        shown = dialog.nameLabel->text();
+        dialog.accept();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(shown, "Alpha");
+
+    prompter.expect(QStringLiteral("Delete Alpha?"), jk::BoxButton::No);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(prompter.pending(), 0);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_TRUE(world.inStore(0, QStringLiteral("alpha.gob")));
+
+    // An empty list has nothing to select, and still the focus.
+    std::unique_ptr<MainWindow> empty;
+    {
+        jk::test::TavrinWorld bare;
+        empty = open();
+    }
+    EXPECT_EQ(empty->selectedRow(), -1);
+    EXPECT_EQ(empty->focusWidget(), empty->patchList);
+}
+
+// Nothing offers to hide the toolbar: QMainWindow's context menu would list
+// it under its object name.
+TEST_F(MainWindowTest, MenuBarOffersNoToolbarToggle)
+{
+    auto form = open();
+    EXPECT_EQ(form->createPopupMenu(), nullptr);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(200, 5), form->menuBar()->mapToGlobal(QPoint(200, 5)));
+    QCoreApplication::sendEvent(form->menuBar(), &click);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_NE(form->toolBar->toggleViewAction()->text(), "ToolBar1");
+    EXPECT_EQ(form->toolBar->objectName(), "ToolBar1");
+    EXPECT_TRUE(form->toolBar->isVisible());
+}
+
+// Column widths follow the list's font in proportion to the designed ones,
+// and rows and titles are tall enough for its lines.
+TEST_F(MainWindowTest, ColumnWidthsAndRowHeightsFollowTheFont)
+{
+    threePatches();
+    auto form = open();
+    for (const int pixels : {9, 13, 20}) {
+        QFont font = form->font();
+        font.setPixelSize(pixels);
+        form->setFont(font);
+        const int line = QFontMetrics(font).height();
+        EXPECT_EQ(form->patchList->columnWidth(0), qRound(105.0 * line / 13)) << pixels;
+        EXPECT_EQ(form->patchList->columnWidth(1), qRound(65.0 * line / 13)) << pixels;
+        EXPECT_EQ(form->patchList->header()->length(), form->patchList->viewport()->width()) << pixels;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->patchList->visualRect(cell(*form, 0)).height() >= line; }))
+            << pixels;
+        EXPECT_GE(form->patchList->header()->height(), line) << pixels;
+    }
 }
 
 TEST_F(MainWindowTest, DoubleClickActivatesAndSwitchesOffTheClash)
@@ -114,6 +193,7 @@ TEST_F(MainWindowTest, CommandsWithoutASelectedRowDoNothing)
     threePatches();
     auto form = open();
     form->patchList->setFocus();
+    form->patchList->selectionModel()->clear(); // as a click on empty space leaves it
     QTest::keyClick(form->patchList, Qt::Key_F2);
     const QRect last = form->patchList->visualRect(cell(*form, 2));
     QTest::mouseDClick(form->patchList->viewport(), Qt::LeftButton, {}, QPoint(20, last.bottom() + 40));
@@ -221,6 +301,54 @@ TEST(AboutBox, LinesUpTheMakerLineAndMailsTheAddress)
     box.show();
     QTest::mouseClick(box.addressLabel, Qt::LeftButton);
     EXPECT_EQ(shell.opened, QStringList{"mailto:" + jk::tavrin::TAboutBox::contactAddress()});
+}
+
+// The box's panel sits in a lowered outer and a raised inner bevel; its
+// font is 11 pixels of character height; it shows centred on the screen,
+// not over the window that opened it.
+TEST(AboutBox, BevelsFontAndPlaceFollowTheDesign)
+{
+    jk::test::RecordingShell shell;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(screen.x() + 10, screen.y() + 40, 363, 379);
+    owner.show();
+    jk::tavrin::TAboutBox box(shell, &owner);
+
+    EXPECT_EQ(box.font().pixelSize(), 11);
+    EXPECT_EQ(box.productLabel->font().pixelSize(), 11);
+    EXPECT_GT(QFontMetrics(box.font()).height(), 11) << "the whole line is taller than the characters";
+
+    auto *panel = box.findChild<QWidget *>(QStringLiteral("Panel1"));
+    ASSERT_TRUE(panel);
+    const QImage image = panel->grab().toImage();
+    const int w = image.width(), h = image.height();
+    const QColor shadow = panel->palette().dark().color(), light = panel->palette().light().color();
+    ASSERT_NE(shadow, light);
+    const struct {
+        const char *edge;
+        QPoint outer, inner;
+        QColor outerColour, innerColour;
+    } edges[] = {
+        {"top", {w / 2, 0}, {w / 2, 1}, shadow, light},
+        {"left", {0, h / 2}, {1, h / 2}, shadow, light},
+        {"bottom", {w / 2, h - 1}, {w / 2, h - 2}, light, shadow},
+        {"right", {w - 1, h / 2}, {w - 2, h / 2}, light, shadow},
+    };
+    for (const auto &e : edges) {
+        EXPECT_EQ(image.pixelColor(e.outer).rgb(), e.outerColour.rgb()) << e.edge << " outer bevel";
+        EXPECT_EQ(image.pixelColor(e.inner).rgb(), e.innerColour.rgb()) << e.edge << " inner bevel";
+    }
+
+    for (int showing = 0; showing < 2; ++showing) {
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        // In the frame it has, or before one is known, the one it will likely get.
+        const QPoint centre = box.geometry().marginsAdded(jk::tavrin::likelyFrame(box)).center();
+        EXPECT_LE((centre - screen.center()).manhattanLength(), 2) << centre.x() << "," << centre.y();
+        box.hide();
+        box.move(screen.topLeft()); // the next showing centres again
+    }
 }
 
 } // namespace

@@ -256,11 +256,11 @@ TEST_F(PatchListModelTest, ToolTipsAreTextNeverMarkup)
     EXPECT_EQ(twins, (QStringList{"Twin\ntwin1.gob", "Twin\ntwin2.gob"}));
 }
 
-TEST_F(PatchListModelTest, FilterMatchesCaptionTypeOrConflictTextCaseIgnored)
+TEST_F(PatchListModelTest, FilterMatchesCaptionTypeOrFileNameCaseIgnored)
 {
     world.patch(0, "fog.gob", "Dense Fog", "Weather", {"sky.mat"});
     world.patch(0, "saber.gob", "Blue Saber", "Weapon", {"saber.mat"});
-    world.patch(1, "rain.gob", "Rain", "Weather", {"SKY.MAT"});
+    world.patch(1, "drizzle.gob", "Rain", "Weather", {"SKY.MAT"});
     model.refresh();
     const struct {
         const char *text;
@@ -268,10 +268,14 @@ TEST_F(PatchListModelTest, FilterMatchesCaptionTypeOrConflictTextCaseIgnored)
     } cases[] = {
         {"WEATH", {"Dense Fog", "Rain"}}, // type, case ignored
         {"saber", {"Blue Saber"}},        // caption
-        {"rain", {"Dense Fog", "Rain"}},  // the conflict text names Rain
+        {"DRIZZ", {"Rain"}},              // file name
+        {".gob", {"Blue Saber", "Dense Fog", "Rain"}},
+        {"rain", {"Rain"}}, // not the conflict text of Dense Fog, which names Rain
+        {"sky", {}},        // nor the entries
         {"nothing", {}},
         {"", {"Blue Saber", "Dense Fog", "Rain"}},
     };
+    ASSERT_EQ(text(1, 2), "Rain") << "Dense Fog's conflict text";
     for (const auto &c : cases) {
         QStringList shown;
         for (int row = 0; row < model.rowCount(); ++row)

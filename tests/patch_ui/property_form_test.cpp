@@ -161,43 +161,106 @@ TEST_F(PropertyFormTest, GridComesFromItsFormDescription)
     EXPECT_EQ(grid->Columns()->Items(1)->Title()->Caption(), "Value");
     EXPECT_EQ(grid->FixedCols(), 0);
     EXPECT_FALSE(grid->Options() & jk::grid::goEditing);
-    // Rows are measured from the font: the title a little taller than the rest.
-    const int text = QFontMetrics(grid->font()).height();
-    EXPECT_GT(grid->RowHeights(0), grid->RowHeights(1));
-    for (int row = 1; row < grid->RowCount(); ++row)
-        EXPECT_GE(grid->RowHeights(row), text) << row;
 }
 
-// A desktop font of another size carries through to the name, the grid's
-// rows and the list's lines, also when it changes while the dialog is open.
-TEST_F(PropertyFormTest, MeasurementsFollowTheDesktopFontSize)
+// The dialog keeps its designed 11-pixel font and the rows laid out for it
+// whatever the desktop's font, so that five properties fit under the
+// title without a scroll bar; a sixth scrolls.
+TEST_F(PropertyFormTest, DesignedFontAndRowsWhateverTheDesktopFont)
 {
-    QStringList files;
-    for (int i = 0; i < 12; ++i)
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSizeF(16);
+    QApplication::setFont(large);
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{desktop};
+
+    QStringList five{"Author=Jo", "Date=1998", "Description=d", "File Name=f.gob", "Name=P", "Type=Skin", "Version=2"};
+    const TPatch fits = record(QStringLiteral("Gjq"), five, {"a.mat", "b.mat", "c.mat"});
+    show(fits);
+    EXPECT_EQ(form.font().pixelSize(), 11);
+    EXPECT_EQ(form.propertyGrid->font().pixelSize(), 11);
+    EXPECT_EQ(form.propertyGrid->TitleFont().font().pixelSize(), 11);
+    EXPECT_EQ(form.descriptionMemo->font().pixelSize(), 11);
+    EXPECT_EQ(form.fileList->font().pixelSize(), 11);
+    // 11 pixels of character height: the whole line is taller.
+    EXPECT_GT(QFontMetrics(form.font()).height(), 11);
+    EXPECT_EQ(form.nameLabel->font().pixelSize(), 27);
+    EXPECT_TRUE(form.nameLabel->font().bold());
+
+    jk::grid::TadStringGrid *grid = form.propertyGrid;
+    ASSERT_EQ(grid->RowCount(), 6);
+    EXPECT_EQ(grid->RowHeights(0), 18);
+    for (int row = 1; row < grid->RowCount(); ++row)
+        EXPECT_EQ(grid->RowHeights(row), 17) << row;
+    EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+    const QRect lastRow = grid->CellRect(1, 5);
+    EXPECT_TRUE(grid->viewport()->rect().contains(lastRow)) << lastRow.bottom() << " in " << grid->ClientHeight();
+    QListWidget *list = form.fileList;
+    EXPECT_EQ(list->visualItemRect(list->item(1)).top() - list->visualItemRect(list->item(0)).top(), 13);
+    form.hide();
+
+    five.append("Web=none");
+    const TPatch six = record(QStringLiteral("Six"), five);
+    show(six);
+    EXPECT_EQ(grid->RowHeights(6), 17) << "a row beyond the designed ones";
+    EXPECT_GT(grid->verticalScrollBar()->maximum(), 0);
+}
+
+// Scrolled down in one patch, the dialog still opens the next (or the same
+// one again) at its top.
+TEST_F(PropertyFormTest, EachPatchOpensAtItsTop)
+{
+    QStringList lines, files;
+    for (int i = 0; i < 20; ++i)
+        lines << QStringLiteral("Key%1=v").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < 60; ++i)
         files << QStringLiteral("entry%1.mat").arg(i);
-    const TPatch patch = record(QStringLiteral("Gjq"), {"Author=Jo", "File Name=f.gob", "Type=Skin"}, files);
-    show(patch);
-    for (const double points : {6.0, 9.0, 16.0}) {
-        QFont font = form.font();
-        font.setPointSizeF(points);
-        form.setFont(font);
-        const int text = QFontMetrics(font).height();
-        jk::grid::TadStringGrid *grid = form.propertyGrid;
-        EXPECT_GE(grid->RowHeights(1), text) << points;
-        EXPECT_LE(grid->RowHeights(1), text + 6) << points;
-        EXPECT_GT(grid->RowHeights(0), grid->RowHeights(1)) << points;
-        QListWidget *list = form.fileList;
-        list->doItemsLayout();
-        EXPECT_EQ(list->visualItemRect(list->item(1)).top() - list->visualItemRect(list->item(0)).top(), text)
-            << points;
-        EXPECT_NEAR(form.nameLabel->font().pointSizeF(), points * 27 / 11, 0.5) << points;
-        EXPECT_GE(form.nameLabel->height(), QFontMetrics(form.nameLabel->font()).height()) << points;
+    QStringList described = lines;
+    described << "Description=" + QStringList(40, QStringLiteral("a line of the description")).join(u'\n');
+    const TPatch first = record(QStringLiteral("First"), described, files);
+    const TPatch second = record(QStringLiteral("Second"), described, files);
+    jk::grid::TadStringGrid *grid = form.propertyGrid;
+    for (const TPatch *next : {&second, &second}) {
+        show(first);
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->verticalScrollBar()->maximum() > 0; }));
+        grid->FocusCell(1, 18);
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QScrollBar *memo = form.descriptionMemo->verticalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([memo] { return memo->maximum() > 0; }));
+        memo->setValue(memo->maximum());
+        QScrollBar *list = form.fileList->horizontalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->maximum() > 0; }));
+        list->setValue(list->maximum());
+        form.hide();
+
+        show(*next);
+        EXPECT_EQ(grid->verticalScrollBar()->value(), 0) << next->Name.toStdString();
+        EXPECT_EQ(grid->Row(), 1);
+        EXPECT_EQ(grid->Col(), 0);
+        EXPECT_EQ(memo->value(), 0);
+        EXPECT_EQ(list->value(), 0);
+        form.hide();
     }
-    // A desktop font given in pixels scales the name all the same.
-    QFont pixels = form.font();
-    pixels.setPixelSize(22);
-    form.setFont(pixels);
-    EXPECT_EQ(form.nameLabel->font().pixelSize(), 54);
+}
+
+// Neither minimise nor maximise in the caption, as becomes a dialog
+// without a close box; nor may the frame resize it.
+TEST_F(PropertyFormTest, CaptionOffersNoButtons)
+{
+    const TPatch patch = record(QStringLiteral("P"), {"File Name=f.gob", "Type=Skin"});
+    show(patch);
+    const Qt::WindowFlags flags = form.windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << "no buttons added by default";
+    for (const Qt::WindowType hint :
+         {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint,
+          Qt::WindowSystemMenuHint, Qt::WindowFullscreenButtonHint})
+        EXPECT_FALSE(flags & hint) << std::hex << int(hint);
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
 }
 
 TEST_F(PropertyFormTest, ValueColumnFillsTheFreeWidth)
@@ -232,7 +295,7 @@ TEST_F(PropertyFormTest, FileListWrapsIntoColumnsAsWideAsTheBox)
     QListWidget *list = form.fileList;
     ASSERT_EQ(list->count(), 30);
     const QRect first = list->visualItemRect(list->item(0));
-    EXPECT_EQ(list->visualItemRect(list->item(1)).top() - first.top(), list->fontMetrics().height());
+    EXPECT_EQ(list->visualItemRect(list->item(1)).top() - first.top(), TPropertyForm::FileItemHeight);
     int wrap = 1;
     while (wrap < list->count() && list->visualItemRect(list->item(wrap)).left() == first.left())
         ++wrap;

@@ -20,6 +20,7 @@
 #include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QToolTip>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,6 +130,50 @@ TEST_F(SelectionTest, StatusBarSaysWhatASwitchTurnedOffAndCounts)
     EXPECT_EQ(prompter.shown().size(), 0) << "no extra box";
 }
 
+// The message says what the last switch did: the next command, whatever
+// it is, takes it away, and the game folder shows again.
+TEST_F(SelectionTest, WhatASwitchTurnedOffGoesAtTheNextCommand)
+{
+    world.patch(1, QStringLiteral("fog.gob"), "Dense Fog", "Level", {"sky.mat"});
+    world.patch(0, QStringLiteral("storm.gob"), "Storm", "Level", {"SKY.MAT"});
+    world.patch(0, QStringLiteral("other.gob"), "Other", "Level", {"other.mat"});
+    auto form = open();
+    QWidget *folder = form->findChild<QWidget *>(QStringLiteral("GameFolderLabel"));
+    ASSERT_TRUE(folder);
+    auto toggle = [&](const QString &caption) {
+        select(*form, rowOf(*form, caption));
+        form->activateAction->trigger();
+    };
+    // Dense Fog on, then Storm, which switches it off.
+    auto switchFogOff = [&] {
+        if (world.inStore(1, QStringLiteral("storm.gob")))
+            toggle(QStringLiteral("Storm"));
+        if (world.inStore(0, QStringLiteral("fog.gob")))
+            toggle(QStringLiteral("Dense Fog"));
+        toggle(QStringLiteral("Storm"));
+        ASSERT_EQ(form->statusBar()->currentMessage(), "Switched off: Dense Fog");
+        EXPECT_FALSE(folder->isVisible()) << "the message covers the folder";
+    };
+    const struct {
+        const char *command;
+        std::function<void()> run;
+    } commands[] = {
+        {"Refresh", [&] { form->refreshAction->trigger(); }},
+        {"the toolbar's Refresh", [&] { QTest::mouseClick(form->refreshButton, Qt::LeftButton); }},
+        {"a header click", [&] { clickHeader(*form, 1); }},
+        {"typing a filter", [&] { QTest::keyClicks(form->filterEdit, QStringLiteral("o")); }},
+        {"an option", [&] { form->windowedGameOption->trigger(); }},
+        {"a switch that turns nothing off", [&] { toggle(QStringLiteral("Other")); }},
+    };
+    for (const auto &c : commands) {
+        switchFogOff();
+        c.run();
+        EXPECT_EQ(form->statusBar()->currentMessage(), "") << c.command;
+        EXPECT_TRUE(folder->isVisible()) << c.command;
+        form->filterEdit->clear();
+    }
+}
+
 TEST_F(SelectionTest, FilterShowsMatchingRowsAndEscapeClearsIt)
 {
     world.patch(0, QStringLiteral("fog.gob"), "Dense Fog", "Weather", {"sky.mat"});
@@ -150,11 +195,14 @@ TEST_F(SelectionTest, FilterShowsMatchingRowsAndEscapeClearsIt)
     // What matches is the model's (its tests hold the cases); typing filters,
     // blanks around the text do not count, and a hidden row loses its selection.
     select(*form, 1); // Dense Fog
+    auto *counts = form->findChild<QLabel *>(QStringLiteral("CountLabel"));
+    ASSERT_TRUE(counts);
     QTest::keyClicks(form->filterEdit, QStringLiteral(" saber "));
     EXPECT_EQ(shownCaptions(), QStringList{"Blue Saber"});
     EXPECT_EQ(form->selectedRow(), -1);
+    EXPECT_EQ(counts->text(), "1 of 3 patches, 1 active") << "the active one counts, shown or not";
     form->filterEdit->clear();
-    QTest::keyClicks(form->filterEdit, QStringLiteral("rain"));
+    QTest::keyClicks(form->filterEdit, QStringLiteral("weath"));
     EXPECT_EQ(shownCaptions(), (QStringList{"Dense Fog", "Rain"}));
     clickHeader(*form, 1);
     EXPECT_EQ(column(*form), (QStringList{"Blue Saber", "Dense Fog", "Rain"})) << "Weapon before Weather";
@@ -162,9 +210,11 @@ TEST_F(SelectionTest, FilterShowsMatchingRowsAndEscapeClearsIt)
     QTest::keyClicks(form->filterEdit, QStringLiteral("xyz"));
     form->refreshAction->trigger();
     EXPECT_EQ(shownCaptions(), QStringList()) << "a rescan keeps the filter";
+    EXPECT_EQ(counts->text(), "0 of 3 patches, 1 active");
     QTest::keyClick(form->filterEdit, Qt::Key_Escape);
     EXPECT_EQ(form->filterEdit->text(), "");
     EXPECT_EQ(shownCaptions(), (QStringList{"Blue Saber", "Dense Fog", "Rain"}));
+    EXPECT_EQ(counts->text(), "3 patches, 1 active");
     EXPECT_TRUE(form->isVisible()) << "Escape in the filter does not close anything";
 }
 
@@ -239,10 +289,10 @@ TEST_F(SelectionTest, HeaderClicksSortAndShowTheSortAndTheLastColumnTakesTheWidt
         EXPECT_EQ(header->sortIndicatorOrder(), click.order);
         EXPECT_EQ(column(*form), click.rows) << click.section;
     }
-    const int before = header->sectionSize(2);
+    const int before = header->sectionSize(2), first = header->sectionSize(0);
     form->resize(form->width() + 200, form->height());
     EXPECT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(2) == before + 200; }));
-    EXPECT_EQ(header->sectionSize(0), 105);
+    EXPECT_EQ(header->sectionSize(0), first);
 }
 
 TEST_F(SelectionTest, CtrlQExitsAsCtrlXDoes)
@@ -268,9 +318,31 @@ TEST_F(SelectionTest, PropertiesShowsAltEnterAndHeadersStayInOrder)
 
 namespace {
 
-class SettingsTest : public SelectionTest {};
+// The window's layout is kept per screen size, under names that carry it.
+class SettingsTest : public SelectionTest {
+protected:
+    static QString screenName()
+    {
+        const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+        return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    }
+    static void keep(const QString &name, const QVariant &value)
+    {
+        jk::Registry reg;
+        ASSERT_TRUE(reg.openKey(jk::patch::TavrinRegistryKey, true));
+        if (value.typeId() == QMetaType::Int)
+            reg.writeInteger(name, value.toInt());
+        else
+            reg.writeString(name, value.toString());
+    }
+    static QString kept(const QString &name)
+    {
+        jk::Registry reg;
+        return reg.openKeyReadOnly(jk::patch::TavrinRegistryKey) ? reg.readString(name) : QString();
+    }
+};
 
-TEST_F(SettingsTest, SizePositionAndSortOutliveTheWindow)
+TEST_F(SettingsTest, SizePositionColumnsAndSortOutliveTheWindow)
 {
     world.patch(0, QStringLiteral("a.gob"), "Alpha", "Weapon", {"a.mat"});
     world.patch(0, QStringLiteral("b.gob"), "Bravo", "Level", {"b.mat"});
@@ -279,26 +351,59 @@ TEST_F(SettingsTest, SizePositionAndSortOutliveTheWindow)
     {
         auto form = open();
         form->setGeometry(placed);
+        form->patchList->setColumnWidth(0, 150);
+        form->patchList->setColumnWidth(1, 90);
         form->sortByColumn(1);
         form->sortByColumn(1); // Type, descending
     }
+    EXPECT_EQ(kept("Window " + screenName()), QStringLiteral("%1,%2,500,420").arg(placed.x()).arg(placed.y()));
+    EXPECT_TRUE(kept("Columns " + screenName()).startsWith("150,90,"));
     auto again = open();
     EXPECT_EQ(again->geometry(), placed);
+    EXPECT_EQ(again->patchList->columnWidth(0), 150);
+    EXPECT_EQ(again->patchList->columnWidth(1), 90);
+    EXPECT_EQ(again->patchList->header()->length(), again->patchList->viewport()->width()) << "the last fills the rest";
     EXPECT_EQ(column(*again).value(0), "Alpha") << "Weapon before Level, descending";
     EXPECT_EQ(again->patchList->header()->sortIndicatorSection(), 1);
     EXPECT_EQ(again->patchList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
+// What was kept for a screen of another size, or in another shape, is not
+// used: the window starts as designed.
+TEST_F(SettingsTest, LayoutsOfOtherScreensOrShapesAreNotUsed)
+{
+    QSize designed;
+    int designedColumn = 0;
+    {
+        auto form = open();
+        designed = form->size();
+        designedColumn = form->patchList->columnWidth(0);
+    }
+    const struct {
+        const char *what;
+        QString name;
+        QVariant window, columns;
+    } cases[] = {
+        {"another screen", "5000x3000", "0,0,2000,1500", "300,300,300"},
+        {"too few numbers", screenName(), "10,10,500", "300,300"},
+        {"not numbers", screenName(), "10,10,wide,tall", "a,b,c"},
+        {"too small", screenName(), "10,10,20,20", "2,2,2"},
+        {"of another type", screenName(), 500, 300},
+    };
+    // Each window keeps its own layout when it closes, which the next case
+    // replaces.
+    for (const auto &c : cases) {
+        keep("Window " + c.name, c.window);
+        keep("Columns " + c.name, c.columns);
+        auto form = open();
+        EXPECT_EQ(form->size(), designed) << c.what;
+        EXPECT_EQ(form->patchList->columnWidth(0), designedColumn) << c.what;
+    }
+}
+
 TEST_F(SettingsTest, APositionOffEveryScreenFallsBackToTheCentre)
 {
-    {
-        jk::Registry reg;
-        ASSERT_TRUE(reg.openKey(jk::patch::TavrinRegistryKey, true));
-        reg.writeInteger("WindowLeft", -30000);
-        reg.writeInteger("WindowTop", 40000);
-        reg.writeInteger("WindowWidth", 450);
-        reg.writeInteger("WindowHeight", 400);
-    }
+    keep("Window " + screenName(), "-30000,40000,450,400");
     auto form = open();
     EXPECT_EQ(form->size(), QSize(450, 400));
     bool onScreen = false;

@@ -4,8 +4,10 @@
 #include "tavrin_world.h"
 
 #include "patchmgr/ui/main_window.h"
+#include "platform/qt/qt_prompter.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
+#include "support/archive_builder.h"
 #include "support/recording_shell.h"
 #include "support/scoped_env.h"
 #include "support/scripted_prompter.h"
@@ -98,7 +100,10 @@ TEST_F(WindowCommandsTest, AddPatchOverAnActivePatchAsksAndAlwaysRescans)
     EXPECT_EQ(column(*form), (QStringList{"Alpha", "Late"}));
     EXPECT_TRUE(world.inStore(1, QStringLiteral("alpha.gob")));
     ASSERT_EQ(prompter.dialogs().size(), 1);
-    EXPECT_EQ(prompter.dialogs()[0].filter, "GOB Files (*.gob)|*.gob");
+    // Archives first, as players download patches; the GOBs alone beside them.
+    EXPECT_EQ(jk::QtPrompter::qtFilter(prompter.dialogs()[0].filter),
+              "Patches and archives (*.gob *.zip *.7z *.rar *.tar *.tar.gz *.tgz *.tar.bz2 *.tar.xz);;"
+              "GOB Files (*.gob)");
     EXPECT_TRUE(prompter.dialogs()[0].multiple);
     EXPECT_TRUE(prompter.dialogs()[0].mustExist);
 
@@ -162,11 +167,65 @@ TEST_F(WindowCommandsTest, ARefusedFileInADropDoesNotStopTheRest)
     EXPECT_FALSE(enter.isAccepted());
 }
 
+TEST_F(WindowCommandsTest, ArchivesImportTheirGobsAndEveryPatchThatWentInIsSelected)
+{
+    using jk::test::ArchiveFormat;
+    using jk::test::ArchiveItem;
+    world.patch(0, QStringLiteral("zulu.gob"), "Zulu", "Level", {"z.jkl"});
+    world.patch(1, QStringLiteral("alpha.gob"), "Alpha", "Level", {"a.jkl"});
+    auto form = open();
+    select(*form, rowOf(*form, QStringLiteral("Zulu")));
+    const auto selectedCaptions = [&] {
+        QStringList captions;
+        for (const QModelIndex &index : form->patchList->selectionModel()->selectedRows())
+            captions.append(index.data().toString());
+        captions.sort();
+        return captions;
+    };
+    const auto gob = [](const QByteArray &name) {
+        return jk::test::GobBuilder().info("Name=" + name + "\r\nType=Level\r\n").add(name + ".jkl", "x").build();
+    };
+
+    // Dropped: the GOBs go in, the readme does not, a damaged GOB is said.
+    const QString zip = world.tree.write(
+        QStringLiteral("downloads/pack.zip"),
+        jk::test::buildArchive(ArchiveFormat::Zip, {ArchiveItem::file("pack/levels/mike.gob", gob("Mike")),
+                                                    ArchiveItem::file("pack/readme.txt", "read me"),
+                                                    ArchiveItem::file("pack/broken.gob", "not a GOB"),
+                                                    ArchiveItem::file("pack/bravo.gob", gob("Bravo"))}));
+    prompter.expect(QStringLiteral("Cannot read file pack/broken.gob in %1: the archive is damaged.").arg(zip));
+    QSignalSpy rescans(form->patchList->model(), &QAbstractItemModel::modelReset);
+    EXPECT_TRUE(drop(*form, {zip}));
+    EXPECT_EQ(rescans.size(), 1);
+    EXPECT_EQ(column(*form), (QStringList{"Alpha", "Bravo", "Mike", "Zulu"}));
+    EXPECT_EQ(world.tree.list(QStringLiteral("game/Tavrin")),
+              (QStringList{"active", "bravo.gob", "mike.gob", "zulu.gob"}));
+    EXPECT_EQ(selectedCaptions(), (QStringList{"Bravo", "Mike"}));
+    // The first of them is the row the commands act on.
+    EXPECT_EQ(selectedCaption(*form), "Bravo");
+    EXPECT_EQ(form->patchList->currentIndex().row(), rowOf(*form, QStringLiteral("Bravo")));
+
+    // Chosen in the dialog, an archive and a GOB: both patches are selected.
+    prompter.expectFiles(QStringList{
+        world.tree.write(QStringLiteral("downloads/oscar.tar.xz"),
+                         jk::test::buildArchive(ArchiveFormat::TarXz, {ArchiveItem::file("oscar.gob", gob("Oscar"))})),
+        jk::test::GobBuilder().info("Name=Papa\r\n").writeTo(world.tree.path(QStringLiteral("downloads/papa.gob")))});
+    QTest::mouseClick(form->addButton, Qt::LeftButton);
+    EXPECT_EQ(column(*form), (QStringList{"Alpha", "Bravo", "Mike", "Oscar", "Papa", "Zulu"}));
+    EXPECT_EQ(selectedCaptions(), (QStringList{"Oscar", "Papa"}));
+
+    // A click on a row leaves that row alone selected.
+    QTest::mouseClick(form->patchList->viewport(), Qt::LeftButton, {}, rowCentre(*form, rowOf(*form, "Alpha")));
+    EXPECT_EQ(selectedCaptions(), QStringList{"Alpha"});
+    EXPECT_EQ(form->activateAction->text(), "De&activate");
+}
+
 TEST_F(WindowCommandsTest, RemoveAsksWithTheCaptionThenRescans)
 {
     world.patch(1, QStringLiteral("alpha.gob"), "Alpha", "Weapon", {"saber.mat"});
     world.patch(0, QStringLiteral("beta.gob"), "Beta", "Level", {"beta.jkl"});
     auto form = open();
+    form->patchList->selectionModel()->clear();
     form->removePatchAction->trigger(); // nothing selected: no question
     select(*form, 0);
     prompter.expect(QStringLiteral("Delete Alpha?"), BoxButton::No);

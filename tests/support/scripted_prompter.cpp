@@ -21,6 +21,12 @@ ScriptedPrompter &ScriptedPrompter::expectFiles(std::optional<QStringList> files
     return *this;
 }
 
+ScriptedPrompter &ScriptedPrompter::expectText(std::optional<QString> text)
+{
+    texts_.push_back(std::move(text));
+    return *this;
+}
+
 BoxButton ScriptedPrompter::ask(const MessageBox &box)
 {
     shown_.append(box);
@@ -43,6 +49,18 @@ std::optional<QStringList> ScriptedPrompter::chooseFiles(const OpenFileRequest &
     }
     auto next = files_.front();
     files_.pop_front();
+    return next;
+}
+
+std::optional<QString> ScriptedPrompter::askText(const TextRequest &request)
+{
+    textRequests_.append(request);
+    if (texts_.empty()) {
+        ADD_FAILURE() << "unexpected question for text: " << request.label.toStdString();
+        return std::nullopt;
+    }
+    auto next = texts_.front();
+    texts_.pop_front();
     return next;
 }
 

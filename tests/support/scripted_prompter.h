@@ -19,14 +19,18 @@ public:
     ScriptedPrompter &expect(const QString &text, BoxButton answer = BoxButton::Ok);
     // The next file dialog answers with these files (nullopt = cancel).
     ScriptedPrompter &expectFiles(std::optional<QStringList> files);
+    // The next question for text answers with this (nullopt = cancel).
+    ScriptedPrompter &expectText(std::optional<QString> text);
 
     BoxButton ask(const MessageBox &box) override;
     std::optional<QStringList> chooseFiles(const OpenFileRequest &request) override;
+    std::optional<QString> askText(const TextRequest &request) override;
 
     const QList<MessageBox> &shown() const { return shown_; }
     const QList<OpenFileRequest> &dialogs() const { return dialogs_; }
+    const QList<TextRequest> &textRequests() const { return textRequests_; }
     // Scripted answers not used yet.
-    int pending() const { return int(boxes_.size() + files_.size()); }
+    int pending() const { return int(boxes_.size() + files_.size() + texts_.size()); }
 
 private:
     struct Expected {
@@ -35,8 +39,10 @@ private:
     };
     std::deque<Expected> boxes_;
     std::deque<std::optional<QStringList>> files_;
+    std::deque<std::optional<QString>> texts_;
     QList<MessageBox> shown_;
     QList<OpenFileRequest> dialogs_;
+    QList<TextRequest> textRequests_;
 };
 
 } // namespace jk::test

@@ -68,8 +68,8 @@ TEST_F(SmallScreenWindows, MainWindowFitsKeepingItsWidthAndShowsSharpPictures)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     expectFits(form);
-    EXPECT_EQ(form.width(), jk::tavrin::MainWindow::DesignedSize.width());
-    EXPECT_LT(form.height(), jk::tavrin::MainWindow::DesignedSize.height());
+    EXPECT_EQ(form.frameGeometry().width(), jk::tavrin::MainWindow::DesignedSize.width());
+    EXPECT_LT(form.frameGeometry().height(), jk::tavrin::MainWindow::DesignedSize.height());
     EXPECT_GT(form.patchList->viewport()->height(), 0);
 
     // At scale 2 a 16-pixel picture is drawn from its 32-pixel file.
@@ -81,15 +81,13 @@ TEST_F(SmallScreenWindows, MainWindowFitsKeepingItsWidthAndShowsSharpPictures)
     EXPECT_EQ(row.toImage().convertToFormat(QImage::Format_ARGB32), sharp);
 }
 
-TEST_F(SmallScreenWindows, SizeKeptOnALargerScreenIsCutDown)
+// A screen of this size whose scale factor was lower when the size was kept.
+TEST_F(SmallScreenWindows, SizeKeptLargerThanTheScreenIsCutDown)
 {
     {
         jk::Registry reg(jk::RootKey::CurrentUser);
         ASSERT_TRUE(reg.openKey(jk::patch::TavrinRegistryKey, true));
-        reg.writeInteger(QStringLiteral("WindowLeft"), 0);
-        reg.writeInteger(QStringLiteral("WindowTop"), 0);
-        reg.writeInteger(QStringLiteral("WindowWidth"), 1200);
-        reg.writeInteger(QStringLiteral("WindowHeight"), 900);
+        reg.writeString(QStringLiteral("Window 683x384"), QStringLiteral("0,0,1200,900"));
     }
     jk::tavrin::MainWindow form(prompter, sound, shell);
     form.show();

@@ -1,0 +1,451 @@
+#include "menu/cd/iso_image.h"
+
+#include "platform/errors.h"
+#include "platform/file_sys.h"
+#include "platform/utf8_locale.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace jk::cd {
+
+namespace {
+
+using files::sys::retry;
+
+// Big enough for a folder's records in one read, small enough that reading
+// a description costs no more than its own sectors.
+constexpr qint64 BlockSize = 64 * 1024;
+
+Error cannotReadImage(const QString &image, const QString &reason)
+{
+    return Error(QStringLiteral("Cannot read CD image %1: %2").arg(image, reason));
+}
+
+Error cannotReadFile(const QString &path, const QString &reason)
+{
+    return Error(QStringLiteral("Cannot read file %1: %2").arg(path, reason));
+}
+
+// The reason libarchive gave for its last failure.
+QString failureOf(struct archive *a)
+{
+    if (const char *text = archive_error_string(a); text && *text)
+        return QString::fromUtf8(text);
+    const int error = archive_errno(a);
+    return error > 0 ? files::sys::reason(error) : QStringLiteral("unknown error");
+}
+
+// Windows attribute bits, as the disk's search gives them.
+quint32 attributesOf(const QString &name, mode_t mode)
+{
+    quint32 bits = S_ISDIR(mode) ? files::Directory : files::Archive;
+    if ((mode & S_IWUSR) == 0)
+        bits |= files::ReadOnly;
+    if (name.startsWith(u'.'))
+        bits |= files::Hidden;
+    return bits;
+}
+
+} // namespace
+
+// One pass of libarchive's ISO 9660 reader over the image. Skipped data is
+// never read: the position only moves.
+class IsoImage::Reader {
+public:
+    explicit Reader(const IsoImage &image) : image_(image), archive_(archive_read_new())
+    {
+        archive_read_support_format_iso9660(archive_);
+        archive_read_set_read_callback(archive_, &Reader::readBlock);
+        archive_read_set_skip_callback(archive_, &Reader::skipBytes);
+        archive_read_set_callback_data(archive_, this);
+    }
+    ~Reader() { archive_read_free(archive_); }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    struct archive *get() const { return archive_; }
+    bool open() { return archive_read_open1(archive_) == ARCHIVE_OK; }
+    // Whether a failure came from reading the file, not from what it holds.
+    bool readFailed() const { return readFailed_; }
+
+private:
+    static la_ssize_t readBlock(struct archive *a, void *data, const void **block)
+    {
+        auto *self = static_cast<Reader *>(data);
+        const ssize_t n = retry(
+            [&] { return ::pread(self->image_.fd_, self->buffer_.data(), size_t(BlockSize), off_t(self->position_)); });
+        if (n < 0) {
+            archive_set_error(a, errno, "%s", std::strerror(errno));
+            self->readFailed_ = true;
+            return -1;
+        }
+        self->position_ += n;
+        self->image_.bytesRead_ += n;
+        *block = self->buffer_.data();
+        return n;
+    }
+    static la_int64_t skipBytes(struct archive *, void *data, la_int64_t request)
+    {
+        auto *self = static_cast<Reader *>(data);
+        // Short of the end: libarchive then finds the image cut short.
+        const qint64 step = std::clamp<qint64>(self->image_.imageSize_ - self->position_, 0, request);
+        self->position_ += step;
+        return step;
+    }
+
+    const IsoImage &image_;
+    struct archive *archive_;
+    qint64 position_ = 0;
+    bool readFailed_ = false;
+    std::vector<char> buffer_ = std::vector<char>(size_t(BlockSize));
+};
+
+namespace {
+
+// A file of the image read from its start, for a copy.
+class IsoFile : public files::CopySource {
+public:
+    IsoFile(std::shared_ptr<const IsoImage> image, std::unique_ptr<IsoImage::Reader> reader, qint64 size)
+        : image_(std::move(image)), reader_(std::move(reader)), size_(size)
+    {}
+    qint64 size() const override { return size_; }
+    qint64 read(char *to, qint64 length) override
+    {
+        qint64 got = 0;
+        while (got < length) {
+            const la_ssize_t n = archive_read_data(reader_->get(), to + got, size_t(length - got));
+            if (n < 0) {
+                errno = EIO;
+                return -1;
+            }
+            if (n == 0)
+                break;
+            got += n;
+        }
+        return got;
+    }
+    bool unchanged() const override { return image_->unchanged(); }
+
+private:
+    std::shared_ptr<const IsoImage> image_;
+    std::unique_ptr<IsoImage::Reader> reader_;
+    qint64 size_;
+};
+
+} // namespace
+
+std::shared_ptr<const IsoImage> IsoImage::open(const QString &path)
+{
+    std::shared_ptr<IsoImage> image(new IsoImage(path));
+    image->fd_ = files::sys::openRegular(files::sys::encode(path));
+    struct stat st {};
+    if (image->fd_ < 0 || ::fstat(image->fd_, &st) != 0)
+        throw cannotReadImage(path, files::sys::openReason(errno));
+    image->imageSize_ = st.st_size;
+    image->modified_ = st.st_mtim;
+    image->readFolderRecords();
+    return image;
+}
+
+IsoImage::IsoImage(const QString &path) : path_(path)
+{
+    Node root;
+    root.attributes = files::Directory | files::ReadOnly;
+    nodes_.push_back(root);
+    byStored_.insert(QByteArray(), 0);
+}
+
+IsoImage::~IsoImage()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+QString IsoImage::rootName() const
+{
+    return files::extractFileName(path_);
+}
+
+bool IsoImage::unchanged() const
+{
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 && st.st_size == imageSize_ && st.st_mtim.tv_sec == modified_.tv_sec
+           && st.st_mtim.tv_nsec == modified_.tv_nsec;
+}
+
+QString IsoImage::formatProblem() const
+{
+    char head[16] = {};
+    const ssize_t got = retry([&] { return ::pread(fd_, head, sizeof head, 0); });
+    if (got >= 0)
+        bytesRead_ += got;
+    static const char sync[12] = {0, '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', 0};
+    if (got >= 12 && std::memcmp(head, sync, sizeof sync) == 0)
+        return QStringLiteral(
+            "a raw CD image (BIN) of 2352-byte sectors, not an ISO 9660 image; convert it to ISO first");
+    const QByteArray start = QByteArray(head, int(std::max<ssize_t>(got, 0))).trimmed().toUpper();
+    if (start.startsWith("FILE ") || start.startsWith("REM ") || start.startsWith("TRACK "))
+        return QStringLiteral(
+            "a CUE sheet, not an ISO 9660 image; the BIN image it describes must be converted to ISO first");
+    if (got == 0)
+        return QStringLiteral("the file is empty, not an ISO 9660 image");
+    // The primary volume descriptor's mark where ISO 9660 puts it: an image, damaged.
+    char mark[5] = {};
+    if (retry([&] { return ::pread(fd_, mark, sizeof mark, 16 * 2048 + 1); }) == ssize_t(sizeof mark)
+        && std::memcmp(mark, "CD001", sizeof mark) == 0)
+        return QStringLiteral("the image is damaged: its volume descriptor cannot be read");
+    return QStringLiteral("not an ISO 9660 image");
+}
+
+QString IsoImage::cutShort() const
+{
+    // The primary volume descriptor tells the volume's size in logical blocks.
+    unsigned char pvd[130] = {};
+    const ssize_t got = retry([&] { return ::pread(fd_, pvd, sizeof pvd, 16 * 2048); });
+    if (got != ssize_t(sizeof pvd))
+        return {};
+    bytesRead_ += got;
+    const qint64 volume = qint64(qFromLittleEndian<quint32>(pvd + 80)) * qFromLittleEndian<quint16>(pvd + 128);
+    if (volume <= imageSize_)
+        return {};
+    return QStringLiteral("the image is cut short: it holds %1 of the %2 bytes of its volume")
+        .arg(imageSize_)
+        .arg(volume);
+}
+
+void IsoImage::readFolderRecords()
+{
+    Reader reader(*this);
+    const Utf8LocaleScope utf8;
+    // The ISO 9660 reader takes the file or not when it is opened or at its first header.
+    const auto notIso = [&] { return !reader.readFailed() && archive_format(reader.get()) == 0; };
+    if (!reader.open())
+        throw cannotReadImage(path_, notIso() ? formatProblem() : failureOf(reader.get()));
+    for (int header = 0;; ++header) {
+        struct archive_entry *entry = nullptr;
+        const int rc = archive_read_next_header(reader.get(), &entry);
+        if (rc == ARCHIVE_EOF)
+            break;
+        if (rc < ARCHIVE_WARN) {
+            if (header == 0 && notIso())
+                throw cannotReadImage(path_, formatProblem());
+            const QString shortBy = cutShort();
+            throw cannotReadImage(path_, shortBy.isEmpty()
+                                             ? QStringLiteral("the image is damaged: ") + failureOf(reader.get())
+                                             : shortBy);
+        }
+        if (header == 0)
+            if (const QString shortBy = cutShort(); !shortBy.isEmpty())
+                throw cannotReadImage(path_, shortBy);
+        const char *raw = archive_entry_pathname(entry);
+        if (!raw)
+            throw cannotReadImage(path_, QStringLiteral("the image is damaged: a name cannot be read"));
+        headers_.push_back(QByteArray(raw));
+        addNode(entry, header);
+    }
+}
+
+void IsoImage::addNode(struct archive_entry *entry, int header)
+{
+    const mode_t mode = archive_entry_mode(entry);
+    const QByteArray stored = headers_.back();
+    QList<QByteArray> parts = stored.split('/');
+    parts.removeIf([](const QByteArray &part) { return part.isEmpty() || part == "."; });
+    if (parts.isEmpty()) {
+        nodes_[0].modified = archive_entry_mtime(entry);
+        return;
+    }
+    // Only files and folders: a CD shows nothing else.
+    if (!S_ISDIR(mode) && !S_ISREG(mode))
+        return;
+    // A folder may be met first through one of its files.
+    int parent = 0;
+    QByteArray key;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        key += (key.isEmpty() ? "" : "/") + parts[i];
+        parent = nodeFor(key, parts[i], parent, files::Directory | files::ReadOnly);
+    }
+    key += (key.isEmpty() ? "" : "/") + parts.last();
+    const int at = nodeFor(key, parts.last(), parent, 0);
+    Node &node = nodes_[size_t(at)];
+    node.attributes = attributesOf(node.name, mode);
+    node.modified = archive_entry_mtime(entry);
+    node.header = header;
+    node.size = S_ISDIR(mode) ? 0 : archive_entry_size(entry);
+    // A hard link's data are its target's, which the reader gave before it.
+    if (const char *target = archive_entry_hardlink(entry)) {
+        if (const int linked = byStored_.value(QByteArray(target), -1); linked > 0) {
+            node.header = nodes_[size_t(linked)].header;
+            node.size = nodes_[size_t(linked)].size;
+        }
+    }
+}
+
+int IsoImage::nodeFor(const QByteArray &key, const QByteArray &name, int parent, quint32 attributes)
+{
+    if (const int known = byStored_.value(key, -1); known >= 0)
+        return known;
+    Node node;
+    node.name = files::sys::decode(name.constData());
+    node.parent = parent;
+    node.attributes = attributes;
+    nodes_.push_back(node);
+    const int at = int(nodes_.size() - 1);
+    nodes_[size_t(parent)].children.push_back(at);
+    byStored_.insert(key, at);
+    return at;
+}
+
+int IsoImage::find(const QString &path) const
+{
+    const QString clean = QDir::cleanPath(path);
+    if (clean == path_)
+        return 0;
+    if (!clean.startsWith(path_ + u'/'))
+        return -1;
+    return byStored_.value(files::sys::encode(clean.mid(path_.size() + 1)), -1);
+}
+
+files::SearchRec IsoImage::record(const Node &node) const
+{
+    files::SearchRec rec;
+    rec.name = node.name;
+    rec.size = node.size;
+    rec.lastWrite = QDateTime::fromSecsSinceEpoch(node.modified, Qt::LocalTime);
+    rec.attributes = node.attributes;
+    return rec;
+}
+
+QList<files::SearchRec> IsoImage::entries(const QString &folder, const NameFilter &wanted) const
+{
+    QList<files::SearchRec> found;
+    const int at = find(folder);
+    if (at < 0)
+        return found;
+    for (const int child : nodes_[size_t(at)].children)
+        if (wanted(nodes_[size_t(child)].name))
+            found.append(record(nodes_[size_t(child)]));
+    return found;
+}
+
+std::optional<files::SearchRec> IsoImage::entry(const QString &path) const
+{
+    const int at = find(path);
+    if (at < 0)
+        return std::nullopt;
+    files::SearchRec rec = record(nodes_[size_t(at)]);
+    if (at == 0)
+        rec.name = rootName();
+    return rec;
+}
+
+int IsoImage::reachCode(const QString &path) const
+{
+    return find(path) < 0 ? 2 : 0;
+}
+
+std::unique_ptr<IsoImage::Reader> IsoImage::readerAt(const QString &path) const
+{
+    const int at = find(path);
+    if (at < 0)
+        throw cannotReadFile(path, files::sys::reason(ENOENT));
+    const Node &node = nodes_[size_t(at)];
+    if (node.attributes & files::Directory || node.header < 0)
+        throw cannotReadFile(path, QStringLiteral("not a regular file"));
+    if (!unchanged())
+        throw cannotReadFile(path, QStringLiteral("the image %1 changed since it was opened").arg(path_));
+    auto reader = std::make_unique<Reader>(*this);
+    const Utf8LocaleScope utf8;
+    if (!reader->open())
+        throw cannotReadFile(path, failureOf(reader->get()));
+    struct archive_entry *entry = nullptr;
+    for (int header = 0; header <= node.header; ++header) {
+        const int rc = archive_read_next_header(reader->get(), &entry);
+        if (rc == ARCHIVE_EOF)
+            throw cannotReadFile(path, QStringLiteral("the image ends before it"));
+        if (rc < ARCHIVE_WARN)
+            throw cannotReadFile(path, failureOf(reader->get()));
+    }
+    // The same entry as the folder records named, or the image is not the one read.
+    const char *raw = archive_entry_pathname(entry);
+    if (!raw || headers_[size_t(node.header)] != raw)
+        throw cannotReadFile(path, QStringLiteral("the image %1 changed since it was opened").arg(path_));
+    return reader;
+}
+
+files::FileHead IsoImage::readHead(const QString &path, qint64 limit) const
+{
+    const std::unique_ptr<Reader> reader = readerAt(path);
+    const qint64 size = nodes_[size_t(find(path))].size;
+    files::FileHead head;
+    head.size = size;
+    head.bytes.resize(qsizetype(std::min(limit, size)));
+    qint64 got = 0;
+    while (got < head.bytes.size()) {
+        const la_ssize_t n = archive_read_data(reader->get(), head.bytes.data() + got, size_t(head.bytes.size() - got));
+        if (n < 0)
+            throw cannotReadFile(path, failureOf(reader->get()));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    head.bytes.truncate(qsizetype(got));
+    return head;
+}
+
+std::unique_ptr<files::CopySource> IsoImage::openFile(const QString &path) const
+{
+    try {
+        std::unique_ptr<Reader> reader = readerAt(path);
+        return std::make_unique<IsoFile>(shared_from_this(), std::move(reader), nodes_[size_t(find(path))].size);
+    } catch (const Error &) {
+        errno = EIO;
+        return nullptr;
+    }
+}
+
+QString IsoImage::resolveFolder(const QString &path) const
+{
+    const QString clean = QDir::cleanPath(path);
+    const auto cannot = [&](int error) {
+        return Error(QStringLiteral("Cannot change to folder %1: %2").arg(path, files::sys::reason(error)));
+    };
+    if (clean == path_)
+        return path_;
+    if (!clean.startsWith(path_ + u'/'))
+        throw cannot(ENOENT);
+    // A CD's names match without regard to case, as on the disk it came from.
+    int at = 0;
+    QString resolved = path_;
+    for (const QString &part : clean.mid(path_.size() + 1).split(u'/', Qt::SkipEmptyParts)) {
+        int found = -1;
+        for (const int child : nodes_[size_t(at)].children) {
+            const QString &name = nodes_[size_t(child)].name;
+            if (name == part) {
+                found = child;
+                break;
+            }
+            if (name.compare(part, Qt::CaseInsensitive) == 0 && (found < 0 || name < nodes_[size_t(found)].name))
+                found = child;
+        }
+        if (found < 0)
+            throw cannot(ENOENT);
+        if (!(nodes_[size_t(found)].attributes & files::Directory))
+            throw cannot(ENOTDIR);
+        at = found;
+        resolved += u'/' + nodes_[size_t(at)].name;
+    }
+    return resolved;
+}
+
+} // namespace jk::cd

@@ -1,0 +1,312 @@
+#include "patchmgr/core/set_journal.h"
+
+#include "patchmgr/core/escaped_names.h"
+#include "platform/errors.h"
+#include "platform/file_reader.h"
+#include "platform/files.h"
+
+#include <QList>
+#include <algorithm>
+#include <utility>
+
+namespace jk::patch {
+
+namespace {
+
+const QByteArray Magic = "Tavrin set switch 1";
+// Two moves for each of thousands of patches fit many times over; anything
+// larger is not a journal of ours.
+constexpr qint64 MaxJournalSize = 64 * 1024 * 1024;
+
+// Set while this thread makes a switch: its own journal is not one a killed run left.
+thread_local bool switching = false;
+
+class Switching {
+public:
+    Switching() : was_(std::exchange(switching, true)) {}
+    ~Switching() { switching = was_; }
+    Switching(const Switching &) = delete;
+    Switching &operator=(const Switching &) = delete;
+
+private:
+    bool was_;
+};
+
+QString pathIn(const StoreFolders &stores, int store, const QString &name)
+{
+    return stores[size_t(store)] + name;
+}
+
+void writeJournal(const StoreFolders &stores, const SwitchJournal &journal)
+{
+    if (journal.undo)
+        files::writeFileSynced(undoJournalPath(stores), journalText(journal));
+    else
+        files::overwriteFileSynced(switchJournalPath(stores), journalText(journal));
+}
+
+// A journal is written from its start, so one cut short while written is
+// the start of a whole one, without its last line.
+bool cutShort(const QByteArray &text)
+{
+    const QByteArray start = Magic + '\n';
+    return !text.endsWith("\nend\n") && (text.startsWith(start) || start.startsWith(text));
+}
+
+void report(const SwitchHook &hook, SwitchPoint::Stage stage, int move, bool undo)
+{
+    if (hook)
+        hook(SwitchPoint{stage, move, undo});
+}
+
+// A journal just planned under the lock meets the stores as it planned them;
+// one that a killed run left, or an undo, finds each move at any step.
+enum class Pass { Planned, Resumed };
+
+// Makes one move, or the rest of one that a kill cut short; the disk says
+// which. A source that is gone was moved before, unless the target is
+// missing too.
+void settleMove(const StoreFolders &stores, const SwitchJournal &journal, int index, Pass pass, const SwitchHook &hook,
+                QStringList &vanished)
+{
+    const SwitchMove &move = journal.moves[size_t(index)];
+    const QString source = pathIn(stores, move.from, move.name);
+    const QString target = pathIn(stores, move.to, move.name);
+    const auto copied = [&] { report(hook, SwitchPoint::Copied, index, journal.undo); };
+    // The plan saw the source there and the name free; the move itself
+    // refuses a file that is there all the same.
+    const files::FileIdentity from = pass == Pass::Planned ? move.source : files::entryIdentity(source);
+    if (pass == Pass::Planned) {
+        files::moveToFreeName(source, from, target, copied);
+    } else if (!from.exists()) {
+        if (!files::entryIdentity(target).exists())
+            vanished.append(move.name);
+    } else if (const files::FileIdentity to = files::entryIdentity(target); to.exists()) {
+        // One file seen at two places: removing either name would remove it.
+        if (from.sameFileAs(to) && from.links < 2)
+            throw Error(QStringLiteral("Cannot move file %1: %2 is the same file").arg(source, target));
+        // The copy (or a second link to the file) is in place and the source
+        // still there. Only the journal's own source may go, and the general
+        // move removes it only when both hold the same bytes.
+        if (!from.sameFileAs(move.source))
+            throw Error(
+                QStringLiteral("Cannot move file %1: %2 already holds a file of that name").arg(source, target));
+        files::moveFile(source, target);
+    } else {
+        files::moveToFreeName(source, from, target, copied);
+    }
+    report(hook, SwitchPoint::Moved, index, journal.undo);
+}
+
+// The moves that put back what `journal` moved so far, last first: every
+// file found at its target goes back, also one whose source is still there
+// (a copy cut short: only the copy goes then).
+SwitchJournal undoOf(const StoreFolders &stores, const SwitchJournal &journal)
+{
+    SwitchJournal undo{journal.setName, true, {}};
+    for (auto move = journal.moves.rbegin(); move != journal.moves.rend(); ++move) {
+        const files::FileIdentity there = files::entryIdentity(pathIn(stores, move->to, move->name));
+        if (there.exists())
+            undo.moves.push_back({move->to, move->from, move->name, there});
+    }
+    return undo;
+}
+
+// The moves are on the disk once both folders are: only then may the
+// journal go (the switch's own with an undo's).
+void closeJournal(const StoreFolders &stores, const SwitchJournal &journal)
+{
+    files::syncFolder(stores[0]);
+    files::syncFolder(stores[1]);
+    if (journal.undo) {
+        files::removeFile(undoJournalPath(stores));
+        files::syncFolder(stores[0]);
+    }
+    files::overwriteFileSynced(switchJournalPath(stores), {});
+}
+
+// Makes the journal's moves in order and removes it. Answers the error that
+// stopped a move, once the moves before it are put back; an undo that fails
+// raises and leaves its journal.
+std::optional<QString> runMoves(const StoreFolders &stores, const SwitchJournal &journal, Pass pass,
+                                const SwitchHook &hook, QStringList &vanished)
+{
+    for (int i = 0; i < int(journal.moves.size()); ++i) {
+        try {
+            settleMove(stores, journal, i, pass, hook, vanished);
+        } catch (const Error &error) {
+            if (journal.undo)
+                throw Error(QStringLiteral("%1. Putting back the failed switch to the set \"%2\" stopped there; it "
+                                           "goes on when the stores are next opened (journal %3)")
+                                .arg(error.message(), journal.setName, undoJournalPath(stores)));
+            const SwitchJournal undo = undoOf(stores, journal);
+            writeJournal(stores, undo);
+            report(hook, SwitchPoint::JournalWritten, -1, true);
+            runMoves(stores, undo, Pass::Resumed, hook, vanished);
+            return error.message();
+        }
+    }
+    closeJournal(stores, journal);
+    return std::nullopt;
+}
+
+[[noreturn]] void damaged(const QString &path, const QString &why)
+{
+    throw Error(QStringLiteral("Cannot finish the interrupted switch of patch sets: the journal %1 is damaged (%2); "
+                               "the stores stay as they are until it is deleted")
+                    .arg(path, why));
+}
+
+const char *kindOf(const files::FileIdentity &identity)
+{
+    return identity.link ? "link" : identity.regular ? "file" : "other";
+}
+
+// "move FROM TO DEVICE INODE SIZE LINKS KIND NAME": the name last, as it may hold blanks.
+SwitchMove parseMove(QByteArrayView line, const QString &path)
+{
+    QList<QByteArrayView> fields;
+    qsizetype at = 0;
+    while (fields.size() < 8) {
+        const qsizetype blank = line.indexOf(' ', at);
+        if (blank < 0)
+            damaged(path, QStringLiteral("a move is cut short"));
+        fields.append(line.sliced(at, blank - at));
+        at = blank + 1;
+    }
+    bool ok[6] = {};
+    SwitchMove move;
+    move.from = fields[1].toInt(&ok[0]);
+    move.to = fields[2].toInt(&ok[1]);
+    move.source.device = fields[3].toULongLong(&ok[2]);
+    move.source.inode = fields[4].toULongLong(&ok[3]);
+    move.source.size = fields[5].toLongLong(&ok[4]);
+    move.source.links = fields[6].toULongLong(&ok[5]);
+    move.source.link = fields[7] == "link";
+    move.source.regular = fields[7] == "file";
+    move.name = unescapeName(QString::fromUtf8(line.sliced(at)));
+    const bool stores = (move.from == 0 && move.to == 1) || (move.from == 1 && move.to == 0);
+    if (fields[0] != "move" || !stores || std::find(std::begin(ok), std::end(ok), false) != std::end(ok)
+        || move.name.isEmpty() || move.name.contains(u'/') || move.name == u"." || move.name == u"..")
+        damaged(path, QStringLiteral("a move cannot be read"));
+    return move;
+}
+
+} // namespace
+
+QString switchJournalPath(const StoreFolders &stores)
+{
+    return stores[0] + QStringLiteral(".switch-journal");
+}
+
+QString undoJournalPath(const StoreFolders &stores)
+{
+    return stores[0] + QStringLiteral(".switch-undo");
+}
+
+QByteArray journalText(const SwitchJournal &journal)
+{
+    QByteArray text = Magic + '\n';
+    text += "set " + escapeName(journal.setName).toUtf8() + '\n';
+    text += journal.undo ? "undo 1\n" : "undo 0\n";
+    for (const SwitchMove &move : journal.moves) {
+        const files::FileIdentity &id = move.source;
+        text += QStringLiteral("move %1 %2 %3 %4 %5 %6 ")
+                    .arg(move.from)
+                    .arg(move.to)
+                    .arg(id.device)
+                    .arg(id.inode)
+                    .arg(id.size)
+                    .arg(id.links)
+                    .toUtf8();
+        text += kindOf(id);
+        text += ' ' + escapeName(move.name).toUtf8() + '\n';
+    }
+    // Written whole or not at all, but a journal that ends here was read whole.
+    text += "end\n";
+    return text;
+}
+
+SwitchJournal parseJournal(const QByteArray &text, const QString &path)
+{
+    if (!text.startsWith(Magic + '\n'))
+        damaged(path, QStringLiteral("it is not a journal of Tavrin's"));
+    QList<QByteArrayView> lines;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            damaged(path, QStringLiteral("its last line is cut short"));
+        lines.append(QByteArrayView(text).sliced(at, end - at));
+        at = end + 1;
+    }
+    if (lines.size() < 4 || !lines[1].startsWith("set ") || (lines[2] != "undo 0" && lines[2] != "undo 1")
+        || lines.last() != "end")
+        damaged(path, QStringLiteral("its frame cannot be read"));
+    SwitchJournal journal;
+    journal.setName = unescapeName(QString::fromUtf8(lines[1].sliced(4)));
+    journal.undo = lines[2] == "undo 1";
+    for (qsizetype i = 3; i + 1 < lines.size(); ++i)
+        journal.moves.push_back(parseMove(lines[i], path));
+    return journal;
+}
+
+QStringList runSwitch(const StoreFolders &stores, const SwitchJournal &journal, const SwitchHook &hook)
+{
+    QStringList vanished;
+    if (journal.moves.empty())
+        return vanished;
+    const Switching guard;
+    writeJournal(stores, journal);
+    report(hook, SwitchPoint::JournalWritten, -1, journal.undo);
+    if (const std::optional<QString> failure = runMoves(stores, journal, Pass::Planned, hook, vanished))
+        throw Error(QStringLiteral("%1. The set \"%2\" was not applied; the stores hold the patches they held before")
+                        .arg(*failure, journal.setName));
+    return vanished;
+}
+
+std::optional<FinishedSwitch> finishSwitch(const StoreFolders &stores, const SwitchHook &hook)
+{
+    if (switching)
+        return std::nullopt;
+    // An undo under way comes first: the switch it puts back is settled by it.
+    QString path = undoJournalPath(stores);
+    if (!files::entryIdentity(path).exists()) {
+        path = switchJournalPath(stores);
+        if (files::entryIdentity(path).size <= 0)
+            return std::nullopt;
+    }
+    const Switching guard;
+    const files::FileHead head = files::readFileHead(path, MaxJournalSize);
+    if (head.leftOut() > 0)
+        damaged(path, QStringLiteral("it is larger than any journal"));
+    if (path == switchJournalPath(stores) && cutShort(head.bytes)) {
+        files::overwriteFileSynced(path, {});
+        return std::nullopt;
+    }
+    const SwitchJournal journal = parseJournal(head.bytes, path);
+    FinishedSwitch done;
+    done.setName = journal.setName;
+    done.wasUndo = journal.undo;
+    if (const std::optional<QString> failure = runMoves(stores, journal, Pass::Resumed, hook, done.vanished))
+        done.failure = *failure;
+    return done;
+}
+
+QString finishedSwitchText(const FinishedSwitch &done)
+{
+    QString text;
+    if (done.wasUndo)
+        text = QStringLiteral("Finished putting back a failed switch to the set \"%1\".").arg(done.setName);
+    else if (done.failure.isEmpty())
+        text = QStringLiteral("Finished an interrupted switch to the set \"%1\".").arg(done.setName);
+    else
+        text = QStringLiteral(
+                   "Could not finish an interrupted switch to the set \"%1\", and put the stores back as "
+                   "they were: %2.")
+                   .arg(done.setName, done.failure);
+    if (!done.vanished.isEmpty())
+        text += QStringLiteral(" In neither store: %1.").arg(done.vanished.join(QStringLiteral(", ")));
+    return text;
+}
+
+} // namespace jk::patch

@@ -1,0 +1,298 @@
+#include "menu/cd/cd_tree.h"
+#include "menu/cd/iso_image.h"
+#include "platform/errors.h"
+#include "support/cd_fixture.h"
+#include "support/current_folder.h"
+#include "support/errors.h"
+#include "support/zip_builder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using jk::cd::IsoImage;
+using jk::test::CdPair;
+using jk::test::IsoNames;
+
+// A folder's entries as one line each, in name order.
+QStringList describe(const jk::cd::CdTree &tree, const QString &folder)
+{
+    QStringList lines;
+    for (const jk::files::SearchRec &e : tree.entries(folder, [](const QString &) { return true; }))
+        lines << QStringLiteral("%1 %2 %3 %4")
+                     .arg(e.name)
+                     .arg(e.size)
+                     .arg(e.lastWrite.toSecsSinceEpoch())
+                     .arg(e.attributes & (jk::files::Directory | jk::files::Hidden));
+    lines.sort();
+    return lines;
+}
+
+class ImageNames : public ::testing::TestWithParam<IsoNames> {};
+
+TEST_P(ImageNames, AnImageHoldsWhatItsFolderHolds)
+{
+    const CdPair cd(GetParam());
+    const auto image = IsoImage::open(cd.image);
+    const jk::cd::CdTree &disk = *jk::cd::diskTree();
+    for (const QString &folder : CdPair::folders()) {
+        SCOPED_TRACE(folder.toStdString());
+        const QStringList expected = describe(disk, cd.onDisk(folder));
+        ASSERT_FALSE(expected.isEmpty() && folder != u"ICONS");
+        EXPECT_EQ(describe(*image, cd.inImage(folder)), expected);
+        for (const jk::files::SearchRec &e : disk.entries(cd.onDisk(folder), [](const QString &) { return true; })) {
+            if (e.attributes & jk::files::Directory)
+                continue;
+            const QString inImage = jk::cd::joinPath(cd.inImage(folder), e.name);
+            const jk::files::FileHead whole = image->readHead(inImage, qint64(1) << 40);
+            EXPECT_EQ(whole.bytes, disk.readHead(jk::cd::joinPath(cd.onDisk(folder), e.name), qint64(1) << 40).bytes)
+                << e.name.toStdString();
+            EXPECT_EQ(whole.size, e.size);
+            EXPECT_EQ(image->reachCode(inImage), 0);
+            EXPECT_TRUE(jk::cd::isFile(*image, inImage));
+            EXPECT_FALSE(jk::cd::isFolder(*image, inImage));
+        }
+    }
+    // The image's top is named by its file, as a drive by its letter.
+    const std::optional<jk::files::SearchRec> top = image->entry(cd.image + u'/');
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->name, QStringLiteral("ADDONS.iso"));
+    EXPECT_TRUE(top->attributes & jk::files::Directory);
+    EXPECT_EQ(image->rootName(), QStringLiteral("ADDONS.iso"));
+    EXPECT_FALSE(image->onDisk());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ImageNames,
+                         ::testing::Values(IsoNames::JolietAndRockRidge, IsoNames::Joliet, IsoNames::RockRidge));
+
+TEST(IsoImage, NamesThatAreNotUtf8ComeBackAsTheDiskHasThem)
+{
+    // Rock Ridge keeps a name's bytes; Joliet cannot hold such a name at all.
+    jk::test::TempTree tree;
+    const QString folder = tree.mkdir(QStringLiteral("cd/SKINS"));
+    const QByteArray raw = QFile::encodeName(folder) + "/bad\xffname.zip";
+    QFile file(QFile::decodeName(raw));
+    {
+        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "odd", 3), 3);
+        ::close(fd);
+    }
+    const QString path = tree.path(QStringLiteral("odd.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), path, IsoNames::RockRidge);
+    const auto image = IsoImage::open(path);
+    const QStringList onDisk = describe(*jk::cd::diskTree(), folder);
+    ASSERT_EQ(onDisk.size(), 1);
+    EXPECT_EQ(describe(*image, path + QStringLiteral("/SKINS")), onDisk);
+    const QString name =
+        image->entries(path + QStringLiteral("/SKINS"), [](const QString &) { return true; }).at(0).name;
+    EXPECT_EQ(jk::files::nativePath(name), QByteArray("bad\xffname.zip"));
+    EXPECT_EQ(image->readHead(path + QStringLiteral("/SKINS/") + name, 10).bytes, QByteArray("odd"));
+}
+
+TEST(IsoImage, HeadsStopAtTheirLimitAndMissingEntriesAreSaid)
+{
+    const CdPair cd;
+    const auto image = IsoImage::open(cd.image);
+    const jk::files::FileHead head = image->readHead(cd.inImage(QStringLiteral("LEVELS/MULTI/MULTI.GER")), 10);
+    EXPECT_EQ(head.bytes, QByteArray("Eine Zeile"));
+    EXPECT_EQ(head.size, QFileInfo(cd.onDisk(QStringLiteral("LEVELS/MULTI/MULTI.GER"))).size());
+    EXPECT_EQ(head.leftOut(), head.size - 10);
+
+    const QString missing = cd.inImage(QStringLiteral("SKINS/GONE.ZIP"));
+    EXPECT_EQ(image->reachCode(missing), 2);
+    EXPECT_FALSE(image->entry(missing));
+    EXPECT_EQ(jk::test::errorOf([&] { image->readHead(missing, 10); }),
+              QStringLiteral("Cannot read file %1: No such file or directory").arg(missing));
+    const QString folder = cd.inImage(QStringLiteral("SKINS"));
+    EXPECT_EQ(jk::test::errorOf([&] { image->readHead(folder, 10); }),
+              QStringLiteral("Cannot read file %1: not a regular file").arg(folder));
+    EXPECT_EQ(image->openFile(missing), nullptr);
+    // Paths of other trees are not the image's.
+    EXPECT_TRUE(image->entries(cd.folder, [](const QString &) { return true; }).isEmpty());
+    EXPECT_EQ(jk::cd::findNameNoCase(*image, folder, QStringLiteral("robe.TXT")), QStringLiteral("ROBE.txt"));
+    EXPECT_EQ(jk::cd::findNameNoCase(*image, folder, QStringLiteral("ROBE.ZIP")), QStringLiteral("ROBE.ZIP"));
+    EXPECT_EQ(jk::cd::findNameNoCase(*image, folder, QStringLiteral("nothing.zip")), QString());
+}
+
+TEST(IsoImage, OpeningReadsTheFolderRecordsOnlyAndAFileOnlyWhenAsked)
+{
+    jk::test::TempTree tree;
+    const QByteArray big(48 << 20, 'g');
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/BIG.GOB"), big);
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/SMALL.GOB"), "small");
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"), "Mehrspieler");
+    tree.write(QStringLiteral("cd/SKINS/LAST.ZIP"), QByteArray(1 << 20, 'z'));
+    const QString path = tree.path(QStringLiteral("big.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), path);
+
+    const auto image = IsoImage::open(path);
+    const qint64 opened = image->bytesRead();
+    EXPECT_LT(opened, 256 * 1024);
+    for (const char *folder : {"", "/LEVELS", "/LEVELS/MULTI", "/SKINS"})
+        (void)image->entries(path + QLatin1String(folder), [](const QString &) { return true; });
+    EXPECT_EQ(image->bytesRead(), opened);
+
+    // A small file costs about its own block, not the large one before it.
+    EXPECT_EQ(image->readHead(path + QStringLiteral("/LEVELS/MULTI/SMALL.GOB"), 100).bytes, QByteArray("small"));
+    const qint64 afterSmall = image->bytesRead();
+    EXPECT_LT(afterSmall - opened, 512 * 1024);
+
+    // A copy reads the file itself, whole.
+    const std::unique_ptr<jk::files::CopySource> source =
+        image->openFile(path + QStringLiteral("/LEVELS/MULTI/BIG.GOB"));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->size(), big.size());
+    QByteArray copied(big.size() + 10, '\0');
+    EXPECT_EQ(source->read(copied.data(), copied.size()), big.size());
+    copied.truncate(big.size());
+    EXPECT_EQ(copied, big);
+    EXPECT_EQ(source->read(copied.data(), 10), 0);
+    EXPECT_TRUE(source->unchanged());
+    EXPECT_GE(image->bytesRead() - afterSmall, big.size());
+    EXPECT_LT(image->bytesRead() - afterSmall, big.size() + (1 << 20));
+}
+
+TEST(IsoImage, FoldersResolveAsStoredInAnyLetterCase)
+{
+    const CdPair cd;
+    const auto image = IsoImage::open(cd.image);
+    const struct {
+        QString path, resolved;
+    } found[] = {
+        {cd.image, cd.image},
+        {cd.image + u'/', cd.image},
+        {cd.inImage(QStringLiteral("levels/multi/")), cd.inImage(QStringLiteral("LEVELS/MULTI"))},
+        {cd.inImage(QStringLiteral("SKINS/../LEVELS")), cd.inImage(QStringLiteral("LEVELS"))},
+    };
+    for (const auto &c : found)
+        EXPECT_EQ(image->resolveFolder(c.path), c.resolved) << c.path.toStdString();
+    const struct {
+        QString path, reason;
+    } refused[] = {
+        {cd.inImage(QStringLiteral("NOPE")), QStringLiteral("No such file or directory")},
+        {cd.inImage(QStringLiteral("SKINS/ROBE.ZIP")), QStringLiteral("Not a directory")},
+        {cd.folder, QStringLiteral("No such file or directory")},
+    };
+    for (const auto &c : refused)
+        EXPECT_EQ(jk::test::errorOf([&] { image->resolveFolder(c.path); }),
+                  QStringLiteral("Cannot change to folder %1: %2").arg(c.path, c.reason));
+}
+
+TEST(IsoImage, WhatIsNoReadableImageIsNamedWithTheReason)
+{
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/JEDI.GER"), "Willkommen");
+    tree.write(QStringLiteral("cd/SKINS/ROBE.ZIP"), QByteArray(5000, 'r'));
+    const QString good = tree.path(QStringLiteral("good.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), good);
+    const QByteArray bytes = tree.read(QStringLiteral("good.iso"));
+    // Where the writer put the records of the SKINS folder: the sector that names ROBE.ZIP.
+    const qint64 skinsRecords = bytes.indexOf("ROBE.ZIP") / 2048 * 2048;
+    ASSERT_GT(skinsRecords, 16 * 2048);
+    QByteArray rawSector(2352, '\0');
+    rawSector.replace(1, 10, QByteArray(10, '\xff'));
+
+    const struct {
+        const char *name;
+        QByteArray content;
+        qint64 damageAt; // -1: the content as it is
+        QString reason;
+    } cases[] = {
+        {"empty.iso", {}, -1, QStringLiteral("the file is empty, not an ISO 9660 image")},
+        {"notes.iso", "just some text, nothing like an image", -1, QStringLiteral("not an ISO 9660 image")},
+        {"skins.zip", jk::test::buildZip({jk::test::ZipEntry::file("a.mat", "a")}), -1,
+         QStringLiteral("not an ISO 9660 image")},
+        {"game.bin", rawSector.repeated(40), -1,
+         QStringLiteral("a raw CD image (BIN) of 2352-byte sectors, not an ISO 9660 image; convert it to ISO first")},
+        {"game.cue", "FILE \"GAME.BIN\" BINARY\r\n  TRACK 01 MODE1/2352\r\n", -1,
+         QStringLiteral(
+             "a CUE sheet, not an ISO 9660 image; the BIN image it describes must be converted to ISO first")},
+        {"cut.iso", bytes.left(bytes.size() / 2), -1,
+         QStringLiteral("the image is cut short: it holds %1 of the %2 bytes of its volume")
+             .arg(bytes.size() / 2)
+             .arg(bytes.size())},
+        // The primary volume descriptor's record of the top folder.
+        {"root.iso", bytes, 16 * 2048 + 156,
+         QStringLiteral("the image is damaged: its volume descriptor cannot be read")},
+        {"folder.iso", bytes, skinsRecords, QStringLiteral("the image is damaged: ")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tree.write(QString::fromLatin1(c.name), c.content);
+        if (c.damageAt >= 0)
+            jk::test::overwrite(path, c.damageAt, QByteArray(34, '\x55'));
+        const QString said = jk::test::errorOf([&] { IsoImage::open(path); });
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Cannot read CD image %1: %2").arg(path, c.reason)))
+            << said.toStdString();
+    }
+    const QString fifo = tree.path(QStringLiteral("fifo.iso"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    EXPECT_EQ(jk::test::errorOf([&] { IsoImage::open(fifo); }),
+              QStringLiteral("Cannot read CD image %1: not a regular file").arg(fifo));
+}
+
+TEST(IsoImage, AnImageChangedAfterItWasOpenedIsReadNoMore)
+{
+    const CdPair cd;
+    const auto image = IsoImage::open(cd.image);
+    const QString robe = cd.inImage(QStringLiteral("SKINS/ROBE.txt"));
+    const std::unique_ptr<jk::files::CopySource> source = image->openFile(robe);
+    ASSERT_TRUE(source);
+    QFile file(cd.image);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_FALSE(source->unchanged());
+    EXPECT_EQ(jk::test::errorOf([&] { image->readHead(robe, 10); }),
+              QStringLiteral("Cannot read file %1: the image %2 changed since it was opened").arg(robe, cd.image));
+}
+
+TEST(CdLocation, APathLeadsToTheDiskOrThroughAnImage)
+{
+    const CdPair cd;
+    const QString link = cd.tree.path(QStringLiteral("link.iso"));
+    ASSERT_TRUE(QFile::link(cd.image, link));
+    const struct {
+        QString path;
+        bool image;
+        QString folder;
+    } cases[] = {
+        {cd.folder + QStringLiteral("/SKINS/"), false, cd.folder + QStringLiteral("/SKINS")},
+        {cd.image, true, cd.image},
+        {cd.image + QStringLiteral("/levels/MULTI"), true, cd.inImage(QStringLiteral("LEVELS/MULTI"))},
+        // Through a link the image is the file it leads to.
+        {link + QStringLiteral("/SKINS"), true, cd.inImage(QStringLiteral("SKINS"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const jk::cd::CdLocation place = jk::cd::openCdLocation(c.path);
+        ASSERT_TRUE(place.tree);
+        EXPECT_EQ(place.tree->onDisk(), !c.image);
+        EXPECT_EQ(place.folder, c.folder);
+    }
+    {
+        // A relative path counts from the current folder.
+        const jk::test::CurrentFolder here(cd.tree.root());
+        EXPECT_EQ(jk::cd::openCdLocation(QStringLiteral("ADDONS.iso/SKINS")).folder,
+                  cd.inImage(QStringLiteral("SKINS")));
+    }
+    EXPECT_EQ(jk::cd::imageInPath(cd.inImage(QStringLiteral("A/B/C"))), cd.image);
+    EXPECT_EQ(jk::cd::imageInPath(cd.folder + QStringLiteral("/missing/deeper")), QString());
+    EXPECT_EQ(jk::test::errorOf([&] { jk::cd::openCdLocation(cd.inImage(QStringLiteral("NOPE"))); }),
+              QStringLiteral("Cannot change to folder %1: No such file or directory").arg(cd.inImage("NOPE")));
+    EXPECT_EQ(jk::test::errorOf([&] { jk::cd::openCdLocation(cd.folder + QStringLiteral("/NOPE")); }),
+              QStringLiteral("Cannot change to folder %1: No such file or directory").arg(cd.folder + "/NOPE"));
+    const QString text = cd.onDisk(QStringLiteral("SKINS/ROBE.txt"));
+    EXPECT_EQ(jk::test::errorOf([&] { jk::cd::openCdLocation(text + QStringLiteral("/inside")); }),
+              QStringLiteral("Cannot read CD image %1: not an ISO 9660 image").arg(text));
+}
+
+} // namespace

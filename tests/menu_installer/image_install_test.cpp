@@ -1,0 +1,229 @@
+// Installing from a CD image gives what installing from the folder it was
+// made from gives: the same files with the same bytes, the same messages
+// (naming the image's paths), and nothing left behind.
+
+#include "installer_fixture.h"
+
+#include "menu/cd/iso_image.h"
+#include "menu/core/browser_text.h"
+#include "support/cd_fixture.h"
+#include "support/killed_child.h"
+#include "support/program_run.h"
+#include "support/scoped_mount.h"
+#include "support/zip_builder.h"
+
+#include <QFile>
+
+namespace jk::test {
+namespace {
+
+// Answers every box with OK and writes its text down.
+class RecordingPrompter : public Prompter {
+public:
+    QStringList texts;
+    BoxButton ask(const MessageBox &box) override
+    {
+        texts << box.text;
+        return BoxButton::Ok;
+    }
+    std::optional<QStringList> chooseFiles(const OpenFileRequest &) override { return std::nullopt; }
+};
+
+struct InstallResult {
+    QStringList messages;
+    QStringList files; // "path: bytes" below the game folder, hidden ones included
+    int failures = 0;
+    QString error;
+};
+
+class ImageInstallTest : public ::testing::Test {
+protected:
+    // Installs the rows of `folder` (all when `names` is empty) from the CD
+    // as a folder or as the image, into a game folder of its own.
+    InstallResult install(bool fromImage, const QString &folder, const QStringList &names = {})
+    {
+        const QString game =
+            cd.tree.mkdir(fromImage ? QStringLiteral("game-image") : QStringLiteral("game-folder")) + u'/';
+        const cd::CdTreePtr tree = fromImage ? cd::CdTreePtr(image) : cd::diskTree();
+        const QString cdFolder = fromImage ? cd.inImage(folder) : cd.onDisk(folder);
+        TFileListing listing;
+        listing.ReadFolder(*tree, cdFolder, menu::chooseFileMask(cdFolder));
+        listing.SortFiles(SortByName, true);
+        QList<int> selected;
+        for (int row = 0; row < listing.Count(); ++row)
+            if (names.isEmpty() || names.contains(listing.GetFileName(row)))
+                selected << row;
+        RecordingPrompter prompter;
+        RecordingSink sink;
+        TZipMaster zip;
+        zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
+        menu::Installer installer(prompter, sink, zip);
+        InstallResult result;
+        try {
+            installer.install(menu::takeChoice(listing, selected, selected.value(0, -1), cdFolder, game, tree));
+        } catch (const Error &e) {
+            result.error = e.message();
+        }
+        result.failures = installer.failures();
+        // The same text for both: the CD's and the game's places as names.
+        const QString cdRoot = fromImage ? cd.image : cd.folder;
+        for (QString text : prompter.texts)
+            result.messages << text.replace(cdRoot, QStringLiteral("<CD>")).replace(game, QStringLiteral("<GAME>/"));
+        result.error.replace(cdRoot, QStringLiteral("<CD>")).replace(game, QStringLiteral("<GAME>/"));
+        QDirIterator it(game, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            const QByteArray bytes = QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly) ? "" : file.readAll();
+            result.files << path.mid(game.size()) + QStringLiteral(": ") + QString::fromLatin1(bytes.toHex().left(64))
+                                + QStringLiteral(" (%1 bytes)").arg(bytes.size());
+        }
+        result.files.sort();
+        QDir(game).removeRecursively();
+        return result;
+    }
+
+    CdPair cd;
+    std::shared_ptr<const cd::IsoImage> image = cd::IsoImage::open(cd.image);
+};
+
+TEST_F(ImageInstallTest, EachFolderInstallsAsFromTheFolderItWasMadeFrom)
+{
+    for (const QString &folder : {QStringLiteral("SKINS"), QStringLiteral("LEVELS/MULTI"), QStringLiteral("EDITOR")}) {
+        SCOPED_TRACE(folder.toStdString());
+        const InstallResult fromFolder = install(false, folder);
+        const InstallResult fromImage = install(true, folder);
+        ASSERT_FALSE(fromFolder.files.isEmpty());
+        EXPECT_EQ(fromImage.files, fromFolder.files);
+        EXPECT_EQ(fromImage.messages, fromFolder.messages);
+        EXPECT_EQ(fromImage.failures, fromFolder.failures);
+        EXPECT_EQ(fromImage.error, fromFolder.error);
+    }
+    // The skins' run has the empty archive's message and the companion rule;
+    // the level run copies the GOBs with their texts.
+    const InstallResult skins = install(true, QStringLiteral("SKINS"));
+    EXPECT_TRUE(skins.messages.contains(QStringLiteral("Fehler: keine Dateien in der ZIP Datei.")))
+        << skins.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(skins.files.contains(QStringLiteral("ROBE/robe/robe.mat: 524f4245 (4 bytes)")))
+        << skins.files.join(u'\n').toStdString();
+    const InstallResult levels = install(true, QStringLiteral("LEVELS/MULTI"), {QStringLiteral("arena.gob")});
+    EXPECT_EQ(levels.messages, QStringList({QStringLiteral("<CD>/LEVELS/MULTI/arena.gob -> <GAME>/EPISODE/"),
+                                            QStringLiteral("Installierung abgeschlossen!")}));
+    EXPECT_EQ(levels.files.size(), 3) << levels.files.join(u'\n').toStdString(); // EPISODE, arena.gob, ARENA.TXT
+}
+
+TEST_F(ImageInstallTest, AnInstallReadsOnlyTheFilesItInstalls)
+{
+    const qint64 before = image->bytesRead();
+    const InstallResult tower = install(true, QStringLiteral("LEVELS/MULTI"), {QStringLiteral("Tower.GOB")});
+    ASSERT_EQ(tower.error, QString());
+    // The folder's description alone (over 1 MiB) and arena.gob are more than this.
+    EXPECT_LT(image->bytesRead() - before, 512 * 1024);
+}
+
+TEST_F(ImageInstallTest, AnArchiveTheEngineCannotReadIsNamedByItsPlaceInTheImage)
+{
+    cd.tree.write(QStringLiteral("cd/UTILS/BROKEN.ZIP"), QByteArray("PK\x03\x04 this is no archive at all"));
+    cd.tree.write(QStringLiteral("cd/UTILS/GOOD.ZIP"), buildZip({ZipEntry::file("good.txt", "ok")}));
+    buildIso(cd.folder, cd.image);
+    image = cd::IsoImage::open(cd.image);
+    const InstallResult fromFolder = install(false, QStringLiteral("UTILS"));
+    const InstallResult fromImage = install(true, QStringLiteral("UTILS"));
+    EXPECT_EQ(fromImage.messages, fromFolder.messages);
+    EXPECT_EQ(fromImage.files, fromFolder.files);
+    ASSERT_FALSE(fromImage.messages.isEmpty());
+    EXPECT_TRUE(fromImage.messages.first().contains(QStringLiteral("<CD>/UTILS/BROKEN.ZIP")))
+        << fromImage.messages.first().toStdString();
+}
+
+TEST_F(ImageInstallTest, AnArchiveWithoutRoomOnTheGameDiskIsSaidAndTheRunGoesOn)
+{
+    // A game disk of 64 KiB: Mask.zip (70 KB of noise) does not fit, ROBE.ZIP does.
+    const QString game = cd.tree.mkdir(QStringLiteral("small")) + u'/';
+    const ScopedMount disk(ScopedMount::Tmpfs, game);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.failure();
+    for (const bool fromImage : {false, true}) {
+        SCOPED_TRACE(fromImage ? "from the image" : "from the folder");
+        const cd::CdTreePtr tree = fromImage ? cd::CdTreePtr(image) : cd::diskTree();
+        const QString skins = fromImage ? cd.inImage(QStringLiteral("SKINS")) : cd.onDisk(QStringLiteral("SKINS"));
+        TFileListing listing;
+        listing.ReadFolder(*tree, skins, QStringLiteral("*.ZIP"));
+        listing.SortFiles(SortByName, true);
+        QList<int> selected;
+        for (int row = 0; row < listing.Count(); ++row)
+            if (listing.GetFileName(row) == u"Mask.zip" || listing.GetFileName(row) == u"ROBE.ZIP")
+                selected << row;
+        RecordingPrompter prompter;
+        RecordingSink sink;
+        TZipMaster zip;
+        zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
+        menu::Installer installer(prompter, sink, zip);
+        installer.install(menu::takeChoice(listing, selected, selected.first(), skins, game, tree));
+        EXPECT_EQ(installer.failures(), 1);
+        ASSERT_EQ(prompter.texts.size(), 2) << prompter.texts.join(u'\n').toStdString();
+        EXPECT_TRUE(prompter.texts[0].contains(skins + QStringLiteral("/Mask.zip"))) << prompter.texts[0].toStdString();
+        EXPECT_EQ(prompter.texts[1], QStringLiteral("Installierung abgeschlossen!"));
+        // No empty folder for the archive that did not fit, no copy left over.
+        EXPECT_EQ(QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"ROBE"}));
+        QDir(game + QStringLiteral("ROBE")).removeRecursively();
+    }
+}
+
+TEST_F(ImageInstallTest, WhatAKilledRunCopiedOutOfTheImageGoesWithTheNextRun)
+{
+    const QString game = cd.tree.mkdir(QStringLiteral("game")) + u'/';
+    const KilledChild child = killHalfWay([&](const std::function<void()> &halfWay) {
+        RecordingPrompter prompter;
+        RecordingSink sink;
+        TZipMaster zip;
+        zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
+        menu::Installer installer(prompter, sink, zip);
+        installer.eventInterval = 0;
+        // Killed while the archive is out of the image, before the engine is done.
+        installer.pumpEvents = halfWay;
+        installer.extractZip(*image, cd.inImage(QStringLiteral("SKINS/Mask.zip")), game + QStringLiteral("MASK"));
+    });
+    ASSERT_TRUE(child.reachedHalfWay);
+    ASSERT_TRUE(child.killed);
+    const QStringList left = QDir(game).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith(QStringLiteral(".~install-%1-").arg(child.pid))) << left.first().toStdString();
+
+    RecordingPrompter prompter;
+    RecordingSink sink;
+    TZipMaster zip;
+    zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
+    menu::Installer installer(prompter, sink, zip);
+    QDir().mkpath(game + QStringLiteral("ROBE"));
+    installer.extractZip(*image, cd.inImage(QStringLiteral("SKINS/ROBE.ZIP")), game + QStringLiteral("ROBE"));
+    EXPECT_EQ(prompter.texts, QStringList());
+    EXPECT_EQ(QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"ROBE"}));
+    EXPECT_EQ(cd.tree.read(QStringLiteral("game/ROBE/readme.txt")), QByteArray("lies"));
+}
+
+TEST_F(ImageInstallTest, VelmoraCliInstallsFromAnImageAsFromTheFolder)
+{
+    const auto run = [&](const QString &cdFolder, const QString &game) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JK_ADDONS_REGISTRY", cd.tree.path("registry"));
+        return runProgram(QStringLiteral(VELMORA_CLI),
+                          {"--game", cd.tree.mkdir(game), "install", cdFolder, "robe.zip", "Mask.zip"}, {}, env);
+    };
+    const ProgramRun fromFolder = run(cd.onDisk(QStringLiteral("SKINS")), QStringLiteral("game-folder"));
+    const ProgramRun fromImage = run(cd.inImage(QStringLiteral("SKINS")), QStringLiteral("game-image"));
+    EXPECT_EQ(fromFolder.exitCode, 0) << fromFolder.err.toStdString();
+    EXPECT_EQ(fromImage.exitCode, 0) << fromImage.err.toStdString();
+    EXPECT_EQ(fromImage.out, fromFolder.out);
+    EXPECT_EQ(fromImage.out, QStringLiteral("message\tInstallierung abgeschlossen!\n"));
+    for (const char *file : {"ROBE/robe/robe.mat", "ROBE/readme.txt", "Mask/mask.mat"})
+        EXPECT_EQ(cd.tree.read(QStringLiteral("game-image/") + file),
+                  cd.tree.read(QStringLiteral("game-folder/") + file))
+            << file;
+    EXPECT_EQ(QDir(cd.tree.path("game-image")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"Mask", "ROBE"}));
+}
+
+} // namespace
+} // namespace jk::test
