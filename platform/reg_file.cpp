@@ -239,7 +239,7 @@ private:
             if (pos != line.size())
                 fail(QStringLiteral("text after the closing quote"));
         } else if (asciiStartsWithNoCase(rest, "dword:")) {
-            const QByteArrayView digits = rest.sliced(6).trimmed();
+            const QByteArrayView digits = trimmed(rest.sliced(6));
             if (!isHexNumber(digits, 8))
                 fail(QStringLiteral("bad dword data"));
             v->type = RegDataType::Integer;
@@ -266,7 +266,7 @@ private:
     void hexBytes(QByteArrayView first, QByteArray *bytes)
     {
         const qsizetype startLine = lineNo_;
-        QByteArrayView list = first.trimmed();
+        QByteArrayView list = trimmed(first);
         QByteArray joined;
         if (list.endsWith('\\')) {
             joined = list.toByteArray();
@@ -277,11 +277,11 @@ private:
                     lineNo_ = startLine;
                     fail(QStringLiteral("the hex data ends with the file"));
                 }
-                joined += more.trimmed();
+                joined += trimmed(more);
             }
             list = joined;
         }
-        if (list.trimmed().isEmpty())
+        if (trimmed(list).isEmpty())
             return;
         for (qsizetype at = 0;;) {
             qsizetype comma = at;
@@ -289,7 +289,7 @@ private:
                 ++comma;
             if (comma == list.size())
                 comma = -1;
-            const QByteArrayView item = list.sliced(at, (comma < 0 ? list.size() : comma) - at).trimmed();
+            const QByteArrayView item = trimmed(list.sliced(at, (comma < 0 ? list.size() : comma) - at));
             if (!isHexNumber(item, 2)) {
                 lineNo_ = startLine;
                 fail(QStringLiteral("bad hex data"));

@@ -6,6 +6,8 @@
 #include "ascii_case.h"
 #include "codepage.h"
 
+#include <cstring>
+
 namespace jk {
 
 QString foldRegName(const QString &name)
@@ -164,8 +166,8 @@ std::optional<QByteArrayView> RegKey::sourceText(QByteArrayView root) const
     const bool below = pathTo_ > pathFrom_; // the root's line has no backslash
     const qsizetype start = pathFrom_ - (below ? 1 : 0) - root.size() - 1;
     if (start < 0 || (start > 0 && text[start - 1] != '\n') || text[start] != '['
-        || text.sliced(start + 1, root.size()) != root || (below && text[pathFrom_ - 1] != '\\') || text[pathTo_] != ']'
-        || text[pathTo_ + 1] != '\n')
+        || std::memcmp(text.data() + start + 1, root.data(), size_t(root.size())) != 0
+        || (below && text[pathFrom_ - 1] != '\\') || text[pathTo_] != ']' || text[pathTo_ + 1] != '\n')
         return std::nullopt;
     return text.sliced(start, to_ - start);
 }
