@@ -341,7 +341,8 @@ RegKey &RegHive::add(qsizetype from, bool *created, Spell spell, SameSpelling sa
         keys_.append(RegKey{});
         RegKey &key = keys_.last();
         spell(key);
-        if (segments > 0 && !sameSpelling(keys_[spelling], segments)) {
+        if (segments > 0
+            && !sameSpelling(keys_[spelling], segments, segments < levels ? ends[segments - 1] : folded.size())) {
             const QString own = key.path();
             key.setOwnPath(respelled(keys_[spelling].path(), segments, own));
         }
@@ -408,7 +409,7 @@ RegKey &RegHive::ensureKeyPath(const QString &path, bool *created)
     folded_ += folded;
     return add(
         from, created, [&](RegKey &key) { key.setOwnPath(path); },
-        [&](const RegKey &other, qsizetype segments) { return sameSpelling(other.path(), path, segments); });
+        [&](const RegKey &other, qsizetype segments, qsizetype) { return sameSpelling(other.path(), path, segments); });
 }
 
 RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsizetype to, RegPathForm form)
@@ -454,11 +455,15 @@ RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsi
             key.pathTo_ = to;
             key.pathIn_ = in;
         },
-        [&](const RegKey &other, qsizetype segments) {
+        [&](const RegKey &other, qsizetype segments, qsizetype prefix) {
             if (other.pathIn_ != in)
                 return sameSpelling(other.path(), keys_.last().path(), segments);
             const QByteArrayView theirs =
                 QByteArrayView(other.source_).sliced(other.pathFrom_, other.pathTo_ - other.pathFrom_);
+            // Folded alike, plain ASCII paths have their components in the
+            // same places: the folded prefix is the stretch to compare.
+            if (step == 1)
+                return theirs.size() >= prefix && std::memcmp(theirs.data(), raw.data(), size_t(prefix)) == 0;
             const qsizetype end = segmentsEnd(theirs, segments, step);
             return end == segmentsEnd(raw, segments, step) && theirs.first(end) == raw.first(end);
         });

@@ -165,6 +165,9 @@ private:
     void grow(qsizetype minimum);
     // Adds the key whose folded UTF-8 path was just appended to folded_ at
     // `from`; `spell` gives its own spelling when no ancestor imposes one.
+    // sameSpelling(key, segments, prefix) tells whether a known key spells
+    // the first `segments` components (`prefix` bytes of the folded path)
+    // as the new one does.
     template <typename Spell, typename SameSpelling>
     RegKey &add(qsizetype from, bool *created, Spell spell, SameSpelling sameSpelling);
 
