@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
     const char *const patterns[] = {"*.*"};
     const UnzExtractOptions options{base.c_str(), patterns, 1, 1, 0};
-    const UnzCallbacks callbacks{nullptr, quiet, quietMessage};
+    const UnzCallbacks callbacks{nullptr, quiet, quietMessage, nullptr, nullptr};
     UnzSummary summary{};
     api->extract(archive, &options, &callbacks, &summary);
     api->close(archive);

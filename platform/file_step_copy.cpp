@@ -176,6 +176,17 @@ bool StepCopy::kernelStep()
     return true;
 }
 
+void StepCopy::hashWhatIsWritten()
+{
+    hash_ = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha1);
+    inKernel_ = false;
+}
+
+QByteArray StepCopy::writtenHash() const
+{
+    return hash_ ? hash_->result().toHex() : QByteArray();
+}
+
 // Reads one transfer, short of a fault of a stand-in disk, and writes it.
 bool StepCopy::bufferStep()
 {
@@ -194,6 +205,8 @@ bool StepCopy::bufferStep()
     // A source gives less than asked for only where it ends.
     if (n < wanted)
         atEnd_ = true;
+    if (hash_ && n > 0)
+        hash_->addData(QByteArrayView(buffer_.data(), n));
     if (n > 0 && !sys::writeAll(out_.get(), buffer_.data(), n, written_))
         return failWith(Fault::WriteTarget);
     return true;
@@ -201,12 +214,29 @@ bool StepCopy::bufferStep()
 
 bool StepCopy::commit()
 {
+    return finish() && place();
+}
+
+bool StepCopy::finish()
+{
     if (fault_ != Fault::None)
         return false;
+    if (finished_)
+        return true;
     if (written_ != size_ || !in_->unchanged())
         return failWith(Fault::SourceChanged);
     if (!out_.close())
         return failWith(Fault::WriteTarget);
+    finished_ = true;
+    return true;
+}
+
+bool StepCopy::place()
+{
+    if (fault_ != Fault::None)
+        return false;
+    if (!finished_)
+        return failWith(Fault::CreateTarget);
     committed_ = ::rename(encode(part_).constData(), encode(target_).constData()) == 0;
     return committed_ || failWith(Fault::CreateTarget);
 }

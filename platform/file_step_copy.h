@@ -7,6 +7,7 @@
 
 #include "platform/file_sys.h"
 
+#include <QCryptographicHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -64,8 +65,20 @@ public:
     // grew past or ended short of its size stops the copy at once.
     [[nodiscard]] bool step();
     // Puts the finished copy in the target's place, once the source is
-    // seen unchanged; false with fault() set.
+    // seen unchanged; false with fault() set. The same as finish(), then place().
     [[nodiscard]] bool commit();
+    // Closes the finished copy once the source is seen unchanged, so that
+    // the caller may record it before it takes the target's place; false
+    // with fault() set.
+    [[nodiscard]] bool finish();
+    // Renames the finished copy to the target; false with fault() set.
+    [[nodiscard]] bool place();
+    // Before the first step: the bytes are hashed as they pass (SHA-1),
+    // through the buffer rather than inside the kernel, so that no second
+    // pass reads the copy again.
+    void hashWhatIsWritten();
+    // The hash of every byte written so far, in hex.
+    QByteArray writtenHash() const;
 
 private:
     bool kernelStep();
@@ -81,9 +94,11 @@ private:
     qint64 written_ = 0;
     bool atEnd_ = false;
     bool inKernel_;
+    bool finished_ = false;
     bool committed_ = false;
     Fault fault_ = Fault::None;
     std::vector<char> buffer_;
+    std::unique_ptr<QCryptographicHash> hash_;
 };
 
 } // namespace jk::files

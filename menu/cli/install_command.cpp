@@ -9,9 +9,7 @@
 
 #include "menu/core/browser_text.h"
 #include "menu/core/installer.h"
-#include "menu/core/settings.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/prompt.h"
 
 #include <QTextStream>
@@ -51,18 +49,7 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
         err << "usage: velmora-cli [--game DIR] install FOLDER [NAME...]\n";
         return 2;
     }
-    // A relative game folder means the one the command was started in.
-    QString game = gamePath;
-    if (!game.isEmpty() && !game.startsWith(u'/'))
-        game = files::currentFolder() + u'/' + game;
-    Settings settings;
-    if (game.isNull()) {
-        const QStringList problems = LoadSettings(settings);
-        for (const QString &problem : problems)
-            err << problem << '\n';
-    } else {
-        settings.GamePath = game;
-    }
+    const QString game = gameFolder(gamePath, err);
 
     CdFolder cd;
     if (!cd.open(args.first(), err))
@@ -93,8 +80,7 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
     TZipMaster zip;
     Installer installer(prompter, window, zip);
     try {
-        installer.install(
-            takeChoice(browser.Listing, selected, focused, browser.folder(), settings.GamePath, browser.tree()));
+        installer.install(takeChoice(browser.Listing, selected, focused, browser.folder(), game, browser.tree()));
     } catch (const Error &e) {
         out.flush();
         err << e.message() << '\n';

@@ -4,6 +4,10 @@
 //   velmora-cli list FOLDER         the folder as the browser shows it
 //   velmora-cli [--game DIR] install FOLDER [NAME...]
 //                                   install as the browser's double click does
+//   velmora-cli [--game DIR] installed
+//                                   the installs that can be undone
+//   velmora-cli [--game DIR] remove ID
+//                                   undo one of them
 
 #include "commands.h"
 #include "menu/core/zip_master.h"
@@ -16,6 +20,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -85,13 +90,21 @@ int run(QStringList args)
     if (args.size() >= 2 && args[0] == u"--game") {
         gamePath = args[1].isNull() ? QStringLiteral("") : args[1];
         args = args.mid(2);
-        if (args.isEmpty() || args[0] != u"install")
+        if (args.isEmpty() || !(args[0] == u"install" || args[0] == u"installed" || args[0] == u"remove"))
             return printUsage();
     }
-    if (!args.isEmpty() && args[0] == u"install") {
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        return jk::menu::cli::installCommand(gamePath, args.mid(1), out, err);
+    using Command = int (*)(const QString &, const QStringList &, QTextStream &, QTextStream &);
+    static const std::pair<const char *, Command> gameCommands[] = {
+        {"install", jk::menu::cli::installCommand},
+        {"installed", jk::menu::cli::installedCommand},
+        {"remove", jk::menu::cli::removeCommand},
+    };
+    for (const auto &[name, command] : gameCommands) {
+        if (!args.isEmpty() && args[0] == QLatin1String(name)) {
+            QTextStream out(stdout);
+            QTextStream err(stderr);
+            return command(gamePath, args.mid(1), out, err);
+        }
     }
     if (args.size() == 3 && args[0] == u"unzip")
         return unzip(args[1], args[2]);

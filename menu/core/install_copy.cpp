@@ -5,10 +5,12 @@
 // earlier copy whole and a source changed meanwhile is no copy. The bytes
 // move sixteen blocks at a time: the bar shows the same positions, and the
 // copy keeps pace with the system's own. A file of a CD image comes the
-// same way, read through the image's reader.
+// same way, read through the image's reader. Within a run the journal
+// records the GOB, with a backup of what it replaces, before it is placed.
 
 #include "menu/core/installer.h"
 
+#include "menu/core/install_recorder.h"
 #include "platform/copy_leftovers.h"
 #include "platform/errors.h"
 #include "platform/file_step_copy.h"
@@ -43,6 +45,20 @@ QString expandTarget(const QString &target)
     return full;
 }
 
+[[noreturn]] void copyFailed(const files::StepCopy &copy, const QString &source, const QString &target)
+{
+    using Fault = files::StepCopy::Fault;
+    switch (copy.fault()) {
+    case Fault::OpenSource: fail("Datei %1 kann nicht geöffnet werden", source);
+    case Fault::ReadSource: fail("Datei %1 kann nicht gelesen werden", source);
+    case Fault::WriteTarget: fail("Datei %1 kann nicht geschrieben werden", target);
+    case Fault::SourceChanged: fail("Datei %1 wurde während des Kopierens verändert", source);
+    case Fault::CreateTarget:
+    case Fault::None: break;
+    }
+    fail("Datei %1 kann nicht erstellt werden", target);
+}
+
 // The folder that holds `path`.
 QString folderAbove(const QString &path)
 {
@@ -70,28 +86,33 @@ void Installer::copyWithProgress(const cd::CdTree &from, const QString &source, 
     setBar(0, 100, 0);
     if (files::directoryExists(full))
         full = (full.endsWith(u'/') ? full : full + u'/') + files::extractFileName(source);
+    // Windows replaces "beta.gob" when asked for "BETA.GOB"; two files the
+    // game cannot tell apart must not stand side by side.
+    const qsizetype slash = full.lastIndexOf(u'/');
+    if (const QString existing = files::findNameNoCase(full.left(slash + 1), full.mid(slash + 1)); !existing.isEmpty())
+        full = full.left(slash + 1) + existing;
 
     files::StepCopy copy(from.openFile(source), full, TransferSize);
+    // The journal keeps the hash of what is placed; taken as the bytes pass.
+    if (recorder_)
+        copy.hashWhatIsWritten();
     runCopy(copy, source, full);
+    const auto place = [&] {
+        if (!copy.place())
+            copyFailed(copy, source, full);
+    };
+    if (recorder_)
+        recorder_->placeFile(full, {copy.written(), copy.writtenHash()}, place);
+    else
+        place();
     setBar(min_, max_, 0);
     setLabel(QString());
 }
 
 void Installer::runCopy(files::StepCopy &copy, const QString &source, const QString &target)
 {
-    using Fault = files::StepCopy::Fault;
-    const auto failed = [&] {
-        switch (copy.fault()) {
-        case Fault::OpenSource: fail("Datei %1 kann nicht geöffnet werden", source);
-        case Fault::ReadSource: fail("Datei %1 kann nicht gelesen werden", source);
-        case Fault::WriteTarget: fail("Datei %1 kann nicht geschrieben werden", target);
-        case Fault::SourceChanged: fail("Datei %1 wurde während des Kopierens verändert", source);
-        case Fault::CreateTarget:
-        case Fault::None: break;
-        }
-        fail("Datei %1 kann nicht erstellt werden", target);
-    };
-    if (copy.fault() != Fault::None)
+    const auto failed = [&] { copyFailed(copy, source, target); };
+    if (copy.fault() != files::StepCopy::Fault::None)
         failed();
 
     qint64 copied = 0;
@@ -109,7 +130,7 @@ void Installer::runCopy(files::StepCopy &copy, const QString &source, const QStr
             failed();
         processEvents();
     }
-    if (!copy.commit())
+    if (!copy.finish())
         failed();
 }
 
@@ -159,6 +180,8 @@ void Installer::copyOut(const cd::CdTree &from, const QString &archive, const QS
     }
     files::StepCopy copy(from.openFile(archive), copied, TransferSize);
     runCopy(copy, archive, copied);
+    if (!copy.place())
+        copyFailed(copy, archive, copied);
 }
 
 } // namespace jk::menu

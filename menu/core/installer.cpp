@@ -2,12 +2,15 @@
 
 #include "menu/catalogue/file_listing.h"
 #include "menu/core/browser_text.h"
+#include "menu/core/install_recorder.h"
 #include "platform/ascii_case.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/finally.h"
 #include "platform/prompt.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace jk::menu {
 
@@ -132,6 +135,18 @@ Installer::Installer(Prompter &prompter, ProgressSink &progress, TZipMaster &zip
 {
     zip_.OnProgress = [this](ZipProgressKind kind, const QString &name, qint64 size) { zipProgress(kind, name, size); };
     zip_.OnMessage = [this](int code, const QString &text) { zipMessage(code, text); };
+    zip_.OnPlacing = [this](ZipPlaceKind kind, const QString &path, const QString &written) {
+        if (!recorder_)
+            return;
+        if (kind == ZipPlaceKind::Folder)
+            recorder_->stageFolder(path);
+        else
+            recorder_->stageFile(path, written);
+    };
+    zip_.OnCommit = [this] {
+        if (recorder_)
+            recorder_->commitStaged();
+    };
 }
 
 void Installer::message(const QString &text)
@@ -183,11 +198,17 @@ bool Installer::makeFolder(const QString &folder)
     if (files::directoryExists(folder))
         return false;
     const QString path = folder.endsWith(u'/') && folder.size() > 1 ? folder.chopped(1) : folder;
-    try {
-        files::createDir(path);
-    } catch (const InOutError &e) {
-        throw Error(e.message() + QStringLiteral(": ") + folder);
-    }
+    const auto make = [&] {
+        try {
+            files::createDir(path);
+        } catch (const InOutError &e) {
+            throw Error(e.message() + QStringLiteral(": ") + folder);
+        }
+    };
+    if (recorder_)
+        recorder_->makeFolder(path, make);
+    else
+        make();
     return true;
 }
 
@@ -207,11 +228,18 @@ void Installer::install(const InstallChoice &choice)
     // Said as what it is, not as the first folder below it that cannot be made.
     if (!choice.rows.isEmpty() && !files::directoryExists(choice.gamePath))
         throw Error(QStringLiteral("Das Jedi Knight Verzeichnis %1 existiert nicht.").arg(choice.gamePath));
+    const InstallJournal journal(choice.gamePath);
     for (const InstallRow &row : choice.rows) {
         if (row.destination.isEmpty()) {
             failure(QStringLiteral("Kein Zielverzeichnis für %1: Datei übersprungen.").arg(row.fileName));
             continue;
         }
+        InstallRecorder recorder(journal, row.source, row.destination);
+        recorder_ = &recorder;
+        const Finally done([&] {
+            recorder_ = nullptr;
+            recorder.finish();
+        });
         const bool created = makeFolder(row.destination);
         if (row.kind == InstallKind::Gob) {
             copyWithProgress(*choice.cd, row.source, row.destination);
@@ -235,6 +263,17 @@ void Installer::extractZip(const QString &archive, const QString &folder)
     zip_.setZipFileName(archive);
     if (zip_.Count() == 0) {
         failure(QStringLiteral("Fehler: keine Dateien in der ZIP Datei."));
+        return;
+    }
+    if (!recorder_) {
+        // Nothing to record: the engine's own thread names the files, faster.
+        const auto placing = std::exchange(zip_.OnPlacing, nullptr);
+        const auto commit = std::exchange(zip_.OnCommit, nullptr);
+        const Finally restore([&] {
+            zip_.OnPlacing = placing;
+            zip_.OnCommit = commit;
+        });
+        zip_.Extract(folder);
         return;
     }
     zip_.Extract(folder);

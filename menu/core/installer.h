@@ -2,9 +2,12 @@
 // The installer behind the browser's double click, Enter and "Installieren":
 // GOB files are copied block by block into the game's EPISODE folder with
 // their companion text, ZIP archives are unpacked through the zip component
-// into the game folder of their category. Widget-free: boxes go through the
-// prompter, the bar and label through a ProgressSink, and pending window
-// events are processed through a hook, so tests drive a whole run.
+// into the game folder of their category. Each row is one install in the
+// game folder's journal (install_journal.h), which records every folder and
+// file before it appears and keeps a backup of every file replaced, so any
+// install can be undone. Widget-free: boxes go through the prompter, the
+// bar and label through a ProgressSink, and pending window events are
+// processed through a hook, so tests drive a whole run.
 
 #include "menu/cd/cd_tree.h"
 #include "menu/core/zip_master.h"
@@ -23,6 +26,8 @@ class StepCopy;
 } // namespace jk
 
 namespace jk::menu {
+
+class InstallRecorder;
 
 // The progress window as the installer sees it.
 class ProgressSink {
@@ -105,9 +110,11 @@ public:
     // extraction; 0 for one after every block and every zip event.
     int eventInterval = 16;
 
-    // Installs the chosen rows. Failures raise jk::Error and end the run,
-    // leaving the progress window as it was. A request while a run is in
-    // progress is ignored.
+    // Installs the chosen rows, each recorded in the game folder's journal
+    // before anything of it is placed. Failures raise jk::Error and end the
+    // run, leaving the progress window as it was; a journal that cannot be
+    // written ends it before the row's first file. A request while a run is
+    // in progress is ignored.
     void install(const InstallChoice &choice);
     bool running() const { return running_; }
     // The failures the last run told in its boxes: a row skipped, an empty
@@ -115,10 +122,13 @@ public:
     int failures() const { return failures_; }
 
     // Copies S to T (a folder or a file) through a temporary file beside the
-    // target, showing progress. S is a file of the disk or of `from`.
+    // target, showing progress. S is a file of the disk or of `from`. A
+    // file of the target's name in another letter case is the one replaced,
+    // as Windows would. Within a run the journal keeps what is replaced.
     void copyWithProgress(const QString &source, const QString &target);
     void copyWithProgress(const cd::CdTree &from, const QString &source, const QString &target);
-    // Unpacks archive A below folder D through the zip component. An archive
+    // Unpacks archive A below folder D through the zip component; within a
+    // run the journal records each file before it appears. An archive
     // of a CD image is first copied out beside D, where the engine can read
     // it, and that copy goes once the extraction is over, however it ends;
     // the messages name the archive in the image. A copy that cannot be made
@@ -155,6 +165,7 @@ private:
     // the archive the messages name instead.
     QString copiedArchive_, shownArchive_;
     QElapsedTimer sinceEvents_;
+    InstallRecorder *recorder_ = nullptr; // the row's install, while a run is at work on one
 };
 
 } // namespace jk::menu

@@ -1,6 +1,7 @@
 #include "zip_master.h"
 
 #include "menu/unzdll/unzdll_api.h"
+#include "platform/file_sys.h"
 #include "platform/files.h"
 
 #include <QCoreApplication>
@@ -47,9 +48,11 @@ private:
 } // namespace
 
 // Forwards the engine's callbacks to the events. A handler's exception may
-// not cross the engine, so it is held and thrown once the engine returns.
+// not cross the engine, so it is held, stops the extraction at the next
+// placing, and is thrown once the engine returns.
 struct TZipMaster::Callbacks {
     TZipMaster *zip;
+    QString base; // with its trailing delimiter
     std::exception_ptr error;
 
     static void progress(void *context, int kind, const char *name, int64_t size)
@@ -78,6 +81,38 @@ struct TZipMaster::Callbacks {
         } catch (...) {
             self->error = std::current_exception();
         }
+    }
+    static int placing(void *context, int kind, const char *path, const char *written)
+    {
+        auto *self = static_cast<Callbacks *>(context);
+        if (self->error)
+            return 1;
+        if (!self->zip->OnPlacing || !path)
+            return 0;
+        try {
+            self->zip->OnPlacing(kind == UNZ_PLACE_FOLDER ? ZipPlaceKind::Folder : ZipPlaceKind::File,
+                                 self->base + files::sys::decode(path),
+                                 written ? self->base + files::sys::decode(written) : QString());
+        } catch (...) {
+            self->error = std::current_exception();
+            return 1;
+        }
+        return 0;
+    }
+    static int commit(void *context)
+    {
+        auto *self = static_cast<Callbacks *>(context);
+        if (self->error)
+            return 1;
+        if (!self->zip->OnCommit)
+            return 0;
+        try {
+            self->zip->OnCommit();
+        } catch (...) {
+            self->error = std::current_exception();
+            return 1;
+        }
+        return 0;
     }
 };
 
@@ -242,14 +277,25 @@ int TZipMaster::Extract(const QString &destination)
     options.keep_dir_names = ExtrOptions.ExtrDirNames ? 1 : 0;
     options.overwrite = ExtrOptions.ExtrOverWrite ? 1 : 0;
 
-    Callbacks forward{this, nullptr};
-    const UnzCallbacks callbacks{&forward, &Callbacks::progress, &Callbacks::message};
+    Callbacks forward{this, base.endsWith(u'/') ? base : base + u'/', nullptr};
+    // Told of placings only when someone listens: the engine then names its
+    // files on this thread, which costs a little speed.
+    const bool told = bool(OnPlacing);
+    const UnzCallbacks callbacks{&forward, &Callbacks::progress, &Callbacks::message,
+                                 told ? &Callbacks::placing : nullptr, told ? &Callbacks::commit : nullptr};
     UnzSummary result{};
     lastResult_ = api_->extract(archive.get(), &options, &callbacks, &result);
     summary_ = {result.extracted, result.kept, result.refused, result.failed};
     if (forward.error)
         std::rethrow_exception(forward.error);
     return int(result.extracted);
+}
+
+void TZipMaster::RemoveLeftovers(const QString &folder)
+{
+    EngineForCall engine(*this);
+    if (engine.ok())
+        api_->remove_leftovers(files::nativePath(QFileInfo(folder).absoluteFilePath()).constData());
 }
 
 } // namespace jk

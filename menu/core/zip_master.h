@@ -17,6 +17,7 @@ struct UnzApi;
 namespace jk {
 
 enum class ZipProgressKind { NewEntry, ProgressStep, EndOfBatch };
+enum class ZipPlaceKind { Folder, File };
 
 // Message codes above 0 are for the user. The engine's own codes run from 1
 // to 4; the component adds its own for an engine it cannot use.
@@ -47,6 +48,15 @@ class TZipMaster {
 public:
     using ProgressHandler = std::function<void(ZipProgressKind kind, const QString &name, qint64 size)>;
     using MessageHandler = std::function<void(int code, const QString &text)>;
+    // Told, in the archive's order, before a folder is made, or before a
+    // file whose bytes are all written in `written` takes its name, both as
+    // absolute paths: so the caller can record them first. An exception
+    // stops the extraction before that one appears.
+    using PlacingHandler = std::function<void(ZipPlaceKind kind, const QString &path, const QString &written)>;
+    // After OnPlacing was told of one or more, before any of them appears:
+    // the caller's records of them must be durable when it returns. Once
+    // per folder, once per batch of files. An exception stops as above.
+    using CommitHandler = std::function<void()>;
 
     TZipMaster();
     ~TZipMaster();
@@ -82,7 +92,8 @@ public:
     // it is). Loads the engine for the call when it is not loaded and
     // unloads it afterwards. Returns the number of files written;
     // LastSummary tells the rest. An exception thrown by an event handler
-    // stops further events and leaves Extract once the engine is done.
+    // stops further events and the extraction (nothing is placed after
+    // it), and leaves Extract once the engine is done.
     int Extract(const QString &destination);
     ZipExtractSummary LastSummary() const { return summary_; }
     // 0 when every entry was extracted or kept; ZipNoEngine when no engine
@@ -90,11 +101,17 @@ public:
     int LastResult() const { return lastResult_; }
     static constexpr int ZipNoEngine = -1;
 
+    // Removes from `folder` the temporary files that killed extractions left
+    // there, loading the engine for the call; nothing when none can be loaded.
+    void RemoveLeftovers(const QString &folder);
+
     // Wildcard patterns of the entries to extract; "*.*" takes every one.
     QStringList Patterns{QStringLiteral("*.*")};
     ZipExtrOptions ExtrOptions;
     ProgressHandler OnProgress;
     MessageHandler OnMessage;
+    PlacingHandler OnPlacing;
+    CommitHandler OnCommit;
 
     // The engine installed with the running program (see EnginesOf); tests
     // replace the list.

@@ -1,7 +1,9 @@
 #include "config_dialog.h"
 
+#include "installed_dialog.h"
 #include "menu/core/game_config.h"
 #include "platform/prompt.h"
+#include "screen_centre.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -14,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include <utility>
 
@@ -84,7 +85,8 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent)
 ConfigDialog::ConfigDialog(Settings &settings, Prompter &prompter, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint),
-      settings_(settings), boxes_(std::make_unique<RefillingPrompter>(prompter, [this] { fillFromSettings(); }))
+      settings_(settings), prompter_(prompter),
+      boxes_(std::make_unique<RefillingPrompter>(prompter, [this] { fillFromSettings(); }))
 {
     setObjectName(QStringLiteral("Config"));
     setWindowTitle(QStringLiteral("Einstellungen"));
@@ -122,6 +124,8 @@ void ConfigDialog::createControls()
 
     okButton = place(button(QStringLiteral("OK"), "OK", this), "OK", 168, 136, 75, 25);
     cancelButton = place(button(QStringLiteral("Abbrechen"), "Abbrechen", this), "Abbrechen", 248, 136, 75, 25);
+    installedButton = place(button(QStringLiteral("Installierte Add-ons..."), "InstalledAddOns", this),
+                            "InstalledAddOns", 8, 136, 150, 25);
 
     autoStartBox = place(new QGroupBox(QStringLiteral("Autostart von Jedi Knight nach jeder Installation?"), this),
                          "RadioGroup1", 8, 256);
@@ -141,10 +145,12 @@ void ConfigDialog::createControls()
     setTabOrder(searchButton, exeCombo);
     setTabOrder(exeCombo, okButton);
     setTabOrder(okButton, cancelButton);
+    setTabOrder(cancelButton, installedButton);
 
     connect(searchButton, &QPushButton::clicked, this, &ConfigDialog::searchGameEntry);
     connect(okButton, &QPushButton::clicked, this, &ConfigDialog::acceptSettings);
     connect(cancelButton, &QPushButton::clicked, this, &ConfigDialog::cancel);
+    connect(installedButton, &QPushButton::clicked, this, &ConfigDialog::showInstalled);
 }
 
 bool ConfigDialog::report(const std::function<void()> &command)
@@ -191,13 +197,25 @@ void ConfigDialog::cancel()
     reject();
 }
 
+void ConfigDialog::showInstalled()
+{
+    // The list's own boxes do not refill the fields: edits not yet taken stay.
+    runReported(prompter_, [this] {
+        if (settings_.GamePath.isEmpty()) {
+            MessageBox box;
+            box.text = QStringLiteral("Wählen Sie erst ihr Jedi Knight Verzeichnis in der Konfiguration aus.");
+            box.buttons = {BoxButton::Ok};
+            prompter_.ask(box);
+            return;
+        }
+        InstalledDialog installed(settings_.GamePath, prompter_, sweepLeftovers, this);
+        installed.exec();
+    });
+}
+
 void ConfigDialog::showEvent(QShowEvent *event)
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(*this);
     QDialog::showEvent(event);
     // Opening is the first activation; the ones after its own boxes come
     // through the refilling prompter.

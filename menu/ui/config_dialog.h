@@ -2,7 +2,10 @@
 // Velmora's configuration dialog "Einstellungen": the game's folder and
 // executable, typed or taken from the game's registry entry, checked and
 // saved. The hidden controls carry the other settings through unchanged.
+// "Installierte Add-ons..." lists the installs in the game folder, which
+// can be undone there.
 
+#include "menu/core/install_removal.h"
 #include "menu/core/settings.h"
 
 #include <QDialog>
@@ -47,6 +50,11 @@ public:
     QRadioButton *autoStartNo;  // AutoStart clear
     QPushButton *okButton;
     QPushButton *cancelButton;
+    QPushButton *installedButton; // left of the bottom row, where the form has nothing
+
+    // Removes what killed extractions left in a folder; the window gives the
+    // engine's sweep.
+    LeftoverSweep sweepLeftovers;
 
 public slots:
     // The controls from the settings, each time the dialog becomes active.
@@ -57,6 +65,8 @@ public slots:
     void acceptSettings();
     // "Abbrechen" or Esc: nothing changes, as with the close box.
     void cancel();
+    // "Installierte Add-ons...": the installs in the game folder in force.
+    void showInstalled();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,6 +78,7 @@ private:
     bool report(const std::function<void()> &command);
 
     Settings &settings_;
+    Prompter &prompter_;
     // Forwards to the program's prompter and fills the controls again once a
     // box closes, as the dialog does each time it becomes active again.
     std::unique_ptr<Prompter> boxes_;

@@ -101,7 +101,10 @@ MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStri
 
     program.browser = std::make_unique<BrowserWindow>(prompter, engine, place.exeDir, place.start, place.tree);
     program.browser->showMaximized();
-    program.browser->setConfigDialog(new ConfigDialog(program.browser->settings, prompter, program.browser.get()));
+    auto *config = new ConfigDialog(program.browser->settings, prompter, program.browser.get());
+    if (TZipMaster *zip = engine.zipComponent())
+        config->sweepLeftovers = [zip](const QString &folder) { zip->RemoveLeftovers(folder); };
+    program.browser->setConfigDialog(config);
     program.progress = new ProgressWindow(program.browser.get());
     program.installer = new InstallRunner(*program.browser, *program.progress, prompter, engine.zipComponent());
     program.browser->setLangExt(German);

@@ -2,9 +2,12 @@
 
 #include "entry_path.h"
 #include "extract.h"
+#include "file_handle.h"
+#include "leftovers.h"
 #include "reader.h"
 #include "unzdll_api.h"
 
+#include <fcntl.h>
 #include <memory>
 #include <new>
 
@@ -111,8 +114,18 @@ void closeArchive(UnzArchive *archive)
     delete archive;
 }
 
+void removeLeftoversIn(const char *folder)
+{
+    if (!folder || !*folder)
+        return;
+    FileHandle dir(::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        removeLeftovers(dir.get());
+}
+
 const UnzApi api = {
-    UNZ_INTERFACE_VERSION, openArchive, status, errorText, entryCount, entryNameAt, entrySizeAt, extract, closeArchive,
+    UNZ_INTERFACE_VERSION, openArchive, status,  errorText,    entryCount,
+    entryNameAt,           entrySizeAt, extract, closeArchive, removeLeftoversIn,
 };
 
 } // namespace

@@ -105,6 +105,7 @@ struct Report {
     std::string name;
     std::string text;
     std::shared_ptr<WriteOutcome> write; // for a file handed to the writer
+    std::string folder = {};             // Written: its folder below the base, as on disk
 };
 
 // A folder below the base, open, with its path as it is on disk.
@@ -136,6 +137,33 @@ private:
     void refuse(const std::string &name, const std::string &reason) { tell({Report::Refused, name, reason, {}}); }
     void fail(const std::string &name, const std::string &reason) { tell({Report::Failed, name, reason, {}}); }
     void archiveFailure(const std::string &text) { tell({Report::ArchiveFailed, {}, text, {}}); }
+    // The caller is told of what is about to appear, in the archive's order
+    // (placing), and makes its records durable (commit) before it appears;
+    // either may stop the run.
+    bool told(int kind, const std::string &path, const std::string *written)
+    {
+        if (!stopped_ && callbacks_ && callbacks_->placing)
+            stopped_ =
+                callbacks_->placing(callbacks_->context, kind, path.c_str(), written ? written->c_str() : nullptr) != 0;
+        return !stopped_;
+    }
+    bool committed()
+    {
+        if (!stopped_ && callbacks_ && callbacks_->commit)
+            stopped_ = callbacks_->commit(callbacks_->context) != 0;
+        return !stopped_;
+    }
+    // Whether the folder `path` may be made: the files before it first.
+    bool placingFolder(const std::string &path)
+    {
+        if (stopped_ || !callbacks_ || !callbacks_->placing)
+            return !stopped_;
+        drain(true);
+        return told(UNZ_PLACE_FOLDER, path, nullptr) && committed();
+    }
+    // Names the written files that wait at the front for the caller, a batch
+    // at a time; without `wait` only a whole batch. False when none went.
+    bool nameHeld(bool wait);
     // Said now, or after what the writer still has to tell of earlier files.
     void tell(Report report);
     void say(const Report &report);
@@ -160,6 +188,7 @@ private:
     void sweep(int dir, const std::string &dirPath);
     void extractFolder(archive_entry *entry, const std::vector<std::string> &parts, const std::string &name);
     // False when the archive itself broke and nothing more can be read.
+    // Folders and files appear only as the caller lets them (placing).
     bool extractFile(struct archive *reader, archive_entry *entry, std::vector<std::string> parts,
                      const std::string &name);
     // Its temporary file, made and locked, for the writer; false, having said why, when it cannot be made.
@@ -185,7 +214,8 @@ private:
     std::string archivePath_;
     unsigned tempCounter_ = 0;
     const pid_t pid_ = ::getpid();
-    FileWriter writer_; // last, so it is done before the rest goes
+    bool stopped_ = false; // by the caller: nothing more appears, nothing more is said
+    FileWriter writer_;    // last, so it is done before the rest goes
 };
 
 void Extraction::tell(Report report)
@@ -197,6 +227,12 @@ void Extraction::tell(Report report)
     drain(false);
 }
 
+// A written file that waits, closed, for the caller to be told of it.
+bool held(const Report &report)
+{
+    return report.write && !report.write->waiting.temp.empty();
+}
+
 void Extraction::drain(bool wait)
 {
     while (!reports_.empty()) {
@@ -206,14 +242,61 @@ void Extraction::drain(bool wait)
                 return;
             writer_.wait(*front.write);
         }
+        if (held(front)) {
+            if (!nameHeld(wait))
+                return;
+            continue;
+        }
         const Report report = std::move(reports_.front());
         reports_.pop_front();
         say(report);
     }
 }
 
+bool Extraction::nameHeld(bool wait)
+{
+    // One commit for many files: the caller's records reach the disk once.
+    constexpr size_t Batch = 32;
+    size_t count = 0;
+    for (const Report &report : reports_) {
+        if (count == Batch || !report.write)
+            break;
+        if (!report.write->done.load(std::memory_order_acquire)) {
+            if (!wait)
+                break;
+            writer_.wait(*report.write);
+        }
+        if (!held(report))
+            break;
+        ++count;
+    }
+    if (count == 0 || (!wait && count < Batch))
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        const Report &report = reports_[i];
+        const PendingFile &file = report.write->waiting;
+        const std::string at = report.folder.empty() ? std::string() : report.folder + '/';
+        const std::string written = at + file.temp;
+        told(UNZ_PLACE_FILE, at + file.leaf, &written);
+    }
+    committed();
+    for (size_t i = 0; i < count; ++i) {
+        const Report report = std::move(reports_.front());
+        reports_.pop_front();
+        if (!stopped_)
+            takeName(report.write->waiting, *report.write);
+        say(report);
+    }
+    return true;
+}
+
 void Extraction::say(const Report &report)
 {
+    if (stopped_) {
+        if (report.write)
+            report.write->waiting.discard();
+        return;
+    }
     const std::string &name = report.name;
     Report::Kind kind = report.kind;
     std::string reason = report.text;
@@ -285,6 +368,8 @@ std::shared_ptr<const FileHandle> Extraction::folder(const std::vector<std::stri
             if (const std::string *existing = names_.find(real, at, name)) {
                 name = *existing;
             } else if (!create) {
+                return nullptr;
+            } else if (!placingFolder(child)) {
                 return nullptr;
             } else if (mkdirat(at, name.c_str(), 0755) == 0) {
                 created_.insert(child);
@@ -427,6 +512,7 @@ bool Extraction::extractFile(struct archive *reader, archive_entry *entry, std::
         return true;
     file.leaf = leaf;
     file.replace = options_.overwrite != 0;
+    file.holdName = callbacks_ && callbacks_->placing;
     if (archive_entry_mtime_is_set(entry)) {
         file.setTime = true;
         file.time.tv_sec = archive_entry_mtime(entry);
@@ -446,7 +532,7 @@ bool Extraction::extractFile(struct archive *reader, archive_entry *entry, std::
     // Known before the writer is done: a later entry of this name in other
     // letters then goes to this file, and the rename decides.
     names_.add(dirPath, leaf);
-    tell({Report::Written, name, path, outcome});
+    tell({Report::Written, name, path, outcome, dirPath});
     return true;
 }
 
@@ -611,6 +697,8 @@ int Extraction::run(const UnzArchive &archive)
                  {}});
             break;
         }
+        if (stopped_)
+            break;
     }
     writer_.close();
     drain(true);
@@ -618,6 +706,8 @@ int Extraction::run(const UnzArchive &archive)
     restoreFolderTimes();
     reportKept();
     progress(UNZ_PROGRESS_END_OF_BATCH, {}, 0);
+    if (stopped_)
+        return UNZ_E_STOPPED;
     return summary_.refused || summary_.failed ? UNZ_E_ENTRIES : UNZ_OK;
 }
 

@@ -13,7 +13,8 @@ namespace unzdll {
 
 PendingFile::PendingFile(PendingFile &&other) noexcept
     : dir(std::move(other.dir)), fd(std::move(other.fd)), temp(std::exchange(other.temp, {})),
-      leaf(std::move(other.leaf)), replace(other.replace), setTime(other.setTime), time(other.time)
+      leaf(std::move(other.leaf)), replace(other.replace), holdName(other.holdName), setTime(other.setTime),
+      time(other.time)
 {}
 
 PendingFile &PendingFile::operator=(PendingFile &&other) noexcept
@@ -25,6 +26,7 @@ PendingFile &PendingFile::operator=(PendingFile &&other) noexcept
         temp = std::exchange(other.temp, {});
         leaf = std::move(other.leaf);
         replace = other.replace;
+        holdName = other.holdName;
         setTime = other.setTime;
         time = other.time;
     }
@@ -247,17 +249,25 @@ void FileWriter::place()
         current_.discard();
         return;
     }
-    const int dir = current_.dir->get();
-    const unsigned flags = current_.replace ? 0 : RENAME_NOREPLACE;
-    if (::renameat2(dir, current_.temp.c_str(), dir, current_.leaf.c_str(), flags) == 0) {
-        current_.temp.clear(); // it is the file now
+    if (current_.holdName)
+        outcome.waiting = std::move(current_);
+    else
+        takeName(current_, outcome);
+}
+
+void takeName(PendingFile &file, WriteOutcome &outcome)
+{
+    const int dir = file.dir->get();
+    const unsigned flags = file.replace ? 0 : RENAME_NOREPLACE;
+    if (::renameat2(dir, file.temp.c_str(), dir, file.leaf.c_str(), flags) == 0) {
+        file.temp.clear(); // it is the file now
         outcome.placed = true;
         return;
     }
     int err = errno;
     if (err == EINVAL && flags) {
         // File systems without the no-replace rename still refuse to link over a name.
-        err = ::linkat(dir, current_.temp.c_str(), dir, current_.leaf.c_str(), 0) == 0 ? 0 : errno;
+        err = ::linkat(dir, file.temp.c_str(), dir, file.leaf.c_str(), 0) == 0 ? 0 : errno;
     }
     if (err == 0)
         outcome.placed = true;
@@ -267,7 +277,7 @@ void FileWriter::place()
         outcome.failedAt = WriteOutcome::Rename;
         outcome.error = err;
     }
-    current_.discard(); // the temporary name, also after a link
+    file.discard(); // the temporary name, also after a link
 }
 
 // Under the lock: the block back to the spares, the file's slot free and its outcome told.

@@ -6,7 +6,8 @@
 // temporary name that the caller has made and locked; it takes its own name
 // only once all its data was written and closed, and it is removed however
 // else its writing ends. Nothing here calls back: the caller collects each
-// file's outcome, in order, and tells it.
+// file's outcome, in order, and tells it. A caller that must record a file
+// before it takes its name gets it back closed instead, and names it itself.
 
 #include "file_handle.h"
 
@@ -30,9 +31,10 @@ struct PendingFile {
     std::shared_ptr<const FileHandle> dir;
     FileHandle fd; // open for writing, locked
     std::string temp;
-    std::string leaf;     // the name it takes
-    bool replace = false; // over an existing file of that name
-    bool setTime = false; // the entry's time, when the archive gives one
+    std::string leaf;      // the name it takes
+    bool replace = false;  // over an existing file of that name
+    bool holdName = false; // closed, it waits in the outcome for the caller to name it
+    bool setTime = false;  // the entry's time, when the archive gives one
     struct timespec time {};
 
     PendingFile() = default;
@@ -53,7 +55,12 @@ struct WriteOutcome {
     bool existed = false; // a file of that name came first; the temporary one is gone
     Step failedAt = None; // with `error`
     int error = 0;
+    PendingFile waiting; // with holdName: the file written and closed, not yet named
 };
+
+// Renames a written and closed file to its name, never over another file
+// unless replacing was asked for, and says in `outcome` how it went.
+void takeName(PendingFile &file, WriteOutcome &outcome);
 
 class FileWriter {
 public:

@@ -16,7 +16,7 @@
 extern "C" {
 #endif
 
-#define UNZ_INTERFACE_VERSION 1u
+#define UNZ_INTERFACE_VERSION 2u
 #define UNZ_GET_API_SYMBOL "UnzGetApi"
 
 /* Results of unz_open's status and of extract. */
@@ -28,7 +28,8 @@ enum UnzResult {
     UNZ_E_ENTRIES = 4, /* some entries were refused or failed; the rest were extracted */
     UNZ_E_ARGUMENT = 5,
     UNZ_E_MEMORY = 6,
-    UNZ_E_SPACE = 7 /* the files do not fit on the base folder's disk; nothing was extracted */
+    UNZ_E_SPACE = 7,  /* the files do not fit on the base folder's disk; nothing was extracted */
+    UNZ_E_STOPPED = 8 /* the placing callback stopped it; what was placed before stays */
 };
 
 enum UnzProgressKind {
@@ -48,12 +49,35 @@ enum UnzMessageCode {
 
 #define UNZ_PROGRESS_STEP_BYTES 32768
 
+/* What the placing callback is told about. */
+enum UnzPlaceKind {
+    UNZ_PLACE_FOLDER = 1, /* a folder about to be made */
+    UNZ_PLACE_FILE = 2    /* a finished file about to take its name */
+};
+
 typedef struct UnzArchive UnzArchive;
 
 typedef struct UnzCallbacks {
     void *context;
     void (*progress)(void *context, int kind, const char *name, int64_t size);
     void (*message)(void *context, int code, const char *text);
+    /* Called, in the archive's order, before anything new appears below
+     * base_dir under its own name: before a folder is made, and before a
+     * file whose bytes are all written and closed is renamed to its name
+     * (existing files are never replaced), so that the caller can record it
+     * first. `path` is relative to base_dir as it will stand on disk; for a
+     * file, `written` is the temporary file that holds its bytes, relative
+     * to base_dir, to be read only; NULL for a folder. Returns 0 to go on;
+     * anything else stops the extraction before this one is placed, and
+     * nothing after it is (UNZ_E_STOPPED). May be NULL; when it is set, the
+     * files take their names on the caller's thread. */
+    int (*placing)(void *context, int kind, const char *path, const char *written);
+    /* Called after placing was told of one or more folders or files and
+     * before any of them appears: the caller makes its records of them
+     * durable here, once for each folder and once for a batch of files.
+     * Nonzero stops the extraction as placing does, before any of them
+     * appears. May be NULL: placing then has the last word alone. */
+    int (*commit)(void *context);
 } UnzCallbacks;
 
 typedef struct UnzExtractOptions {
@@ -88,6 +112,9 @@ typedef struct UnzApi {
     int (*extract)(UnzArchive *archive, const UnzExtractOptions *options, const UnzCallbacks *callbacks,
                    UnzSummary *summary);
     void (*close)(UnzArchive *archive);
+    /* Removes from the folder the temporary files that killed extractions
+     * left there; nothing else is touched. */
+    void (*remove_leftovers)(const char *folder);
 } UnzApi;
 
 /* NULL when the module does not speak the wanted version. */

@@ -9,6 +9,7 @@
 #include "support/killed_child.h"
 #include "support/temp_tree.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <fcntl.h>
 #include <functional>
@@ -49,17 +50,27 @@ TEST(StepCopy, MovesOneTransferAStepAndReplacesTheTargetAtTheEnd)
     struct Case {
         const char *label;
         qint64 readFault; // -1: none, and the kernel moves the bytes
+        bool hashed;      // the bytes hashed as they pass, and placed after a finish of its own
     };
-    for (const Case &c : {Case{"kernel", -1}, Case{"buffer", 1 << 20}}) {
+    for (const Case &c : {Case{"kernel", -1, false}, Case{"buffer", 1 << 20, false}, Case{"hashed", -1, true}}) {
         SCOPED_TRACE(c.label);
         jk::files::testing::failReadsAfter(c.readFault);
         StepCopy copy(source, target, 4096);
         ASSERT_EQ(copy.fault(), Fault::None);
+        if (c.hashed)
+            copy.hashWhatIsWritten();
         EXPECT_EQ(copy.sourceSize(), 10000);
         const QList<qint64> steps = runSteps(copy);
         EXPECT_EQ(steps, (QList<qint64>{4096, 8192, 10000}));
         EXPECT_EQ(tree.read("game/A.GOB"), "earlier copy"); // not before the commit
-        ASSERT_TRUE(copy.commit());
+        if (c.hashed) {
+            EXPECT_EQ(copy.writtenHash(), QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+            ASSERT_TRUE(copy.finish());
+            EXPECT_EQ(tree.read("game/A.GOB"), "earlier copy"); // finished, not yet placed
+            ASSERT_TRUE(copy.place());
+        } else {
+            ASSERT_TRUE(copy.commit());
+        }
         EXPECT_EQ(tree.read("game/A.GOB"), data);
         EXPECT_EQ(tree.list("game"), QStringList{"A.GOB"});
         tree.write("game/A.GOB", "earlier copy");

@@ -6,6 +6,8 @@
 
 #include "menu/cd/iso_image.h"
 #include "menu/core/browser_text.h"
+#include "menu/core/install_journal.h"
+#include "menu/core/install_removal.h"
 #include "support/cd_fixture.h"
 #include "support/killed_child.h"
 #include "support/program_run.h"
@@ -29,12 +31,30 @@ public:
     std::optional<QStringList> chooseFiles(const OpenFileRequest &) override { return std::nullopt; }
 };
 
+// An installer with this build's engine whose boxes are written down.
+struct ImageRun {
+    RecordingPrompter prompter;
+    RecordingSink sink;
+    TZipMaster zip;
+    menu::Installer installer{prompter, sink, zip};
+    ImageRun() { zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)}; }
+};
+
 struct InstallResult {
     QStringList messages;
-    QStringList files; // "path: bytes" below the game folder, hidden ones included
+    QStringList files;    // "path: bytes" below the game folder, hidden ones included, but for the journal's
+    QStringList installs; // the journal's: "source (files)"
     int failures = 0;
     QString error;
 };
+
+// What stands in a game folder but for the install journal's own folder.
+QStringList gameEntries(const QString &game)
+{
+    QStringList names = QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral(".velmora"));
+    return names;
+}
 
 class ImageInstallTest : public ::testing::Test {
 protected:
@@ -53,33 +73,34 @@ protected:
         for (int row = 0; row < listing.Count(); ++row)
             if (names.isEmpty() || names.contains(listing.GetFileName(row)))
                 selected << row;
-        RecordingPrompter prompter;
-        RecordingSink sink;
-        TZipMaster zip;
-        zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
-        menu::Installer installer(prompter, sink, zip);
+        ImageRun live;
         InstallResult result;
         try {
-            installer.install(menu::takeChoice(listing, selected, selected.value(0, -1), cdFolder, game, tree));
+            live.installer.install(menu::takeChoice(listing, selected, selected.value(0, -1), cdFolder, game, tree));
         } catch (const Error &e) {
             result.error = e.message();
         }
-        result.failures = installer.failures();
+        result.failures = live.installer.failures();
         // The same text for both: the CD's and the game's places as names.
         const QString cdRoot = fromImage ? cd.image : cd.folder;
-        for (QString text : prompter.texts)
+        for (QString text : live.prompter.texts)
             result.messages << text.replace(cdRoot, QStringLiteral("<CD>")).replace(game, QStringLiteral("<GAME>/"));
         result.error.replace(cdRoot, QStringLiteral("<CD>")).replace(game, QStringLiteral("<GAME>/"));
         QDirIterator it(game, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
+            if (path.mid(game.size()).startsWith(QStringLiteral(".velmora")))
+                continue; // it names where each install came from; compared below
             QFile file(path);
             const QByteArray bytes = QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly) ? "" : file.readAll();
             result.files << path.mid(game.size()) + QStringLiteral(": ") + QString::fromLatin1(bytes.toHex().left(64))
                                 + QStringLiteral(" (%1 bytes)").arg(bytes.size());
         }
         result.files.sort();
+        for (const menu::InstalledAddOn &done : menu::InstallJournal(game).installs())
+            result.installs << QString(done.source).replace(cdRoot, QStringLiteral("<CD>"))
+                                   + QStringLiteral(" (%1)").arg(done.files);
         QDir(game).removeRecursively();
         return result;
     }
@@ -96,6 +117,8 @@ TEST_F(ImageInstallTest, EachFolderInstallsAsFromTheFolderItWasMadeFrom)
         const InstallResult fromImage = install(true, folder);
         ASSERT_FALSE(fromFolder.files.isEmpty());
         EXPECT_EQ(fromImage.files, fromFolder.files);
+        EXPECT_EQ(fromImage.installs, fromFolder.installs);
+        EXPECT_FALSE(fromImage.installs.isEmpty());
         EXPECT_EQ(fromImage.messages, fromFolder.messages);
         EXPECT_EQ(fromImage.failures, fromFolder.failures);
         EXPECT_EQ(fromImage.error, fromFolder.error);
@@ -155,18 +178,15 @@ TEST_F(ImageInstallTest, AnArchiveWithoutRoomOnTheGameDiskIsSaidAndTheRunGoesOn)
         for (int row = 0; row < listing.Count(); ++row)
             if (listing.GetFileName(row) == u"Mask.zip" || listing.GetFileName(row) == u"ROBE.ZIP")
                 selected << row;
-        RecordingPrompter prompter;
-        RecordingSink sink;
-        TZipMaster zip;
-        zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
-        menu::Installer installer(prompter, sink, zip);
-        installer.install(menu::takeChoice(listing, selected, selected.first(), skins, game, tree));
-        EXPECT_EQ(installer.failures(), 1);
-        ASSERT_EQ(prompter.texts.size(), 2) << prompter.texts.join(u'\n').toStdString();
-        EXPECT_TRUE(prompter.texts[0].contains(skins + QStringLiteral("/Mask.zip"))) << prompter.texts[0].toStdString();
-        EXPECT_EQ(prompter.texts[1], QStringLiteral("Installierung abgeschlossen!"));
+        ImageRun live;
+        live.installer.install(menu::takeChoice(listing, selected, selected.first(), skins, game, tree));
+        EXPECT_EQ(live.installer.failures(), 1);
+        ASSERT_EQ(live.prompter.texts.size(), 2) << live.prompter.texts.join(u'\n').toStdString();
+        EXPECT_TRUE(live.prompter.texts[0].contains(skins + QStringLiteral("/Mask.zip")))
+            << live.prompter.texts[0].toStdString();
+        EXPECT_EQ(live.prompter.texts[1], QStringLiteral("Installierung abgeschlossen!"));
         // No empty folder for the archive that did not fit, no copy left over.
-        EXPECT_EQ(QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"ROBE"}));
+        EXPECT_EQ(gameEntries(game), QStringList({"ROBE"}));
         QDir(game + QStringLiteral("ROBE")).removeRecursively();
     }
 }
@@ -175,15 +195,11 @@ TEST_F(ImageInstallTest, WhatAKilledRunCopiedOutOfTheImageGoesWithTheNextRun)
 {
     const QString game = cd.tree.mkdir(QStringLiteral("game")) + u'/';
     const KilledChild child = killHalfWay([&](const std::function<void()> &halfWay) {
-        RecordingPrompter prompter;
-        RecordingSink sink;
-        TZipMaster zip;
-        zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
-        menu::Installer installer(prompter, sink, zip);
-        installer.eventInterval = 0;
+        ImageRun live;
+        live.installer.eventInterval = 0;
         // Killed while the archive is out of the image, before the engine is done.
-        installer.pumpEvents = halfWay;
-        installer.extractZip(*image, cd.inImage(QStringLiteral("SKINS/Mask.zip")), game + QStringLiteral("MASK"));
+        live.installer.pumpEvents = halfWay;
+        live.installer.extractZip(*image, cd.inImage(QStringLiteral("SKINS/Mask.zip")), game + QStringLiteral("MASK"));
     });
     ASSERT_TRUE(child.reachedHalfWay);
     ASSERT_TRUE(child.killed);
@@ -191,16 +207,40 @@ TEST_F(ImageInstallTest, WhatAKilledRunCopiedOutOfTheImageGoesWithTheNextRun)
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left.first().startsWith(QStringLiteral(".~install-%1-").arg(child.pid))) << left.first().toStdString();
 
-    RecordingPrompter prompter;
-    RecordingSink sink;
-    TZipMaster zip;
-    zip.Engines = {QStringLiteral(JK_UNZDLL_BUILD_PATH)};
-    menu::Installer installer(prompter, sink, zip);
+    ImageRun live;
     QDir().mkpath(game + QStringLiteral("ROBE"));
-    installer.extractZip(*image, cd.inImage(QStringLiteral("SKINS/ROBE.ZIP")), game + QStringLiteral("ROBE"));
-    EXPECT_EQ(prompter.texts, QStringList());
-    EXPECT_EQ(QDir(game).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"ROBE"}));
+    live.installer.extractZip(*image, cd.inImage(QStringLiteral("SKINS/ROBE.ZIP")), game + QStringLiteral("ROBE"));
+    EXPECT_EQ(live.prompter.texts, QStringList());
+    EXPECT_EQ(gameEntries(game), QStringList({"ROBE"}));
     EXPECT_EQ(cd.tree.read(QStringLiteral("game/ROBE/readme.txt")), QByteArray("lies"));
+}
+
+TEST_F(ImageInstallTest, AnInstallKilledWithItsArchiveOutOfTheImageCanBeRemoved)
+{
+    const QString game = cd.tree.mkdir(QStringLiteral("game")) + u'/';
+    const QString skins = cd.inImage(QStringLiteral("SKINS"));
+    const KilledChild child = killHalfWay([&](const std::function<void()> &halfWay) {
+        TFileListing listing;
+        listing.ReadFolder(*image, skins, QStringLiteral("*.ZIP"));
+        QList<int> selected;
+        for (int row = 0; row < listing.Count(); ++row)
+            if (listing.GetFileName(row) == u"Mask.zip")
+                selected << row;
+        ImageRun live;
+        live.installer.eventInterval = 0;
+        live.installer.pumpEvents = halfWay;
+        live.installer.install(menu::takeChoice(listing, selected, selected.value(0, -1), skins, game, image));
+    });
+    ASSERT_TRUE(child.reachedHalfWay && child.killed);
+    const menu::InstallJournal journal(game);
+    const QList<menu::InstalledAddOn> installs = journal.installs();
+    ASSERT_EQ(installs.size(), 1);
+    ImageRun after;
+    const menu::RemovalOutcome outcome =
+        menu::removeInstall(journal, installs[0].id, [&](const QString &folder) { after.zip.RemoveLeftovers(folder); });
+    EXPECT_TRUE(outcome.complete) << outcome.notes.join(u'\n').toStdString();
+    // Neither the archive copied out of the image nor anything of it stays.
+    EXPECT_EQ(gameEntries(game), QStringList());
 }
 
 TEST_F(ImageInstallTest, VelmoraCliInstallsFromAnImageAsFromTheFolder)
@@ -221,8 +261,7 @@ TEST_F(ImageInstallTest, VelmoraCliInstallsFromAnImageAsFromTheFolder)
         EXPECT_EQ(cd.tree.read(QStringLiteral("game-image/") + file),
                   cd.tree.read(QStringLiteral("game-folder/") + file))
             << file;
-    EXPECT_EQ(QDir(cd.tree.path("game-image")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({"Mask", "ROBE"}));
+    EXPECT_EQ(gameEntries(cd.tree.path("game-image")), QStringList({"Mask", "ROBE"}));
 }
 
 } // namespace

@@ -74,15 +74,19 @@ protected:
 
     QString game(const QString &relative = {}) const { return gamePath + relative; }
 
-    // Every entry below a folder of the tree, hidden ones included.
+    // Every entry below a folder of the tree, hidden ones included, but for
+    // the install journal's folder .velmora (its own tests look into it).
     QStringList allBelow(const QString &relative) const
     {
         QStringList out;
         const QString base = tree.path(relative);
         QDirIterator it(base, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
-        while (it.hasNext())
-            out << QDir(base).relativeFilePath(it.next());
+        while (it.hasNext()) {
+            const QString path = QDir(base).relativeFilePath(it.next());
+            if (path != u".velmora" && !path.startsWith(u".velmora/"))
+                out << path;
+        }
         out.sort();
         return out;
     }

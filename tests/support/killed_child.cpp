@@ -6,7 +6,8 @@
 
 namespace jk::test {
 
-KilledChild killHalfWay(const std::function<void(const std::function<void()> &halfWay)> &work)
+KilledChild killHalfWay(const std::function<void(const std::function<void()> &halfWay)> &work,
+                        const std::function<void()> &meanwhile)
 {
     KilledChild result;
     int ready[2];
@@ -30,8 +31,17 @@ KilledChild killHalfWay(const std::function<void(const std::function<void()> &ha
     char byte = 0;
     result.reachedHalfWay = ::read(ready[0], &byte, 1) == 1;
     ::close(ready[0]);
-    ::kill(result.pid, SIGKILL);
     int status = 0;
+    if (result.reachedHalfWay && meanwhile) {
+        try {
+            meanwhile();
+        } catch (...) {
+            ::kill(result.pid, SIGKILL);
+            ::waitpid(result.pid, &status, 0);
+            throw;
+        }
+    }
+    ::kill(result.pid, SIGKILL);
     ::waitpid(result.pid, &status, 0);
     result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     return result;

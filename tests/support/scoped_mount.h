@@ -19,7 +19,7 @@ public:
     // Tmpfs at `at` with the mount options `source` ("size=64k"); Bind shows
     // the folder `source` at `at`. Both folders must exist.
     ScopedMount(Kind kind, const QString &at, const QString &source = QStringLiteral("size=64k"))
-        : at_(QFile::encodeName(at))
+        : kind_(kind), at_(QFile::encodeName(at))
     {
         const QByteArray from = QFile::encodeName(source);
         const int rc = kind == Tmpfs ? ::mount("tmpfs", at_.constData(), "tmpfs", 0, from.constData())
@@ -39,13 +39,16 @@ public:
 
     bool mounted() const { return mounted_; }
     std::string failure() const { return failure_.toStdString(); }
-    // Makes the mount read-only (a tmpfs only).
+    // Makes the mount read-only; `options` are a tmpfs's.
     bool makeReadOnly(const char *options = "size=64k")
     {
+        if (kind_ == Bind)
+            return ::mount(nullptr, at_.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
         return ::mount("tmpfs", at_.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, options) == 0;
     }
 
 private:
+    Kind kind_;
     QByteArray at_;
     bool mounted_ = false;
     QString failure_;
