@@ -283,7 +283,18 @@ private:
         }
         if (trimmed(list).isEmpty())
             return;
-        for (qsizetype at = 0;;) {
+        // Most lists are written as the system writes them, two digits and
+        // a comma each; what is not goes through the general loop below.
+        qsizetype at = 0;
+        while (at + 2 <= list.size() && isHexDigit(list[at]) && isHexDigit(list[at + 1])
+               && (at + 2 == list.size() || list[at + 2] == ',')) {
+            if (bytes)
+                bytes->append(char(hexValue(list[at]) * 16 + hexValue(list[at + 1])));
+            if (at + 2 == list.size())
+                return;
+            at += 3;
+        }
+        for (;;) {
             qsizetype comma = at;
             while (comma < list.size() && list[comma] != ',')
                 ++comma;
