@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace jk {
@@ -69,14 +70,25 @@ QByteArrayView trimmed(QByteArrayView s)
     return s.sliced(from, to - from);
 }
 
+// Each byte's value as a hex digit; 16 for a byte that is none.
+constexpr std::array<quint8, 256> HexDigits = [] {
+    std::array<quint8, 256> digits{};
+    for (int c = 0; c < 256; ++c)
+        digits[size_t(c)] = c >= '0' && c <= '9'   ? quint8(c - '0')
+                            : c >= 'a' && c <= 'f' ? quint8(c - 'a' + 10)
+                            : c >= 'A' && c <= 'F' ? quint8(c - 'A' + 10)
+                                                   : 16;
+    return digits;
+}();
+
 bool isHexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return HexDigits[static_cast<unsigned char>(c)] < 16;
 }
 
 int hexValue(char c)
 {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    return HexDigits[static_cast<unsigned char>(c)];
 }
 
 bool isHexNumber(QByteArrayView s, qsizetype maxDigits)
@@ -193,19 +205,20 @@ private:
         const QByteArrayView full = line.sliced(1, line.size() - 2);
         const qsizetype cut = full.indexOf('\\');
         const QByteArrayView root = cut < 0 ? full : full.first(cut);
-        if (!asciiEqualNoCase(root, rootName_))
+        // Mostly spelled just as the root's name, which needs no folding.
+        if (root != rootName_ && !asciiEqualNoCase(root, rootName_))
             fail(QStringLiteral("the key lies outside %1").arg(QString::fromUtf8(rootName_)));
         if (cut < 0)
             return full.sliced(full.size());
+        // An empty name: a backslash first, last or after another.
         const QByteArrayView path = full.sliced(cut + 1);
-        char before = '\\';
-        for (char c : path) {
-            if (c == '\\' && before == '\\')
-                fail(QStringLiteral("empty key name"));
-            before = c;
-        }
-        if (before == '\\')
+        if (path.isEmpty() || path.front() == '\\' || path.back() == '\\')
             fail(QStringLiteral("empty key name"));
+        const char *end = path.data() + path.size();
+        for (const char *p = path.data(); (p = static_cast<const char *>(std::memchr(p, '\\', size_t(end - p))));) {
+            if (*++p == '\\')
+                fail(QStringLiteral("empty key name"));
+        }
         return path;
     }
 
