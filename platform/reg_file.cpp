@@ -238,16 +238,14 @@ private:
         data(line, pos, out);
     }
 
+    // Checks the data after "=", and decodes it into `v` when given.
     void data(QByteArrayView line, qsizetype pos, RegValue *v)
     {
-        RegValue scratch;
-        const bool decode = v != nullptr;
-        if (!v)
-            v = &scratch;
         const QByteArrayView rest = line.sliced(pos);
         if (rest.startsWith('"')) {
-            v->type = RegDataType::String;
-            quoted(line, pos, decode ? &v->text : nullptr);
+            if (v)
+                v->type = RegDataType::String;
+            quoted(line, pos, v ? &v->text : nullptr);
             skipSpaces(line, pos);
             if (pos != line.size())
                 fail(QStringLiteral("text after the closing quote"));
@@ -255,19 +253,24 @@ private:
             const QByteArrayView digits = trimmed(rest.sliced(6));
             if (!isHexNumber(digits, 8))
                 fail(QStringLiteral("bad dword data"));
-            v->type = RegDataType::Integer;
-            v->number = hexNumber(digits);
+            if (v) {
+                v->type = RegDataType::Integer;
+                v->number = hexNumber(digits);
+            }
         } else if (asciiStartsWithNoCase(rest, "hex:")) {
-            v->type = RegDataType::Binary;
-            hexBytes(rest.sliced(4), decode ? &v->bytes : nullptr);
+            if (v)
+                v->type = RegDataType::Binary;
+            hexBytes(rest.sliced(4), v ? &v->bytes : nullptr);
         } else if (asciiStartsWithNoCase(rest, "hex(")) {
             const qsizetype close = rest.indexOf(')');
             if (close < 0 || !isHexNumber(rest.sliced(4, close - 4), 8) || close + 1 >= rest.size()
                 || rest[close + 1] != ':')
                 fail(QStringLiteral("bad value type"));
-            v->type = RegDataType::Unknown;
-            v->rawType = hexNumber(rest.sliced(4, close - 4));
-            hexBytes(rest.sliced(close + 2), decode ? &v->bytes : nullptr);
+            if (v) {
+                v->type = RegDataType::Unknown;
+                v->rawType = hexNumber(rest.sliced(4, close - 4));
+            }
+            hexBytes(rest.sliced(close + 2), v ? &v->bytes : nullptr);
         } else if (rest == "-") {
             fail(QStringLiteral("a value deletion has no place in a stored hive"));
         } else {

@@ -243,7 +243,8 @@ RegHive::Entry *RegHive::find(QByteArrayView folded, quint32 hash) const
 void RegHive::insert(quint32 hash, const Entry &entry)
 {
     entries_.push_back(entry);
-    grow(qsizetype(entries_.size()));
+    if (qsizetype(entries_.size()) * 2 > qsizetype(table_.size()))
+        grow(qsizetype(entries_.size()));
     const size_t mask = table_.size() - 1;
     size_t i = spread(hash) & mask;
     while (table_[i])
