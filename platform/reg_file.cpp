@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace jk {
 
@@ -53,6 +57,24 @@ QByteArray utf8Text(const QByteArray &text, const QString &fileName)
             damaged(fileName, lineNo, QStringLiteral("the text is not valid UTF-8"));
         rest = rest.sliced(end + 1);
     }
+}
+
+// The first `c` from `p` before `end`, or null: sixteen bytes at a time,
+// inline, as the lines and names it looks through are short.
+const char *findByte(const char *p, const char *end, char c)
+{
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))
+            return p + std::countr_zero(unsigned(found));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == c)
+            return p;
+    return nullptr;
 }
 
 bool isSpace(char c)
@@ -185,9 +207,7 @@ private:
             return false;
         lineStart_ = next_;
         const char *nl =
-            next_ == text_.size()
-                ? nullptr
-                : static_cast<const char *>(std::memchr(text_.data() + next_, '\n', size_t(text_.size() - next_)));
+            next_ == text_.size() ? nullptr : findByte(text_.data() + next_, text_.data() + text_.size(), '\n');
         const qsizetype end = nl ? nl - text_.data() : text_.size();
         line = text_.sliced(next_, end - next_);
         if (line.endsWith('\r'))
@@ -215,7 +235,7 @@ private:
         if (path.isEmpty() || path.front() == '\\' || path.back() == '\\')
             fail(QStringLiteral("empty key name"));
         const char *end = path.data() + path.size();
-        for (const char *p = path.data(); (p = static_cast<const char *>(std::memchr(p, '\\', size_t(end - p))));) {
+        for (const char *p = path.data(); (p = findByte(p, end, '\\'));) {
             if (*++p == '\\')
                 fail(QStringLiteral("empty key name"));
         }

@@ -9,8 +9,12 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace jk {
 
@@ -285,15 +289,21 @@ RegKey &RegHive::add(qsizetype from, bool *created, Spell spell, SameSpelling sa
     if (created)
         *created = false;
     const QByteArrayView folded = QByteArrayView(folded_).sliced(from);
-    // Where each ancestor's path ends: at a backslash.
+    // Where each ancestor's path ends: at a backslash, sixteen bytes looked
+    // at in one step.
     QVarLengthArray<qint32, 16> ends;
-    for (const char *p = folded.data(), *end = p + folded.size();;) {
-        p = findByte(p, end, '\\');
-        if (!p)
-            break;
-        ends.append(qint32(p - folded.data()));
-        ++p;
+    qsizetype scanned = 0;
+#ifdef __SSE2__
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; scanned + 16 <= folded.size(); scanned += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(folded.data() + scanned));
+        for (quint32 found = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash))); found; found &= found - 1)
+            ends.append(qint32(scanned + std::countr_zero(found)));
     }
+#endif
+    for (; scanned < folded.size(); ++scanned)
+        if (folded[scanned] == '\\')
+            ends.append(qint32(scanned));
     const qsizetype levels = ends.size() + 1; // the ancestors and the key itself
 
     // Keys come in the file's order, so a key mostly shares its first
