@@ -244,7 +244,9 @@ void TPatch::LoadFromFile(const QString &path)
         if (eq < 0)
             continue;
         const QStringView key = line.first(eq);
-        const auto is = [&](QStringView wanted) { return key.compare(wanted, Qt::CaseInsensitive) == 0; };
+        const auto is = [&](QStringView wanted) {
+            return key.size() == wanted.size() && key.compare(wanted, Qt::CaseInsensitive) == 0;
+        };
         if (nameLine < 0 && is(nameKey))
             nameLine = i;
         else if (typeLine < 0 && is(typeKey))
