@@ -3,7 +3,12 @@
 //   scan      reading every archive's index       goal: within 1.5x of reading the index bytes raw
 //   conflicts the conflict pass through the index  goal: within 1x of the scan that feeds it,
 //                                                        and 100x faster than pairwise
+//   refresh   the scan and the conflict pass       goal: within 2x of reading the index bytes raw
 //   shared    every row's shared entries           goal: within 2x of the conflict pass
+//   memory    the program's peak while the world is read and its conflicts found
+//                                                  goal: within 3x of the names' own bytes
+// RefreshPatchList as the window runs it (both stores listed, locked,
+// sorted) is timed too, against the raw read, without a goal of its own.
 // The pairwise reference is far too slow for the whole world; it runs on a
 // subset and is extrapolated to every pair.
 // Times are the thread's CPU time: on a shared machine, waiting for a core
@@ -17,11 +22,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -32,20 +40,70 @@ using namespace bench_patch;
 
 constexpr int PairwiseSubset = 12;
 
+// A figure of this process's memory from /proc/self/status, in bytes: the
+// resident set ("VmRSS") or its peak ("VmHWM").
+qint64 statusBytes(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::stoll(line.substr(std::strlen(field) + 1)) * 1024;
+    return -1;
+}
+
+// Starts the peak over from what the process holds now.
+bool resetPeak()
+{
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.flush();
+    return bool(clearRefs);
+}
+
+// The bytes of every entry name in the indexes, each up to its zero byte,
+// read with plain system calls.
+qint64 rawNameBytes(const QStringList &paths)
+{
+    qint64 bytes = 0;
+    std::vector<char> index;
+    for (const QString &path : paths) {
+        QFile file(path);
+        char header[16];
+        if (!file.open(QIODevice::ReadOnly) || file.read(header, 16) != 16)
+            return -1;
+        qint32 count;
+        std::memcpy(&count, header + 12, 4);
+        index.resize(size_t(count) * 136);
+        if (file.read(index.data(), qint64(index.size())) != qint64(index.size()))
+            return -1;
+        for (qint32 e = 0; e < count; ++e)
+            bytes += qint64(strnlen(index.data() + size_t(e) * 136 + 8, 128));
+    }
+    return bytes;
+}
+
 struct World {
     QTemporaryDir dir;
     QString gameDir;
     QStringList paths;
     jk::RecordingSoundPlayer sound;
     std::unique_ptr<PatchLibrary> library;
+    qint64 nameBytes = 0;
+    qint64 peakBefore = -1; // the process before the library read anything
+    qint64 peakLoaded = -1; // its peak while the library read the world and found its conflicts
 
     World()
     {
         gameDir = dir.path() + u'/';
         paths = writePatchWorld(gameDir);
+        nameBytes = rawNameBytes(paths);
+        if (resetPeak())
+            peakBefore = statusBytes("VmHWM:");
         library = std::make_unique<PatchLibrary>(sound);
         library->GameDir = gameDir;
         library->RefreshPatchList();
+        if (peakBefore >= 0)
+            peakLoaded = statusBytes("VmHWM:");
     }
 };
 
@@ -55,7 +113,8 @@ World &world()
     return instance;
 }
 
-Timing scanTiming, rawTiming, conflictTiming, sharedTiming, pairTiming;
+Timing scanTiming, rawTiming, conflictTiming, refreshTiming, sharedTiming, pairTiming;
+std::vector<double> wholeRatios; // (scan + conflict pass) / raw read, per iteration
 
 // The same index bytes read with plain system calls: header, then the index.
 void readIndexesRaw(benchmark::State &state, const std::vector<QByteArray> &paths, std::vector<char> &buffer)
@@ -99,6 +158,11 @@ void BM_ScanConflictsShared(benchmark::State &state)
         start = Clock::now();
         benchmark::DoNotOptimize(library.FindConflicts());
         conflictTiming.add(Clock::now() - start);
+        wholeRatios.push_back((scanTiming.samples.back() + conflictTiming.samples.back()) / rawTiming.samples.back());
+
+        start = Clock::now();
+        benchmark::DoNotOptimize(library.RefreshPatchList());
+        refreshTiming.add(Clock::now() - start);
 
         start = Clock::now();
         size_t shared = 0;
@@ -114,6 +178,7 @@ void BM_ScanConflictsShared(benchmark::State &state)
     state.counters["raw_ms"] = rawTiming.median() / 1e6;
     state.counters["scan_ms"] = scanTiming.median() / 1e6;
     state.counters["pass_ms"] = conflictTiming.median() / 1e6;
+    state.counters["refresh_ms"] = refreshTiming.median() / 1e6;
     state.counters["shared_ms"] = sharedTiming.median() / 1e6;
 }
 
@@ -178,7 +243,25 @@ void printSummary()
         "%.0fx faster (goal >= 100x) %s\n",
         conflictTiming.median() / 1e6, pairwise / 1e6, PairwiseSubset, pairsSubset, pairsAll, speedup,
         verdict(speedup >= 100));
-    std::printf("peak memory: %ld MiB\n", usage.ru_maxrss / 1024);
+    const double whole = Timing::medianOf(wholeRatios);
+    std::printf("refresh (scan + conflict pass) %.1f ms vs raw index read %.1f ms: %.2fx (goal <= 2x) %s\n",
+                (scanTiming.median() + conflictTiming.median()) / 1e6, rawTiming.median() / 1e6, whole,
+                verdict(whole <= 2.0));
+    std::printf("RefreshPatchList as the window runs it %.1f ms: %.2fx the raw index read\n",
+                refreshTiming.median() / 1e6, refreshTiming.ratioTo(rawTiming));
+    const World &w = world();
+    const double mib = 1024.0 * 1024.0;
+    if (w.peakLoaded >= 0) {
+        const double memoryRatio = double(w.peakLoaded) / double(w.nameBytes);
+        std::printf(
+            "peak memory while the world is read and its conflicts found %.1f MiB (the process before "
+            "%.1f MiB) vs raw name bytes %.1f MiB: %.2fx (goal <= 3x) %s\n",
+            double(w.peakLoaded) / mib, double(w.peakBefore) / mib, double(w.nameBytes) / mib, memoryRatio,
+            verdict(memoryRatio <= 3.0));
+    } else {
+        std::printf("peak memory of the world: not measured (/proc/self/clear_refs cannot be written)\n");
+    }
+    std::printf("peak memory of the whole benchmark, which keeps a second world: %ld MiB\n", usage.ru_maxrss / 1024);
 }
 
 } // namespace
@@ -190,8 +273,8 @@ int main(int argc, char **argv)
     world(); // built once, before any timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!scanTiming.empty() && !rawTiming.empty() && !conflictTiming.empty() && !sharedTiming.empty()
-        && !pairTiming.empty())
+    if (!scanTiming.empty() && !rawTiming.empty() && !conflictTiming.empty() && !refreshTiming.empty()
+        && !sharedTiming.empty() && !pairTiming.empty())
         printSummary();
     return 0;
 }

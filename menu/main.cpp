@@ -6,6 +6,7 @@
 #include "menu/core/unzip_engine.h"
 #include "menu/ui/cd_picker.h"
 #include "menu/ui/startup.h"
+#include "menu/ui/window_scale.h"
 #include "platform/files.h"
 #include "platform/finally.h"
 #include "platform/program_help.h"
@@ -50,6 +51,8 @@ int main(int argc, char **argv)
     return jk::startProgram<jk::ReportingApplication>(
         argc, argv, [](jk::ReportingApplication &app, const QStringList &args) {
             jk::QtPrompter prompter;
+            // Its boxes grow with the window, as the program's dialogs do.
+            prompter.setDialogSetup(jk::menu::fitToOwner);
             // What a handler raises is shown through the prompter while it lives.
             app.setPrompter(&prompter);
             const jk::Finally forget([&] { app.setPrompter(nullptr); });

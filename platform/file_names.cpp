@@ -82,7 +82,6 @@ QString decode(const char *name)
 QByteArray encode(const QString &path)
 {
     QByteArray result;
-    result.reserve(path.size());
     qsizetype start = 0;
     for (qsizetype i = 0; i < path.size(); ++i) {
         const char16_t c = path.at(i).unicode();
@@ -95,6 +94,9 @@ QByteArray encode(const QString &path)
         result += char(c - EscapeBase);
         start = i + 1;
     }
+    // Most paths hold no escaped byte: one conversion then.
+    if (start == 0)
+        return path.toUtf8();
     result += QStringView(path).sliced(start).toUtf8();
     return result;
 }
@@ -109,7 +111,7 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-int openRegular(const QByteArray &path)
+int openRegular(const QByteArray &path, qint64 *size, Blocking blocking)
 {
     // Non-blocking, or opening a FIFO would wait for a writer.
     Fd fd(retry([&] { return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
@@ -122,9 +124,12 @@ int openRegular(const QByteArray &path)
         errno = ENOTSUP;
         return -1;
     }
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    // O_NONBLOCK is the only status flag the open above set, so clearing all
+    // of them spares asking for them first.
+    if (blocking == Blocking::Restore && ::fcntl(fd.get(), F_SETFL, 0) != 0)
         return -1;
+    if (size)
+        *size = st.st_size;
     return fd.release();
 }
 

@@ -11,11 +11,8 @@ namespace jk::files {
 
 FileReader::FileReader(const QString &path)
 {
-    fd_.reset(sys::openRegular(sys::encode(path)));
+    fd_.reset(sys::openRegular(sys::encode(path), &size_, sys::Blocking::KeepOff));
     notRegular_ = !fd_.valid() && errno == ENOTSUP;
-    struct stat status {};
-    if (fd_.valid() && ::fstat(fd_.get(), &status) == 0)
-        size_ = status.st_size;
 }
 
 QByteArray readWholeFile(const QString &path)
@@ -59,6 +56,9 @@ bool FileReader::readAt(qint64 position, char *to, qint64 length) const
         return false;
     while (length > 0) {
         const ssize_t got = sys::retry([&] { return ::pread(fd_.get(), to, size_t(length), off_t(position)); });
+        // A file system that does honour O_NONBLOCK for a file: wait like any reader.
+        if (got < 0 && errno == EAGAIN && ::fcntl(fd_.get(), F_SETFL, 0) == 0)
+            continue;
         if (got <= 0)
             return false;
         to += got;

@@ -51,6 +51,7 @@ SearchRec recordOf(const QString &name, const struct stat &st)
     rec.attributes = attributesOf(name, st);
     rec.size = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
     rec.lastWrite = localTime(st);
+    rec.regular = S_ISREG(st.st_mode);
     return rec;
 }
 

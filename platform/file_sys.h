@@ -76,10 +76,16 @@ private:
     int fd_;
 };
 
+// Whether a descriptor opened without blocking is switched back. Linux
+// ignores O_NONBLOCK for regular files, so a reader that copes with EAGAIN
+// may keep it and spare the call.
+enum class Blocking { Restore, KeepOff };
+
 // Opens a file for reading only when it is a regular file (after following
 // links), so a FIFO or a device never blocks or streams for ever. Answers
-// the descriptor, or -1 with errno set (ENOTSUP stands for "not a regular file").
-[[nodiscard]] int openRegular(const QByteArray &path);
+// the descriptor, or -1 with errno set (ENOTSUP stands for "not a regular file");
+// `size`, when given, gets the file's size as the open found it.
+[[nodiscard]] int openRegular(const QByteArray &path, qint64 *size = nullptr, Blocking blocking = Blocking::Restore);
 
 // The text for openRegular's failures.
 QString openReason(int error);

@@ -28,6 +28,7 @@ struct SearchRec {
     qint64 size = 0;     // 0 for folders
     QDateTime lastWrite; // local time
     quint32 attributes = 0;
+    bool regular = false; // a plain file when listed (not a folder, FIFO or device)
 };
 
 // The bytes the disk has for a path this layer found: names that are not

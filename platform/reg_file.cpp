@@ -7,7 +7,12 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace jk {
 
@@ -54,6 +59,24 @@ QByteArray utf8Text(const QByteArray &text, const QString &fileName)
     }
 }
 
+// The first `c` from `p` before `end`, or null: sixteen bytes at a time,
+// inline, as the lines and names it looks through are short.
+const char *findByte(const char *p, const char *end, char c)
+{
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))
+            return p + std::countr_zero(unsigned(found));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == c)
+            return p;
+    return nullptr;
+}
+
 bool isSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -69,14 +92,25 @@ QByteArrayView trimmed(QByteArrayView s)
     return s.sliced(from, to - from);
 }
 
+// Each byte's value as a hex digit; 16 for a byte that is none.
+constexpr std::array<quint8, 256> HexDigits = [] {
+    std::array<quint8, 256> digits{};
+    for (int c = 0; c < 256; ++c)
+        digits[size_t(c)] = c >= '0' && c <= '9'   ? quint8(c - '0')
+                            : c >= 'a' && c <= 'f' ? quint8(c - 'a' + 10)
+                            : c >= 'A' && c <= 'F' ? quint8(c - 'A' + 10)
+                                                   : 16;
+    return digits;
+}();
+
 bool isHexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return HexDigits[static_cast<unsigned char>(c)] < 16;
 }
 
 int hexValue(char c)
 {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    return HexDigits[static_cast<unsigned char>(c)];
 }
 
 bool isHexNumber(QByteArrayView s, qsizetype maxDigits)
@@ -173,9 +207,7 @@ private:
             return false;
         lineStart_ = next_;
         const char *nl =
-            next_ == text_.size()
-                ? nullptr
-                : static_cast<const char *>(std::memchr(text_.data() + next_, '\n', size_t(text_.size() - next_)));
+            next_ == text_.size() ? nullptr : findByte(text_.data() + next_, text_.data() + text_.size(), '\n');
         const qsizetype end = nl ? nl - text_.data() : text_.size();
         line = text_.sliced(next_, end - next_);
         if (line.endsWith('\r'))
@@ -193,19 +225,20 @@ private:
         const QByteArrayView full = line.sliced(1, line.size() - 2);
         const qsizetype cut = full.indexOf('\\');
         const QByteArrayView root = cut < 0 ? full : full.first(cut);
-        if (!asciiEqualNoCase(root, rootName_))
+        // Mostly spelled just as the root's name, which needs no folding.
+        if (root != rootName_ && !asciiEqualNoCase(root, rootName_))
             fail(QStringLiteral("the key lies outside %1").arg(QString::fromUtf8(rootName_)));
         if (cut < 0)
             return full.sliced(full.size());
+        // An empty name: a backslash first, last or after another.
         const QByteArrayView path = full.sliced(cut + 1);
-        char before = '\\';
-        for (char c : path) {
-            if (c == '\\' && before == '\\')
-                fail(QStringLiteral("empty key name"));
-            before = c;
-        }
-        if (before == '\\')
+        if (path.isEmpty() || path.front() == '\\' || path.back() == '\\')
             fail(QStringLiteral("empty key name"));
+        const char *end = path.data() + path.size();
+        for (const char *p = path.data(); (p = findByte(p, end, '\\'));) {
+            if (*++p == '\\')
+                fail(QStringLiteral("empty key name"));
+        }
         return path;
     }
 
@@ -225,36 +258,39 @@ private:
         data(line, pos, out);
     }
 
+    // Checks the data after "=", and decodes it into `v` when given.
     void data(QByteArrayView line, qsizetype pos, RegValue *v)
     {
-        RegValue scratch;
-        const bool decode = v != nullptr;
-        if (!v)
-            v = &scratch;
         const QByteArrayView rest = line.sliced(pos);
         if (rest.startsWith('"')) {
-            v->type = RegDataType::String;
-            quoted(line, pos, decode ? &v->text : nullptr);
+            if (v)
+                v->type = RegDataType::String;
+            quoted(line, pos, v ? &v->text : nullptr);
             skipSpaces(line, pos);
             if (pos != line.size())
                 fail(QStringLiteral("text after the closing quote"));
         } else if (asciiStartsWithNoCase(rest, "dword:")) {
-            const QByteArrayView digits = rest.sliced(6).trimmed();
+            const QByteArrayView digits = trimmed(rest.sliced(6));
             if (!isHexNumber(digits, 8))
                 fail(QStringLiteral("bad dword data"));
-            v->type = RegDataType::Integer;
-            v->number = hexNumber(digits);
+            if (v) {
+                v->type = RegDataType::Integer;
+                v->number = hexNumber(digits);
+            }
         } else if (asciiStartsWithNoCase(rest, "hex:")) {
-            v->type = RegDataType::Binary;
-            hexBytes(rest.sliced(4), decode ? &v->bytes : nullptr);
+            if (v)
+                v->type = RegDataType::Binary;
+            hexBytes(rest.sliced(4), v ? &v->bytes : nullptr);
         } else if (asciiStartsWithNoCase(rest, "hex(")) {
             const qsizetype close = rest.indexOf(')');
             if (close < 0 || !isHexNumber(rest.sliced(4, close - 4), 8) || close + 1 >= rest.size()
                 || rest[close + 1] != ':')
                 fail(QStringLiteral("bad value type"));
-            v->type = RegDataType::Unknown;
-            v->rawType = hexNumber(rest.sliced(4, close - 4));
-            hexBytes(rest.sliced(close + 2), decode ? &v->bytes : nullptr);
+            if (v) {
+                v->type = RegDataType::Unknown;
+                v->rawType = hexNumber(rest.sliced(4, close - 4));
+            }
+            hexBytes(rest.sliced(close + 2), v ? &v->bytes : nullptr);
         } else if (rest == "-") {
             fail(QStringLiteral("a value deletion has no place in a stored hive"));
         } else {
@@ -266,7 +302,7 @@ private:
     void hexBytes(QByteArrayView first, QByteArray *bytes)
     {
         const qsizetype startLine = lineNo_;
-        QByteArrayView list = first.trimmed();
+        QByteArrayView list = trimmed(first);
         QByteArray joined;
         if (list.endsWith('\\')) {
             joined = list.toByteArray();
@@ -277,19 +313,30 @@ private:
                     lineNo_ = startLine;
                     fail(QStringLiteral("the hex data ends with the file"));
                 }
-                joined += more.trimmed();
+                joined += trimmed(more);
             }
             list = joined;
         }
-        if (list.trimmed().isEmpty())
+        if (trimmed(list).isEmpty())
             return;
-        for (qsizetype at = 0;;) {
+        // Most lists are written as the system writes them, two digits and
+        // a comma each; what is not goes through the general loop below.
+        qsizetype at = 0;
+        while (at + 2 <= list.size() && isHexDigit(list[at]) && isHexDigit(list[at + 1])
+               && (at + 2 == list.size() || list[at + 2] == ',')) {
+            if (bytes)
+                bytes->append(char(hexValue(list[at]) * 16 + hexValue(list[at + 1])));
+            if (at + 2 == list.size())
+                return;
+            at += 3;
+        }
+        for (;;) {
             qsizetype comma = at;
             while (comma < list.size() && list[comma] != ',')
                 ++comma;
             if (comma == list.size())
                 comma = -1;
-            const QByteArrayView item = list.sliced(at, (comma < 0 ? list.size() : comma) - at).trimmed();
+            const QByteArrayView item = trimmed(list.sliced(at, (comma < 0 ? list.size() : comma) - at));
             if (!isHexNumber(item, 2)) {
                 lineNo_ = startLine;
                 fail(QStringLiteral("bad hex data"));
@@ -445,7 +492,30 @@ bool writeRegText(const RegHive &hive, const QString &rootName, const std::funct
     QByteArray out;
     out.reserve(kPiece + 4096);
     out += "Windows Registry Editor Version 5.00\n\n";
+    // Keys that stand in the file just as they would be written go out as
+    // the file's own bytes, a run of neighbours at a time.
+    QByteArrayView run;
+    const auto flush = [&] {
+        if (run.isEmpty())
+            return true;
+        const bool ok = (out.isEmpty() || write(out)) && write(run);
+        out.resize(0);
+        run = {};
+        return ok;
+    };
     for (const RegKey &key : hive.keys()) {
+        if (const std::optional<QByteArrayView> text = key.sourceText(root)) {
+            if (!run.isEmpty() && run.data() + run.size() == text->data()) {
+                run = QByteArrayView(run.data(), run.size() + text->size());
+            } else {
+                if (!flush())
+                    return false;
+                run = *text;
+            }
+            continue;
+        }
+        if (!flush())
+            return false;
         out += '[';
         out += root;
         out += '\\';
@@ -472,7 +542,7 @@ bool writeRegText(const RegHive &hive, const QString &rootName, const std::funct
             out.resize(0);
         }
     }
-    return out.isEmpty() || write(out);
+    return flush() && (out.isEmpty() || write(out));
 }
 
 } // namespace jk

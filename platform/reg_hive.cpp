@@ -9,8 +9,12 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace jk {
 
@@ -243,7 +247,8 @@ RegHive::Entry *RegHive::find(QByteArrayView folded, quint32 hash) const
 void RegHive::insert(quint32 hash, const Entry &entry)
 {
     entries_.push_back(entry);
-    grow(qsizetype(entries_.size()));
+    if (qsizetype(entries_.size()) * 2 > qsizetype(table_.size()))
+        grow(qsizetype(entries_.size()));
     const size_t mask = table_.size() - 1;
     size_t i = spread(hash) & mask;
     while (table_[i])
@@ -284,15 +289,21 @@ RegKey &RegHive::add(qsizetype from, bool *created, Spell spell, SameSpelling sa
     if (created)
         *created = false;
     const QByteArrayView folded = QByteArrayView(folded_).sliced(from);
-    // Where each ancestor's path ends: at a backslash.
+    // Where each ancestor's path ends: at a backslash, sixteen bytes looked
+    // at in one step.
     QVarLengthArray<qint32, 16> ends;
-    for (const char *p = folded.data(), *end = p + folded.size();;) {
-        p = findByte(p, end, '\\');
-        if (!p)
-            break;
-        ends.append(qint32(p - folded.data()));
-        ++p;
+    qsizetype scanned = 0;
+#ifdef __SSE2__
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; scanned + 16 <= folded.size(); scanned += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(folded.data() + scanned));
+        for (quint32 found = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash))); found; found &= found - 1)
+            ends.append(qint32(scanned + std::countr_zero(found)));
     }
+#endif
+    for (; scanned < folded.size(); ++scanned)
+        if (folded[scanned] == '\\')
+            ends.append(qint32(scanned));
     const qsizetype levels = ends.size() + 1; // the ancestors and the key itself
 
     // Keys come in the file's order, so a key mostly shares its first
@@ -341,7 +352,8 @@ RegKey &RegHive::add(qsizetype from, bool *created, Spell spell, SameSpelling sa
         keys_.append(RegKey{});
         RegKey &key = keys_.last();
         spell(key);
-        if (segments > 0 && !sameSpelling(keys_[spelling], segments)) {
+        if (segments > 0
+            && !sameSpelling(keys_[spelling], segments, segments < levels ? ends[segments - 1] : folded.size())) {
             const QString own = key.path();
             key.setOwnPath(respelled(keys_[spelling].path(), segments, own));
         }
@@ -408,7 +420,7 @@ RegKey &RegHive::ensureKeyPath(const QString &path, bool *created)
     folded_ += folded;
     return add(
         from, created, [&](RegKey &key) { key.setOwnPath(path); },
-        [&](const RegKey &other, qsizetype segments) { return sameSpelling(other.path(), path, segments); });
+        [&](const RegKey &other, qsizetype segments, qsizetype) { return sameSpelling(other.path(), path, segments); });
 }
 
 RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsizetype to, RegPathForm form)
@@ -454,11 +466,15 @@ RegKey &RegHive::ensureKeyInSource(const QByteArray &source, qsizetype from, qsi
             key.pathTo_ = to;
             key.pathIn_ = in;
         },
-        [&](const RegKey &other, qsizetype segments) {
+        [&](const RegKey &other, qsizetype segments, qsizetype prefix) {
             if (other.pathIn_ != in)
                 return sameSpelling(other.path(), keys_.last().path(), segments);
             const QByteArrayView theirs =
                 QByteArrayView(other.source_).sliced(other.pathFrom_, other.pathTo_ - other.pathFrom_);
+            // Folded alike, plain ASCII paths have their components in the
+            // same places: the folded prefix is the stretch to compare.
+            if (step == 1)
+                return theirs.size() >= prefix && std::memcmp(theirs.data(), raw.data(), size_t(prefix)) == 0;
             const qsizetype end = segmentsEnd(theirs, segments, step);
             return end == segmentsEnd(raw, segments, step) && theirs.first(end) == raw.first(end);
         });

@@ -62,6 +62,9 @@ public:
     // The key's lines in its file while its values are unchanged and were
     // read from one place; nullopt otherwise.
     std::optional<QByteArrayView> sourceLines() const;
+    // Its "[root\path]" line and its lines as its file has them, when a
+    // writer that writes `root` would write these very bytes; nullopt otherwise.
+    std::optional<QByteArrayView> sourceText(QByteArrayView root) const;
     // Adds lines of `source` (shared, not copied) that hold more of the key's values.
     void addSourceLines(const QByteArray &source, qsizetype from, qsizetype to, RegValueReader reader);
 
@@ -162,6 +165,9 @@ private:
     void grow(qsizetype minimum);
     // Adds the key whose folded UTF-8 path was just appended to folded_ at
     // `from`; `spell` gives its own spelling when no ancestor imposes one.
+    // sameSpelling(key, segments, prefix) tells whether a known key spells
+    // the first `segments` components (`prefix` bytes of the folded path)
+    // as the new one does.
     template <typename Spell, typename SameSpelling>
     RegKey &add(qsizetype from, bool *created, Spell spell, SameSpelling sameSpelling);
 

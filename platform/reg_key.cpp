@@ -6,6 +6,8 @@
 #include "ascii_case.h"
 #include "codepage.h"
 
+#include <cstring>
+
 namespace jk {
 
 QString foldRegName(const QString &name)
@@ -153,6 +155,21 @@ std::optional<QByteArrayView> RegKey::sourceLines() const
     if (!reader_ || (extra_ && !extra_->more.isEmpty()))
         return std::nullopt;
     return QByteArrayView(source_).sliced(from_, to_ - from_);
+}
+
+std::optional<QByteArrayView> RegKey::sourceText(QByteArrayView root) const
+{
+    const std::optional<QByteArrayView> lines = sourceLines();
+    if (!lines || pathIn_ != PathIn::SourcePlain || !lines->endsWith('\n') || from_ != pathTo_ + 2)
+        return std::nullopt;
+    const QByteArrayView text(source_);
+    const bool below = pathTo_ > pathFrom_; // the root's line has no backslash
+    const qsizetype start = pathFrom_ - (below ? 1 : 0) - root.size() - 1;
+    if (start < 0 || (start > 0 && text[start - 1] != '\n') || text[start] != '['
+        || std::memcmp(text.data() + start + 1, root.data(), size_t(root.size())) != 0
+        || (below && text[pathFrom_ - 1] != '\\') || text[pathTo_] != ']' || text[pathTo_ + 1] != '\n')
+        return std::nullopt;
+    return text.sliced(start, to_ - start);
 }
 
 void RegKey::addSourceLines(const QByteArray &source, qsizetype from, qsizetype to, RegValueReader reader)

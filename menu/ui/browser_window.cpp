@@ -229,7 +229,7 @@ QRect BrowserWindow::onPicture(const QRect &design) const
 
 QRect BrowserWindow::placeOnPicture(const QWidget *control) const
 {
-    return {(control->pos() - background->pos()) / scale_, control->size() / scale_};
+    return designPlace(control->geometry(), background->pos(), scale_);
 }
 
 void BrowserWindow::placeControls(const QSize &screen)

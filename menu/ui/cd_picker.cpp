@@ -1,11 +1,17 @@
 #include "cd_picker.h"
 
+#include "window_scale.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace jk::menu {
@@ -71,6 +77,14 @@ CdChoiceDialog::CdChoiceDialog(const QStringList &found, QWidget *parent) : QDia
     connect(list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
 
+void CdChoiceDialog::setVisible(bool visible)
+{
+    // At the browser window's factor on this screen, before its size is taken.
+    if (visible && !isVisible())
+        fitToOwner(*this);
+    QDialog::setVisible(visible);
+}
+
 QString CdChoiceDialog::chosen() const
 {
     const QListWidgetItem *item = list->currentItem();
@@ -97,7 +111,57 @@ CdFileDialog::CdFileDialog(const QString &folder, QWidget *parent) : QFileDialog
 
 CdFileDialog::~CdFileDialog()
 {
+    // Qt keeps the widths for its next file dialog, which may be drawn at
+    // another factor: it keeps them at their design size.
+    growColumns(1, scale_);
     QCoreApplication::removeTranslator(&german_);
+}
+
+void CdFileDialog::setVisible(bool visible)
+{
+    const bool opening = visible && !isVisible() && scale_ == 1;
+    if (opening) {
+        const QSize design = sizeHint();
+        fitToOwner(*this);
+        scale_ = ownerScale(*this);
+        resize(design * scale_);
+        growColumns(scale_, 1);
+    }
+    QFileDialog::setVisible(visible);
+    if (opening)
+        fitPlaces();
+}
+
+void CdFileDialog::growColumns(int times, int by)
+{
+    // The list's columns and the places beside it have widths of their own,
+    // which the font does not reach.
+    if (auto *details = findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = details->header();
+        for (int column = 0; column < header->count(); ++column)
+            header->resizeSection(column, header->sectionSize(column) * times / by);
+    }
+    if (auto *splitter = findChild<QSplitter *>(QStringLiteral("splitter"))) {
+        QList<int> sizes = splitter->sizes();
+        for (int &size : sizes)
+            size = size * times / by;
+        splitter->setSizes(sizes);
+    }
+}
+
+void CdFileDialog::fitPlaces()
+{
+    auto *splitter = findChild<QSplitter *>(QStringLiteral("splitter"));
+    auto *places = findChild<QListView *>(QStringLiteral("sidebar"));
+    if (!splitter || !places || splitter->count() != 2)
+        return;
+    QList<int> sizes = splitter->sizes();
+    const int missing = places->sizeHintForColumn(0) + 2 * places->frameWidth() - sizes[0];
+    if (missing > 0 && sizes[1] > missing) {
+        sizes[0] += missing;
+        sizes[1] -= missing;
+        splitter->setSizes(sizes);
+    }
 }
 
 void CdFileDialog::accept()

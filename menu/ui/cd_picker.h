@@ -31,6 +31,7 @@ class CdChoiceDialog : public QDialog {
 public:
     explicit CdChoiceDialog(const QStringList &found, QWidget *parent = nullptr);
     QString chosen() const;
+    void setVisible(bool visible) override;
 
     QListWidget *list;
     QDialogButtonBox *buttons;
@@ -45,6 +46,8 @@ public:
     ~CdFileDialog() override;
     QString chosen() const { return chosen_; }
 
+    void setVisible(bool visible) override;
+
 public slots:
     void accept() override;
 
@@ -55,8 +58,15 @@ private:
         QString translate(const char *context, const char *sourceText, const char *disambiguation,
                           int n) const override;
     };
+    // The detail view's columns and the places beside the list, `times` /
+    // `by` as wide.
+    void growColumns(int times, int by);
+    // Laid out, the places get the width their names ask for.
+    void fitPlaces();
+
     GermanQt german_;
     QString chosen_;
+    int scale_ = 1; // the factor it is drawn at
 };
 
 // The picker of the running program: the dialogs above, over the browser.

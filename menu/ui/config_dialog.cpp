@@ -3,7 +3,9 @@
 #include "installed_dialog.h"
 #include "menu/core/game_config.h"
 #include "platform/prompt.h"
+#include "resources.h"
 #include "screen_centre.h"
+#include "window_scale.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -47,28 +49,7 @@ private:
     std::function<void()> refill_;
 };
 
-template <typename Widget>
-Widget *place(Widget *widget, const char *name, int x, int y)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->move(x, y);
-    return widget;
-}
-
-template <typename Widget>
-Widget *place(Widget *widget, const char *name, int x, int y, int width, int height)
-{
-    place(widget, name, x, y);
-    widget->resize(width, height);
-    return widget;
-}
-
-QLabel *label(const QString &text, const char *name, int x, int y, QWidget *parent)
-{
-    auto *label = place(new QLabel(text, parent), name, x, y);
-    label->adjustSize();
-    return label;
-}
+constexpr QSize ClientSize(329, 167);
 
 QPushButton *button(const QString &text, const char *name, QWidget *parent)
 {
@@ -91,11 +72,8 @@ ConfigDialog::ConfigDialog(Settings &settings, Prompter &prompter, QWidget *pare
     setObjectName(QStringLiteral("Config"));
     setWindowTitle(QStringLiteral("Einstellungen"));
     setModal(true);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(10);
-    setFont(font);
-    setFixedSize(329, 167);
     createControls();
+    setScale(1);
     // The focus can go to another application from one of the dialog's boxes too.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive && isVisible())
@@ -107,31 +85,36 @@ ConfigDialog::~ConfigDialog() = default;
 
 void ConfigDialog::createControls()
 {
-    gameBox = place(new QGroupBox(QStringLiteral("Jedi Knight"), this), "GroupBox1", 8, 0, 313, 129);
-    folderLabel = label(QStringLiteral("Verzeichnis"), "Label1", 16, 24, gameBox);
-    folderEdit = place(new QLineEdit(gameBox), "Edit1", 16, 40, 201, 24);
-    searchButton = place(button(QStringLiteral("Suchen"), "Button1", gameBox), "Button1", 224, 40, 73, 25);
-    exeLabel = label(QStringLiteral("Exe"), "Label2", 16, 72, gameBox);
-    exeCombo = place(new QComboBox(gameBox), "ComboBox1", 16, 88, 153, 24);
+    const auto place = [this](auto *control, const char *name, const QRect &design) {
+        control->setObjectName(QLatin1String(name));
+        layout_.place(control, design);
+        return control;
+    };
+    // An empty size: the control takes what its text asks for.
+    gameBox = place(new QGroupBox(QStringLiteral("Jedi Knight"), this), "GroupBox1", {8, 0, 313, 129});
+    folderLabel = place(new QLabel(QStringLiteral("Verzeichnis"), gameBox), "Label1", {16, 24, 0, 0});
+    folderEdit = place(new QLineEdit(gameBox), "Edit1", {16, 40, 201, 24});
+    searchButton = place(button(QStringLiteral("Suchen"), "Button1", gameBox), "Button1", {224, 40, 73, 25});
+    exeLabel = place(new QLabel(QStringLiteral("Exe"), gameBox), "Label2", {16, 72, 0, 0});
+    exeCombo = place(new QComboBox(gameBox), "ComboBox1", {16, 88, 153, 24});
     exeCombo->setEditable(true);
     // Enter in the field must not add what was typed to the list.
     exeCombo->setInsertPolicy(QComboBox::NoInsert);
     exeCombo->addItem(QStringLiteral("Jk.exe"));
-    paramsLabel = label(QStringLiteral("Parameter"), "Label6", 176, 72, gameBox);
-    paramsEdit = place(new QLineEdit(gameBox), "Edit3", 176, 88, 121, 24);
-    cdChangeCheck = place(new QCheckBox(QStringLiteral("CD Wechsel Aufforderung"), gameBox), "cd_change", 16, 120);
-    cdChangeCheck->adjustSize();
+    paramsLabel = place(new QLabel(QStringLiteral("Parameter"), gameBox), "Label6", {176, 72, 0, 0});
+    paramsEdit = place(new QLineEdit(gameBox), "Edit3", {176, 88, 121, 24});
+    cdChangeCheck =
+        place(new QCheckBox(QStringLiteral("CD Wechsel Aufforderung"), gameBox), "cd_change", {16, 120, 0, 0});
 
-    okButton = place(button(QStringLiteral("OK"), "OK", this), "OK", 168, 136, 75, 25);
-    cancelButton = place(button(QStringLiteral("Abbrechen"), "Abbrechen", this), "Abbrechen", 248, 136, 75, 25);
+    okButton = place(button(QStringLiteral("OK"), "OK", this), "OK", {168, 136, 75, 25});
+    cancelButton = place(button(QStringLiteral("Abbrechen"), "Abbrechen", this), "Abbrechen", {248, 136, 75, 25});
     installedButton = place(button(QStringLiteral("Installierte Add-ons..."), "InstalledAddOns", this),
-                            "InstalledAddOns", 8, 136, 150, 25);
+                            "InstalledAddOns", {8, 136, 150, 25});
 
     autoStartBox = place(new QGroupBox(QStringLiteral("Autostart von Jedi Knight nach jeder Installation?"), this),
-                         "RadioGroup1", 8, 256);
-    autoStartBox->adjustSize();
-    autoStartYes = place(new QRadioButton(QStringLiteral("ja"), this), "Opt1", 32, 304);
-    autoStartNo = place(new QRadioButton(QStringLiteral("nein"), this), "Opt2", 32, 280);
+                         "RadioGroup1", {8, 256, 0, 0});
+    autoStartYes = place(new QRadioButton(QStringLiteral("ja"), this), "Opt1", {32, 304, 0, 0});
+    autoStartNo = place(new QRadioButton(QStringLiteral("nein"), this), "Opt2", {32, 280, 0, 0});
     autoStartGroup_ = new QButtonGroup(this);
     autoStartGroup_->addButton(autoStartYes);
     autoStartGroup_->addButton(autoStartNo);
@@ -151,6 +134,18 @@ void ConfigDialog::createControls()
     connect(okButton, &QPushButton::clicked, this, &ConfigDialog::acceptSettings);
     connect(cancelButton, &QPushButton::clicked, this, &ConfigDialog::cancel);
     connect(installedButton, &QPushButton::clicked, this, &ConfigDialog::showInstalled);
+}
+
+void ConfigDialog::setScale(int scale)
+{
+    drawAtScale(*this, formFont(), scale);
+    setFixedSize(ClientSize * scale);
+    layout_.apply(scale);
+}
+
+QRect ConfigDialog::designPlace(const QWidget *control) const
+{
+    return layout_.designPlace(control);
 }
 
 bool ConfigDialog::report(const std::function<void()> &command)
@@ -211,6 +206,15 @@ void ConfigDialog::showInstalled()
         InstalledDialog installed(settings_.GamePath, prompter_, sweepLeftovers, this);
         installed.exec();
     });
+}
+
+void ConfigDialog::setVisible(bool visible)
+{
+    // Drawn for the screen it opens on before it shows, so that it is
+    // centred at that size.
+    if (visible && !isVisible())
+        setScale(ownerScale(*this));
+    QDialog::setVisible(visible);
 }
 
 void ConfigDialog::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 // "Installierte Add-ons..." lists the installs in the game folder, which
 // can be undone there.
 
+#include "design_layout.h"
 #include "menu/core/install_removal.h"
 #include "menu/core/settings.h"
 
@@ -52,6 +53,15 @@ public:
     QPushButton *cancelButton;
     QPushButton *installedButton; // left of the bottom row, where the form has nothing
 
+    // Drawn at `scale` times the form's size, as the browser window is on
+    // the same screen; showing the dialog sets it for the screen it opens on.
+    void setScale(int scale);
+    int scale() const { return layout_.scale(); }
+    // Where a control sits, in the form's own units.
+    QRect designPlace(const QWidget *control) const;
+
+    void setVisible(bool visible) override;
+
     // Removes what killed extractions left in a folder; the window gives the
     // engine's sweep.
     LeftoverSweep sweepLeftovers;
@@ -77,6 +87,7 @@ private:
     void createControls();
     bool report(const std::function<void()> &command);
 
+    DesignLayout layout_;
     Settings &settings_;
     Prompter &prompter_;
     // Forwards to the program's prompter and fills the controls again once a

@@ -2,7 +2,9 @@
 
 #include "platform/files.h"
 #include "platform/prompt.h"
+#include "resources.h"
 #include "screen_centre.h"
+#include "window_scale.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +15,9 @@
 namespace jk::menu {
 
 namespace {
+
+constexpr QSize DialogSize(560, 240);
+constexpr int Margin = 8;
 
 QPushButton *button(const QString &text, const char *name, QWidget *parent)
 {
@@ -30,9 +35,6 @@ InstalledDialog::InstalledDialog(const QString &gameFolder, Prompter &prompter, 
     setObjectName(QStringLiteral("InstalledDialog"));
     setWindowTitle(QStringLiteral("Installierte Add-ons"));
     setModal(true);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(10);
-    setFont(font);
 
     list = new QTreeWidget(this);
     list->setObjectName(QStringLiteral("List"));
@@ -51,15 +53,30 @@ InstalledDialog::InstalledDialog(const QString &gameFolder, Prompter &prompter, 
     buttons->addWidget(removeButton);
     buttons->addWidget(closeButton);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(list);
     layout->addLayout(buttons);
-    resize(560, 240);
+    setScale(1);
 
     connect(list, &QTreeWidget::itemSelectionChanged, this, &InstalledDialog::selectionChanged);
     connect(removeButton, &QPushButton::clicked, this, &InstalledDialog::removeSelected);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     fill();
+}
+
+void InstalledDialog::setScale(int scale)
+{
+    drawAtScale(*this, formFont(), scale);
+    layout()->setContentsMargins(QMargins(Margin, Margin, Margin, Margin) * scale);
+    resize(DialogSize * scale);
+}
+
+void InstalledDialog::setVisible(bool visible)
+{
+    // Drawn for the screen it opens on before it shows, so that it is
+    // centred at that size.
+    if (visible && !isVisible())
+        setScale(ownerScale(*this));
+    QDialog::setVisible(visible);
 }
 
 void InstalledDialog::showEvent(QShowEvent *event)

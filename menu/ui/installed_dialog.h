@@ -29,6 +29,11 @@ public:
     QPushButton *removeButton;
     QPushButton *closeButton;
 
+    // Drawn at `scale` times its own size, as the browser window is on the
+    // same screen; showing the dialog sets it for the screen it opens on.
+    void setScale(int scale);
+    void setVisible(bool visible) override;
+
     // The install of each row, in the list's order.
     const QList<InstalledAddOn> &installs() const { return installs_; }
 

@@ -1,11 +1,12 @@
 #include "progress_window.h"
 
+#include "resources.h"
+#include "screen_centre.h"
 #include "screen_scale.h"
+#include "window_scale.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 
 namespace jk::menu {
 
@@ -14,7 +15,6 @@ namespace {
 constexpr QSize ClientSize(368, 37);
 constexpr QRect LabelPlace(0, 0, 368, 17);
 constexpr QRect BarPlace(0, 17, 368, 21);
-constexpr int FontPixels = 10;
 
 } // namespace
 
@@ -37,9 +37,7 @@ ProgressWindow::ProgressWindow(QWidget *parent) : QWidget(parent, Qt::Tool)
 
 void ProgressWindow::setScale(int scale)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(FontPixels * scale);
-    setFont(font);
+    drawAtScale(*this, formFont(), scale);
     setFixedSize(ClientSize * scale);
     fileLabel->setGeometry(scaledPlace(LabelPlace, {}, scale));
     progressBar->setGeometry(scaledPlace(BarPlace, {}, scale));
@@ -50,13 +48,8 @@ void ProgressWindow::showProgress()
     if (isVisible())
         return;
     // Over the browser window, wherever that is.
-    const QWidget *owner = parentWidget();
-    if (const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen()) {
-        setScale(designScale(screen->size()));
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
-    }
+    setScale(ownerScale(*this));
+    centreOnScreen(*this);
     show();
 }
 

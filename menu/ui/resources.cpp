@@ -25,11 +25,25 @@ QPixmap velmoraPicture(const QString &name, int scale, qreal devicePixelRatio)
     return {};
 }
 
-QFont textFont(int scale)
+namespace {
+
+QFont sansFont(int pixels)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13 * scale);
+    font.setPixelSize(pixels);
     return font;
+}
+
+} // namespace
+
+QFont textFont(int scale)
+{
+    return sansFont(13 * scale);
+}
+
+QFont formFont(int scale)
+{
+    return sansFont(10 * scale);
 }
 
 QFont listFont(int scale)

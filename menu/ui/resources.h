@@ -21,6 +21,8 @@ QFont textFont(int scale = 1);
 // The file list's face: the same at its condensed width, so that a date with
 // its time fits the 120-pixel column as it did in the original face.
 QFont listFont(int scale = 1);
+// The dialogs' face: the same sans-serif at 10 pixels, times `scale`.
+QFont formFont(int scale = 1);
 // The description area's fixed-pitch face at 13 pixels, times `scale`.
 QFont memoFont(int scale = 1);
 

@@ -23,4 +23,10 @@ inline QRect scaledPlace(const QRect &design, const QPoint &corner, int scale)
     return {corner + design.topLeft() * scale, design.size() * scale};
 }
 
+// The other way: where a control drawn at `drawn` sits in the picture's units.
+inline QRect designPlace(const QRect &drawn, const QPoint &corner, int scale)
+{
+    return {(drawn.topLeft() - corner) / scale, drawn.size() / scale};
+}
+
 } // namespace jk::menu

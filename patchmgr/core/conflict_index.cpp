@@ -15,9 +15,13 @@ struct Item {
     quint32 name;
 };
 
-// About this many names share a partition, so its table stays in the cache.
-constexpr quint64 PartitionSize = 256;
+// About this many names share a partition, so its filters stay in the
+// first-level cache.
+constexpr quint64 PartitionSize = 4096;
 constexpr int MaxPartitionBits = 16;
+// Bits of a partition's filters per name: about one name in sixteen meets
+// another by chance and is looked at more closely.
+constexpr int FilterBitsPerName = 16;
 
 int partitionBits(quint64 total)
 {
@@ -38,57 +42,77 @@ ConflictIndex::ConflictIndex(const std::vector<const EntryNames *> &entryLists)
         firstName[size_t(p) + 1] = firstName[size_t(p)] + quint64(entryLists[size_t(p)]->size());
     const quint64 total = firstName.back();
 
-    // Partition the hashes on their top bits: one pass counts, one scatters.
+    // Every name's hash, list by list, counted by partition (their top bits)
+    // as they come; then one pass scatters them.
+    const std::unique_ptr<quint32[]> hashes(new quint32[total]);
     const int bits = partitionBits(total);
     const auto partitionOf = [bits](quint32 hash) { return bits == 0 ? 0u : hash >> (32 - bits); };
     std::vector<quint64> start((size_t(1) << bits) + 1, 0);
-    for (const EntryNames *list : entryLists) {
-        const quint32 *hashes = list->hashes();
-        for (qsizetype i = 0, n = list->size(); i < n; ++i)
-            ++start[partitionOf(hashes[i]) + 1];
+    for (int p = 0; p < patchCount; ++p) {
+        quint32 *listHashes = hashes.get() + firstName[size_t(p)];
+        entryLists[size_t(p)]->hashAll(listHashes);
+        for (qsizetype i = 0, n = entryLists[size_t(p)]->size(); i < n; ++i)
+            ++start[partitionOf(listHashes[i]) + 1];
     }
     for (size_t b = 1; b < start.size(); ++b)
         start[b] += start[b - 1];
     const std::unique_ptr<Item[]> items(new Item[total]);
     {
         std::vector<quint64> next(start.begin(), start.end() - 1);
-        quint32 name = 0;
-        for (const EntryNames *list : entryLists) {
-            const quint32 *hashes = list->hashes();
-            for (qsizetype i = 0, n = list->size(); i < n; ++i, ++name)
-                items[next[partitionOf(hashes[i])]++] = {hashes[i], name};
-        }
+        for (quint32 name = 0; name < total; ++name)
+            items[next[partitionOf(hashes[name])]++] = {hashes[name], name};
     }
 
-    // In each partition a small open table finds the names whose hash came
-    // before; every later one is paired with the first of its hash.
-    // A slot belongs to the partition that stamped it, so the table is
-    // never cleared between partitions.
+    // Most names are held once. In each partition two bitmaps over the next
+    // bits of the hashes find the names whose bits another name shares; only
+    // those go through a small table, which pairs every later name of a
+    // hash with the first. Partitions keep the order of the names, so the
+    // first is the lowest.
+    std::vector<std::pair<quint32, quint32>> repeats; // (first name, later name)
+    std::vector<quint64> seen, shared;
+    std::vector<Item> candidates;
     struct Slot {
         quint32 stamp;    // partition + 1; another value: empty
-        quint32 position; // the item's position in the partition
+        quint32 position; // the candidate's position
     };
-    std::vector<std::pair<quint32, quint32>> repeats; // (first name, later name)
     std::vector<Slot> table;
     for (size_t b = 0; b + 1 < start.size(); ++b) {
         const Item *part = items.get() + start[b];
         const quint64 size = start[b + 1] - start[b];
         if (size < 2)
             continue;
-        const size_t capacity = std::bit_ceil(size_t(size) * 2);
+        const int filterBits = std::clamp(int(std::bit_width(size * FilterBitsPerName)), 6, 32 - bits);
+        const auto bitOf = [&](quint32 hash) {
+            return quint32(quint64(hash) << bits >> (32 - filterBits)) & ((quint64(1) << filterBits) - 1);
+        };
+        seen.assign(size_t(1) << (filterBits - 6), 0);
+        shared.assign(seen.size(), 0);
+        for (quint64 k = 0; k < size; ++k) {
+            const quint32 bit = bitOf(part[k].hash);
+            const quint64 mask = quint64(1) << (bit & 63);
+            shared[bit >> 6] |= seen[bit >> 6] & mask;
+            seen[bit >> 6] |= mask;
+        }
+        candidates.clear();
+        for (quint64 k = 0; k < size; ++k) {
+            const quint32 bit = bitOf(part[k].hash);
+            if (shared[bit >> 6] >> (bit & 63) & 1)
+                candidates.push_back(part[k]);
+        }
+        const size_t capacity = std::bit_ceil(candidates.size() * 2);
         const size_t mask = capacity - 1;
         if (table.size() < capacity)
             table.resize(capacity, Slot{0, 0});
         const quint32 stamp = quint32(b + 1);
-        for (quint32 k = 0; k < size; ++k) {
-            const quint32 hash = part[k].hash;
+        for (quint32 k = 0; k < candidates.size(); ++k) {
+            const quint32 hash = candidates[k].hash;
             size_t at = hash & mask;
-            while (table[at].stamp == stamp && part[table[at].position].hash != hash)
+            while (table[at].stamp == stamp && candidates[table[at].position].hash != hash)
                 at = (at + 1) & mask;
             if (table[at].stamp != stamp)
                 table[at] = {stamp, k};
             else
-                repeats.emplace_back(part[table[at].position].name, part[k].name);
+                repeats.emplace_back(candidates[table[at].position].name, candidates[k].name);
         }
     }
     std::sort(repeats.begin(), repeats.end());
@@ -182,12 +206,17 @@ void ConflictIndex::buildClashes(int patchCount)
         classOf[g] = found;
     }
 
+    // Each patch marks the patches it meets in a bitmap; they come out of
+    // it ascending, unless they are few enough that sorting them is cheaper
+    // than reading the whole bitmap.
     clashes_.assign(size_t(patchCount), {});
-    std::vector<int> seenBy(size_t(patchCount), -1);
+    std::vector<quint64> met((size_t(patchCount) + 63) / 64, 0);
+    const auto isMet = [&](int q) { return met[size_t(q) >> 6] >> (q & 63) & 1; };
     std::vector<int> classSeenBy(holderStart.size() - 1, -1);
+    std::vector<int> others;
     for (int p = 0; p < patchCount; ++p) {
-        std::vector<int> &others = clashes_[size_t(p)];
-        seenBy[size_t(p)] = p;
+        others.clear();
+        met[size_t(p) >> 6] |= quint64(1) << (p & 63); // never itself
         for (int h = holdingStart_[size_t(p)]; h < holdingStart_[size_t(p) + 1]; ++h) {
             const int c = classOf[size_t(holdings_[size_t(h)].group)];
             if (classSeenBy[size_t(c)] == p)
@@ -195,13 +224,29 @@ void ConflictIndex::buildClashes(int patchCount)
             classSeenBy[size_t(c)] = p;
             for (int k = holderStart[size_t(c)]; k < holderStart[size_t(c) + 1]; ++k) {
                 const int q = holders[size_t(k)];
-                if (seenBy[size_t(q)] != p) {
-                    seenBy[size_t(q)] = p;
+                if (!isMet(q)) {
+                    met[size_t(q) >> 6] |= quint64(1) << (q & 63);
                     others.push_back(q);
                 }
             }
         }
-        std::sort(others.begin(), others.end());
+        if (others.size() * 16 < met.size()) {
+            std::sort(others.begin(), others.end());
+            for (const int q : others)
+                met[size_t(q) >> 6] = 0;
+        } else {
+            others.clear();
+            for (size_t w = 0; w < met.size(); ++w) {
+                for (quint64 bits = met[w]; bits != 0; bits &= bits - 1) {
+                    const int q = int(w * 64) + std::countr_zero(bits);
+                    if (q != p)
+                        others.push_back(q);
+                }
+                met[w] = 0;
+            }
+        }
+        met[size_t(p) >> 6] = 0;
+        clashes_[size_t(p)] = others;
     }
 }
 

@@ -4,8 +4,12 @@
 #include "platform/codepage.h"
 
 #include <QtEndian>
-#include <array>
+#include <bit>
 #include <cstring>
+#include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace jk::patch {
 
@@ -20,79 +24,135 @@ char16_t foldedUnit(unsigned char byte)
     return QChar::toCaseFolded(windows1252Unit(byte));
 }
 
+constexpr quint64 Ones = 0x0101010101010101ull;
 constexpr quint64 HighBits = 0x8080808080808080ull;
 
-// One byte standing for each class of bytes that sameEntryName finds equal,
-// so that names fold byte for byte. A class with an ASCII member stands as
-// asciiLowerWord leaves that member, so both ways of folding agree.
-const std::array<unsigned char, 256> &canonicalBytes()
+// A name is hashed in blocks of 32 bytes, as many as hold its bytes and the
+// end after them (so at least one), the bytes past the end taken as zero.
+// Each block's four words add the product of their halves, after a key
+// that makes neither half zero (caseBlind sets 0x20 in every byte, which
+// the keys leave clear); the sum is mixed between blocks and at the end.
+constexpr qsizetype Block = 32;
+constexpr quint64 WordKeys[] = {0x0c5c470f96121fd2ull, 0x1f0d0f8a5cd78943ull, 0x45dc0a58c9930fc3ull,
+                                0x458d40c50c9d1fd5ull};
+constexpr quint64 LengthKey = 0x9e3779b97f4a7c15ull;
+constexpr quint64 Mixer = 0xbf58476d1ce4e5b9ull;
+
+// The bits in which two bytes that sameEntryName finds equal may differ are
+// set, eight bytes at once: 0x20 of an ASCII byte (the letter case), 0x10,
+// 0x20 and 0x40 of a higher one (É/é, Š/š, Ÿ/ÿ). A few bytes that are not
+// letters meet too ([ and {); the index compares names whose hashes agree,
+// so that costs a comparison, never a wrong answer.
+quint64 caseBlind(quint64 w)
 {
-    static const std::array<unsigned char, 256> table = [] {
-        std::array<unsigned char, 256> canonical{};
-        for (int b = 0; b < 256; ++b) {
-            int pick = -1;
-            for (int c = 0; c < 256; ++c) {
-                if (foldedUnit(uchar(c)) != foldedUnit(uchar(b)))
-                    continue;
-                if (c < 0x80) {
-                    pick = int(asciiLowerWord(quint64(c)) & 0xff);
-                    break;
-                }
-                pick = c; // the highest member of a class without ASCII
-            }
-            canonical[size_t(b)] = uchar(pick);
-        }
-        return canonical;
-    }();
-    return table;
+    const quint64 high = w & HighBits;
+    return w | (Ones * 0x20) | (high >> 1) | (high >> 3);
 }
 
-quint64 foldWord(quint64 w, const std::array<unsigned char, 256> &canonical)
+quint64 wordAt(const char *bytes)
 {
-    if (!(w & HighBits))
-        return asciiLowerAsciiWord(w);
-    quint64 folded = 0;
-    for (int shift = 0; shift < 64; shift += 8)
-        folded |= quint64(canonical[(w >> shift) & 0xff]) << shift;
-    return folded;
+    return qFromLittleEndian<quint64>(bytes);
 }
 
-quint64 mixWord(quint64 h, quint64 w)
+quint64 wordProduct(quint64 w, quint64 key)
 {
-    h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
-    return h ^ (h >> 31);
+    const quint64 x = caseBlind(w) ^ key;
+    return (x & 0xffffffff) * (x >> 32);
 }
 
-quint32 finish(quint64 h)
+// 32 bytes from `block`.
+quint64 blockSum(const char *block)
 {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return quint32(h ^ (h >> 32));
+    quint64 sum = 0;
+    for (int k = 0; k < 4; ++k)
+        sum += wordProduct(wordAt(block + 8 * k), WordKeys[k]);
+    return sum;
 }
 
-// Folded words of the name, the bytes past its end taken as zero. `readable`
-// bytes from `name` may be read, which lets the last word load whole.
-quint32 hashName(const char *name, qsizetype length, qsizetype readable,
-                 const std::array<unsigned char, 256> &canonical)
+quint64 mix(quint64 h)
 {
-    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(length);
+    return (h ^ (h >> 29)) * Mixer;
+}
+
+quint32 hashBytes(const char *name, qsizetype length)
+{
+    quint64 h = quint64(length) * LengthKey;
+    qsizetype at = 0;
+    for (; at + Block <= length; at += Block)
+        h = mix(h + blockSum(name + at));
+    char last[Block] = {};
+    std::memcpy(last, name + at, size_t(length - at));
+    return quint32(mix(h + blockSum(last)) >> 32);
+}
+
+#ifdef __SSE2__
+// A name of fewer than 32 bytes as two vectors, the bytes from its end on
+// cleared: hashBytes, two words per step.
+quint32 hashShort(__m128i low, __m128i high, qsizetype length)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto products = [&](__m128i v, quint64 key0, quint64 key1) {
+        // caseBlind: 0x20 in every byte, 0x70 in a byte from 0x80 on.
+        v = _mm_or_si128(_mm_or_si128(v, _mm_set1_epi8(0x20)),
+                         _mm_and_si128(_mm_cmplt_epi8(v, zero), _mm_set1_epi8(0x50)));
+        v = _mm_xor_si128(v, _mm_set_epi64x(qint64(key1), qint64(key0)));
+        return _mm_mul_epu32(v, _mm_srli_epi64(v, 32));
+    };
+    const __m128i sums =
+        _mm_add_epi64(products(low, WordKeys[0], WordKeys[1]), products(high, WordKeys[2], WordKeys[3]));
+    const quint64 sum = quint64(_mm_cvtsi128_si64(_mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums))));
+    return quint32(mix(quint64(length) * LengthKey + sum) >> 32);
+}
+#endif
+
+struct IndexNames {
+    const char *first;
+    qsizetype count, stride, maxSize;
+    qsizetype watchedSize;
+    QList<qsizetype> *watched;
+};
+
+// Copies the names one after the other to `out` (which has room for
+// maxSize + 32 bytes per name), with their ends counted from `endBase`;
+// answers how many bytes the names took.
+qsizetype packNames(const IndexNames &names, char *const out, quint32 endBase, quint32 *ends)
+{
+    char *to = out;
+    const auto note = [&](qsizetype i, qsizetype length) {
+        to += length;
+        ends[i] = endBase + quint32(to - out);
+        if ((length == 0 || length == names.watchedSize) && names.watched) [[unlikely]]
+            names.watched->append(i);
+    };
     qsizetype i = 0;
-    for (; i + 8 <= length; i += 8)
-        h = mixWord(h, foldWord(qFromLittleEndian<quint64>(name + i), canonical));
-    if (i < length) {
-        const qsizetype rest = length - i;
-        quint64 w = 0;
-        if (i + 8 <= readable) {
-            w = qFromLittleEndian<quint64>(name + i) & ((quint64(1) << (8 * rest)) - 1);
-        } else {
-            uchar tail[8] = {};
-            std::memcpy(tail, name + i, size_t(rest));
-            w = qFromLittleEndian<quint64>(tail);
+#ifdef __SSE2__
+    // Most names are short: two loads find the end and copy the name.
+    if (names.maxSize >= Block) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; i < names.count; ++i) {
+            const char *name = names.first + i * names.stride;
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(name));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(name + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16), high);
+            const quint32 zeros = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero)))
+                                  | quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero))) << 16;
+            qsizetype length = std::countr_zero(zeros);
+            if (zeros == 0) {
+                length = qsizetype(strnlen(name, size_t(names.maxSize)));
+                std::memcpy(to, name, size_t(length));
+            }
+            note(i, length);
         }
-        h = mixWord(h, foldWord(w, canonical));
     }
-    return finish(h);
+#endif
+    for (; i < names.count; ++i) {
+        const char *name = names.first + i * names.stride;
+        const qsizetype length = qsizetype(strnlen(name, size_t(names.maxSize)));
+        std::memcpy(to, name, size_t(length));
+        note(i, length);
+    }
+    return to - out;
 }
 
 } // namespace
@@ -112,7 +172,6 @@ void EntryNames::clear()
 {
     text_.clear();
     ends_.clear();
-    hashes_.clear();
 }
 
 void EntryNames::append(const QString &name)
@@ -120,44 +179,59 @@ void EntryNames::append(const QString &name)
     const QByteArray bytes = toWindows1252(name);
     text_.append(bytes);
     ends_.append(quint32(text_.size()));
-    hashes_.append(foldedEntryHash(bytes));
 }
 
-void EntryNames::appendIndexNames(const char *first, qsizetype count, qsizetype stride, qsizetype maxSize)
+void EntryNames::appendIndexNames(const char *first, qsizetype count, qsizetype stride, qsizetype maxSize,
+                                  qsizetype watchedSize, QList<qsizetype> *watched)
 {
-    constexpr qsizetype chunk = 16;
     const qsizetype oldCount = ends_.size();
-    const qsizetype start = text_.size();
     ends_.resize(oldCount + count);
-    hashes_.resize(oldCount + count);
-    quint32 *ends = ends_.data() + oldCount;
-    quint32 *hashes = hashes_.data() + oldCount;
-    const auto &canonical = canonicalBytes();
-    qsizetype total = start;
-    for (qsizetype i = 0; i < count; ++i) {
-        const char *name = first + i * stride;
-        const qsizetype length = qsizetype(strnlen(name, size_t(maxSize)));
-        hashes[i] = hashName(name, length, maxSize, canonical);
-        total += length;
-        ends[i] = quint32(total);
+    // Each name is found and copied in one pass, into a buffer that holds the
+    // names one after the other; a copy may run past a name's end, into room
+    // the next name takes over. A scan reads archive after archive: one
+    // buffer serves them all.
+    thread_local std::vector<char> packed;
+    packed.resize(size_t(count * maxSize + Block));
+    const qsizetype packedSize = packNames({first, count, stride, maxSize, watchedSize, watched}, packed.data(),
+                                           quint32(text_.size()), ends_.data() + oldCount);
+    if (watched) {
+        for (qsizetype &position : *watched)
+            position += oldCount;
     }
-    // Names are copied in whole chunks, which may write past a name's end
-    // into room the next name (or the slack below) takes over.
-    text_.resize(total + chunk);
-    char *out = text_.data() + start;
-    qsizetype from = start;
-    for (qsizetype i = 0; i < count; ++i) {
-        const char *name = first + i * stride;
-        const qsizetype length = qsizetype(ends[i]) - from;
-        from = ends[i];
-        qsizetype k = 0;
-        for (; k < length && k + chunk <= maxSize; k += chunk)
-            std::memcpy(out + k, name + k, chunk);
-        if (k < length)
-            std::memcpy(out + k, name + k, size_t(length - k));
-        out += length;
+    text_.append(packed.data(), packedSize);
+}
+
+void EntryNames::hashAll(quint32 *hashes) const
+{
+    const char *const text = text_.constData();
+    qsizetype from = 0;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // A short name hashes from two loads, the bytes from its end on (the
+    // next names) cleared; the loads stay inside the text.
+    static constexpr char keep[2 * Block] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    for (; i < ends_.size() && from + Block <= text_.size(); ++i) {
+        const qsizetype end = ends_[i];
+        const qsizetype length = end - from;
+        const char *name = text + from;
+        from = end;
+        if (length >= Block) {
+            hashes[i] = hashBytes(name, length);
+            continue;
+        }
+        const char *kept = keep + Block - length;
+        const __m128i low = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(name)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(kept)));
+        const __m128i high = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(name + 16)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i *>(kept + 16)));
+        hashes[i] = hashShort(low, high, length);
     }
-    text_.truncate(total);
+#endif
+    for (; i < ends_.size(); ++i) {
+        hashes[i] = hashBytes(text + from, ends_[i] - from);
+        from = ends_[i];
+    }
 }
 
 void EntryNames::removeAt(qsizetype i)
@@ -166,7 +240,6 @@ void EntryNames::removeAt(qsizetype i)
     const qsizetype length = ends_[i] - start;
     text_.remove(start, length);
     ends_.removeAt(i);
-    hashes_.removeAt(i);
     for (qsizetype k = i; k < ends_.size(); ++k)
         ends_[k] -= quint32(length);
 }
@@ -196,7 +269,7 @@ bool sameEntryName(QByteArrayView a, QByteArrayView b)
 
 quint32 foldedEntryHash(QByteArrayView name)
 {
-    return hashName(name.data(), name.size(), name.size(), canonicalBytes());
+    return hashBytes(name.data(), name.size());
 }
 
 } // namespace jk::patch

@@ -3,8 +3,6 @@
 // them: Windows-1252 bytes. A large archive holds thousands of names; one
 // byte text with end positions spares an allocation per name and half the
 // memory UTF-16 would take, which is most of the cost of reading an index.
-// Each name's case-folded hash is taken while the name is stored, when its
-// bytes are in the cache anyway, so the conflict pass never reads the names.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -31,18 +29,22 @@ public:
         const qsizetype start = i == 0 ? 0 : ends_[i - 1];
         return QByteArrayView(text_).sliced(start, ends_[i] - start);
     }
+    qsizetype sizeAt(qsizetype i) const { return ends_[i] - (i == 0 ? 0 : ends_[i - 1]); }
     QString at(qsizetype i) const;
-    // foldedEntryHash of the name.
-    quint32 hashAt(qsizetype i) const { return hashes_[i]; }
-    const quint32 *hashes() const { return hashes_.constData(); }
+    // foldedEntryHash of every name, in order, into `hashes` (room for size()):
+    // the names one after the other, faster than one at a time.
+    void hashAll(quint32 *hashes) const;
 
     void clear();
     // Characters Windows-1252 lacks become '?'.
     void append(const QString &name);
     // `count` names stored every `stride` bytes from `first`, each ending at
     // its first zero byte or after `maxSize` bytes, which must be readable.
-    // The caller keeps the text within MaxText.
-    void appendIndexNames(const char *first, qsizetype count, qsizetype stride, qsizetype maxSize);
+    // The caller keeps the text within MaxText. `watched`, when given, gets
+    // the positions of the names appended that are empty or `watchedSize`
+    // bytes long, which spares the caller a look at every name.
+    void appendIndexNames(const char *first, qsizetype count, qsizetype stride, qsizetype maxSize,
+                          qsizetype watchedSize = -1, QList<qsizetype> *watched = nullptr);
     void removeAt(qsizetype i);
 
     QStringList toStringList() const;
@@ -71,9 +73,8 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    QByteArray text_;       // all names one after the other
-    QList<quint32> ends_;   // where each name ends in text_
-    QList<quint32> hashes_; // foldedEntryHash of each name
+    QByteArray text_;     // all names one after the other
+    QList<quint32> ends_; // where each name ends in text_
 };
 
 // Whether two stored names name the same file: equal without regard to case.

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 
 #include <QCollator>
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -34,18 +35,14 @@ bool isInfoName(QByteArrayView name)
     return asciiEqualNoCase(name, "patchinfo.txt");
 }
 
-QByteArray readExactly(const files::FileReader &file, qint64 position, qint64 length)
-{
-    QByteArray bytes(length, Qt::Uninitialized);
-    if (!file.readAt(position, bytes.data(), length))
-        throw Damaged{};
-    return bytes;
-}
+// The length of "patchinfo.txt": only names of it need a closer look.
+constexpr qsizetype InfoNameSize = 13;
 
 // Lines end at CR LF, a lone CR or a lone LF; a break at the very end adds no line.
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
+    lines.reserve(4); // a description holds a handful of lines
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -78,16 +75,12 @@ QStringList readProperties(const files::FileReader &file, const char *entry, qin
     checkBounds(entry, fileSize);
     if (int32At(entry + 4) > MaxInfoSize)
         throw Damaged{};
-    QByteArray bytes = readExactly(file, int32At(entry), int32At(entry + 4));
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return splitLines(fromWindows1252(bytes));
-}
-
-QString fileNameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
+    // Archive after archive, one buffer serves the descriptions.
+    thread_local QByteArray bytes;
+    bytes.resize(int32At(entry + 4));
+    if (!file.readAt(int32At(entry), bytes.data(), bytes.size()))
+        throw Damaged{};
+    return splitLines(fromWindows1252(QByteArrayView(bytes.constData(), qstrnlen(bytes.constData(), bytes.size()))));
 }
 
 void sortLines(QStringList &lines)
@@ -98,8 +91,25 @@ void sortLines(QStringList &lines)
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    const auto less = [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; };
+    // A description holds a handful of lines: inserting each after the
+    // lines not greater keeps equal ones in order without a merge buffer.
+    if (lines.size() > 16) {
+        std::stable_sort(lines.begin(), lines.end(), less);
+        return;
+    }
+    for (auto next = lines.begin(); next != lines.end(); ++next)
+        std::rotate(std::upper_bound(lines.begin(), next, *next, less), next, next + 1);
+}
+
+QString keyLine(QStringView key, QStringView value)
+{
+    QString line;
+    line.reserve(key.size() + 1 + value.size());
+    line += key;
+    line += u'=';
+    line += value;
+    return line;
 }
 
 } // namespace
@@ -128,11 +138,11 @@ void TPatch::SetValue(const QString &key, const QString &value)
 {
     for (QString &line : Properties) {
         if (lineHasKey(line, key)) {
-            line = key + u'=' + value;
+            line = keyLine(key, value);
             return;
         }
     }
-    Properties.append(key + u'=' + value);
+    Properties.append(keyLine(key, value));
 }
 
 namespace {
@@ -168,18 +178,20 @@ EntryNames readIndex(const QString &path, QStringList *properties, bool &haveInf
             qsizetype index;
             char header[8];
         };
-        QList<InfoEntry> infoEntries;
+        QVarLengthArray<InfoEntry, 2> infoEntries;
+        thread_local QList<qsizetype> watched; // empty names and those as long as "patchinfo.txt"
         for (qint64 first = 0; first < count; first += ChunkEntries) {
             const qint64 n = qMin(ChunkEntries, count - first);
             chunk.resize(n * EntrySize);
             if (!file.readAt(IndexOffset + first * EntrySize, chunk.data(), chunk.size()))
                 throw Damaged{};
             const qsizetype before = files.size();
-            files.appendIndexNames(chunk.constData() + 8, n, EntrySize, NameSize);
-            for (qsizetype i = before; i < files.size(); ++i) {
+            watched.clear();
+            files.appendIndexNames(chunk.constData() + 8, n, EntrySize, NameSize, InfoNameSize, &watched);
+            for (const qsizetype i : std::as_const(watched)) {
                 // Every entry has a name; an index of empty ones (a sparse
                 // file claiming millions of entries) is damage, found early.
-                if (files.bytesAt(i).isEmpty())
+                if (files.sizeAt(i) == 0)
                     throw Damaged{};
                 if (!isInfoName(files.bytesAt(i)))
                     continue;
@@ -215,19 +227,48 @@ void TPatch::LoadFromFile(const QString &path)
     EntryNames files = readIndex(path, &properties, haveInfo);
 
     Files = std::move(files);
-    if (haveInfo) {
+    if (haveInfo)
         Properties = std::move(properties);
-        Name = Value(QStringLiteral("Name"));
+    // One walk over the lines finds what the record needs of them: the first
+    // empty line, and the first line of each key it reads or sets.
+    constexpr QStringView nameKey = u"Name", typeKey = u"Type", fileKey = u"File Name";
+    qsizetype empty = -1, nameLine = -1, typeLine = -1, fileLine = -1;
+    for (qsizetype i = 0; i < Properties.size(); ++i) {
+        const QStringView line = Properties.at(i);
+        if (line.isEmpty()) {
+            if (empty < 0)
+                empty = i;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QStringView key = line.first(eq);
+        const auto is = [&](QStringView wanted) {
+            return key.size() == wanted.size() && key.compare(wanted, Qt::CaseInsensitive) == 0;
+        };
+        if (nameLine < 0 && is(nameKey))
+            nameLine = i;
+        else if (typeLine < 0 && is(typeKey))
+            typeLine = i;
+        else if (fileLine < 0 && is(fileKey))
+            fileLine = i;
     }
-    const qsizetype empty = Properties.indexOf(QString());
+    if (haveInfo)
+        Name = nameLine < 0 ? QString() : Properties.at(nameLine).sliced(Properties.at(nameLine).indexOf(u'=') + 1);
+    const QStringView fileName = QStringView(path).sliced(path.lastIndexOf(u'/') + 1);
+    QString fileNameLine = keyLine(fileKey, fileName);
+    if (fileLine >= 0)
+        Properties[fileLine] = std::move(fileNameLine);
     if (empty >= 0)
         Properties.removeAt(empty);
-    if (!HasKey(QStringLiteral("Type")))
-        SetValue(QStringLiteral("Type"), QStringLiteral("Unknown"));
-    const QString fileName = fileNameOf(path);
-    SetValue(QStringLiteral("File Name"), fileName);
+    Properties.reserve(Properties.size() + 2);
+    if (typeLine < 0)
+        Properties.append(keyLine(typeKey, u"Unknown"));
+    if (fileLine < 0)
+        Properties.append(std::move(fileNameLine));
     if (Name.isEmpty())
-        Name = files::displayName(fileName.left(qMax<qsizetype>(0, fileName.size() - 4)));
+        Name = files::displayName(fileName.first(qMax<qsizetype>(0, fileName.size() - 4)).toString());
     sortLines(Properties);
 }
 

@@ -191,8 +191,10 @@ QStringList PatchLibrary::RefreshPatchList()
         };
         for (const files::SearchRec &entry : found) {
             const QString path = folder + entry.name;
-            // A FIFO or a device would block the scan or never end.
-            if (!files::regularFileExists(path)) {
+            // A FIFO or a device would block the scan or never end; the
+            // listing's own look at the entry tells, and the reader refuses
+            // one that took its place since.
+            if (!entry.regular) {
                 failures.append(QStringLiteral("Cannot open file %1: not a regular file").arg(path));
                 continue;
             }

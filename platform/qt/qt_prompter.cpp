@@ -56,6 +56,13 @@ QString windowTitle(const QString &caption)
 
 } // namespace
 
+int QtPrompter::run(QDialog &dialog) const
+{
+    if (setup_)
+        setup_(dialog);
+    return dialog.exec();
+}
+
 BoxButton QtPrompter::ask(const MessageBox &box)
 {
     // A path that is not UTF-8 shows its odd bytes as replacement characters.
@@ -71,7 +78,7 @@ BoxButton QtPrompter::ask(const MessageBox &box)
     for (const auto &[button, id] : buttons)
         if (id == box.defaultButton)
             dialog.setDefaultButton(static_cast<QPushButton *>(button));
-    dialog.exec();
+    run(dialog);
     for (const auto &[button, id] : buttons)
         if (dialog.clickedButton() == button)
             return id;
@@ -100,7 +107,7 @@ std::optional<QStringList> QtPrompter::chooseFiles(const OpenFileRequest &reques
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
     }
-    if (dialog.exec() != QDialog::Accepted)
+    if (run(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFiles();
 }
@@ -119,7 +126,7 @@ std::optional<QString> QtPrompter::askText(const TextRequest &request)
         if (request.choices.contains(request.text))
             dialog.setTextValue(request.text);
     }
-    if (dialog.exec() != QDialog::Accepted)
+    if (run(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
 }

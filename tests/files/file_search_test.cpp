@@ -6,6 +6,7 @@
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,24 +98,28 @@ TEST_F(FindFiles, AttributesSizeAndTime)
 {
     const QDateTime stamp(QDate(2003, 7, 14), QTime(10, 15, 37));
     jk::test::setLastWrite(tree.path("store/LEVEL.GOB"), stamp);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("store/pipe.gob")).constData(), 0644), 0);
     const QList<files::SearchRec> recs = files::findFiles(store(), "*");
 
     struct Case {
         const char *name;
         quint32 attributes;
+        bool regular;
     };
     const Case cases[] = {
-        {"LEVEL.GOB", files::Archive},
-        {"ro.gob", files::Archive | files::ReadOnly},
-        {".hidden.gob", files::Archive | files::Hidden},
-        {"sub.gob", files::Directory},
-        {".", files::Directory},
-        {"..", files::Directory},
+        {"LEVEL.GOB", files::Archive, true},
+        {"ro.gob", files::Archive | files::ReadOnly, true},
+        {".hidden.gob", files::Archive | files::Hidden, true},
+        {"pipe.gob", files::Archive, false},
+        {"sub.gob", files::Directory, false},
+        {".", files::Directory, false},
+        {"..", files::Directory, false},
     };
     for (const Case &c : cases) {
         const files::SearchRec *rec = recNamed(recs, c.name);
         ASSERT_NE(rec, nullptr) << c.name;
         EXPECT_EQ(rec->attributes, c.attributes) << c.name;
+        EXPECT_EQ(rec->regular, c.regular) << c.name;
     }
     const files::SearchRec *level = recNamed(recs, "LEVEL.GOB");
     EXPECT_EQ(level->size, 5);

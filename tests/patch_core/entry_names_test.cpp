@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -29,25 +30,44 @@ QByteArray indexOf(const QList<QByteArray> &names)
     return index;
 }
 
+std::vector<quint32> hashesOf(const EntryNames &names)
+{
+    std::vector<quint32> hashes(size_t(names.size()));
+    names.hashAll(hashes.data());
+    return hashes;
+}
+
+// Names are copied and hashed in blocks of 16 and 32 bytes: every length
+// around those, short names before long ones and after them (the names at
+// the end of the text are hashed without reading past it).
 TEST(EntryNames, IndexNamesOfEveryLengthAroundTheCopyChunks)
 {
-    QList<QByteArray> names;
-    for (const int length : {0, 1, 15, 16, 17, 31, 32, 33, 100, 127, 128})
-        names.append(QByteArray(length, char('a' + length % 26)));
-    names.append("caf\xe9\\\x80.mat");
-    const QByteArray index = indexOf(names);
+    QList<QByteArray> ascending;
+    for (const int length : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 127, 128})
+        ascending.append(QByteArray(length, char('a' + length % 26)));
+    ascending.append("caf\xe9\\\x80.mat");
+    QList<QByteArray> descending(ascending.rbegin(), ascending.rend());
+    for (const QList<QByteArray> &names : {ascending, descending}) {
+        const QByteArray index = indexOf(names);
 
-    EntryNames stored;
-    stored.append(QStringLiteral("earlier.mat"));
-    stored.appendIndexNames(index.constData() + 8, names.size(), Stride, NameSize);
+        EntryNames stored;
+        stored.append(QStringLiteral("earlier.mat"));
+        stored.appendIndexNames(index.constData() + 8, names.size(), Stride, NameSize);
 
-    ASSERT_EQ(stored.size(), names.size() + 1);
-    EXPECT_EQ(stored.bytesAt(0), "earlier.mat");
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        EXPECT_EQ(stored.bytesAt(i + 1), names[i]) << "name " << i;
-        EXPECT_EQ(stored.hashAt(i + 1), foldedEntryHash(names[i])) << "junk after the name left out of its hash";
+        ASSERT_EQ(stored.size(), names.size() + 1);
+        EXPECT_EQ(stored.bytesAt(0), "earlier.mat");
+        const std::vector<quint32> hashes = hashesOf(stored);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(stored.bytesAt(i + 1), names[i]) << "name " << i;
+            EXPECT_EQ(stored.sizeAt(i + 1), names[i].size()) << "name " << i;
+            EXPECT_EQ(hashes[size_t(i) + 1], foldedEntryHash(names[i]))
+                << "name " << i << ": neither the index's junk nor the next names in its hash";
+        }
     }
-    EXPECT_EQ(stored.at(names.size()), QString::fromUtf8("caf\xc3\xa9\\\xe2\x82\xac.mat")) << "decoded as Windows-1252";
+    EntryNames stored;
+    stored.appendIndexNames(indexOf(ascending).constData() + 8, ascending.size(), Stride, NameSize);
+    EXPECT_EQ(stored.at(ascending.size() - 1), QString::fromUtf8("caf\xc3\xa9\\\xe2\x82\xac.mat"))
+        << "decoded as Windows-1252";
 }
 
 TEST(EntryNames, RemovingKeepsTheOthersWhole)
@@ -55,7 +75,7 @@ TEST(EntryNames, RemovingKeepsTheOthersWhole)
     EntryNames names(QStringList{"a.mat", "patchinfo.txt", "cog\\b.cog"});
     names.removeAt(1);
     EXPECT_EQ(names, (QStringList{"a.mat", "cog\\b.cog"}));
-    EXPECT_EQ(names.hashAt(1), foldedEntryHash("cog\\b.cog"));
+    EXPECT_EQ(hashesOf(names), (std::vector<quint32>{foldedEntryHash("a.mat"), foldedEntryHash("cog\\b.cog")}));
     names.removeAt(0);
     EXPECT_EQ(names, QStringList{"cog\\b.cog"});
     names.removeAt(0);

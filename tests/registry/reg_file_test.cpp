@@ -1,7 +1,9 @@
 #include "platform/errors.h"
 #include "platform/reg_file.h"
+#include "support/errors.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -84,6 +86,44 @@ TEST(RegText, HexListsContinueOverLines)
     ASSERT_TRUE(b);
     EXPECT_EQ(b->bytes, QByteArray("\x01\x02\x0a\x0f", 4));
     EXPECT_TRUE(hive.keys()[0].value("after"));
+}
+
+// Lists written as the system writes them take a short way; every other
+// form must read as before, or be refused as before.
+TEST(RegText, HexListsInEveryFormReadTheSame)
+{
+    struct Case {
+        QByteArray list;
+        std::optional<QByteArray> bytes; // nullopt: bad hex data
+    };
+    const Case cases[] = {
+        {"01,02,ff", QByteArray("\x01\x02\xff", 3)},
+        {"0A,Bc", QByteArray("\x0a\xbc", 2)},
+        {"1,2", QByteArray("\x01\x02", 2)},
+        {"01,2,03", QByteArray("\x01\x02\x03", 3)},
+        {"01,02 , 03", QByteArray("\x01\x02\x03", 3)},
+        {"01 ,02", QByteArray("\x01\x02", 2)},
+        {"  7f  ", QByteArray("\x7f", 1)},
+        {"01,", std::nullopt},
+        {"01,,02", std::nullopt},
+        {"001", std::nullopt},
+        {"01,0g", std::nullopt},
+        {",01", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        const QByteArray text =
+            "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n\"b\"=hex:" + c.list + "\n";
+        if (!c.bytes) {
+            EXPECT_EQ(jk::test::errorOf([&] { jk::parseRegText(text, kRoot, "t.reg"); }),
+                      "Damaged registry file t.reg, line 4: bad hex data");
+            continue;
+        }
+        const RegHive hive = jk::parseRegText(text, kRoot, "t.reg");
+        const std::optional<RegValue> b = hive.keys()[0].value("b");
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->bytes, *c.bytes);
+    }
 }
 
 TEST(RegText, DamageLineCountsFromTheStartOfAContinuedValue)

@@ -125,6 +125,46 @@ TEST(RegText, UntouchedKeysAreWrittenBackAsReadAndChangedKeysAnew)
     EXPECT_EQ(again.findKey({"Last"})->value("d")->bytes, QByteArray("\x01\x02", 2));
 }
 
+// Keys that stand in the file as the writer would write them go out as the
+// file's bytes, in runs; every other form is written as before: the header
+// line anew, the lines as read, or all anew for a changed key.
+TEST(RegText, WrittenTextIsTheReadTextWhereItStandsAsWrittenAndAnewElsewhere)
+{
+    const QByteArray text =
+        "Windows Registry Editor Version 5.00\n\n"
+        "[HKEY_CURRENT_USER]\n\"R\"=\"root\"\n\n"
+        "[HKEY_CURRENT_USER\\Run\\One]\n\"A\"=\"1\"\n\n"
+        "[HKEY_CURRENT_USER\\Run\\Two]\n; kept\n\"B\"=dword:00000002\n\n"
+        "[HKEY_CURRENT_USER\\Changed]\n\"C\"=\"3\"\n\n"
+        "[HKEY_CURRENT_USER\\Crlf]\r\n\"D\"=\"4\"\r\n\r\n"
+        "[hkey_current_user\\Lower]\n\"E\"=\"5\"\n\n"
+        "[HKEY_CURRENT_USER\\Tight]\n\"F\"=\"6\"\n"
+        "[HKEY_CURRENT_USER\\Empty]\n"
+        "[HKEY_CURRENT_USER\\RUN\\Three]\n\"G\"=\"7\"\n\n"
+        "[HKEY_CURRENT_USER\\Spaced]  \n\"H\"=\"8\"\n\n"
+        "[HKEY_CURRENT_USER\\Last]\n\"I\"=\"9\"";
+    RegHive hive = jk::parseRegText(text, kRoot, "t.reg");
+    jk::RegValue changed;
+    changed.name = "C";
+    changed.type = jk::RegDataType::String;
+    changed.text = "33";
+    hive.findKey({"Changed"})->setValue(changed);
+
+    EXPECT_EQ(jk::formatRegText(hive, kRoot).toStdString(),
+              "Windows Registry Editor Version 5.00\n\n"
+              "[HKEY_CURRENT_USER]\n\"R\"=\"root\"\n\n"
+              "[HKEY_CURRENT_USER\\Run\\One]\n\"A\"=\"1\"\n\n"
+              "[HKEY_CURRENT_USER\\Run\\Two]\n; kept\n\"B\"=dword:00000002\n\n"
+              "[HKEY_CURRENT_USER\\Changed]\n\"C\"=\"33\"\n\n"
+              "[HKEY_CURRENT_USER\\Crlf]\n\"D\"=\"4\"\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Lower]\n\"E\"=\"5\"\n\n"
+              "[HKEY_CURRENT_USER\\Tight]\n\"F\"=\"6\"\n"
+              "[HKEY_CURRENT_USER\\Empty]\n\n\n"
+              "[HKEY_CURRENT_USER\\Run\\Three]\n\"G\"=\"7\"\n\n"
+              "[HKEY_CURRENT_USER\\Spaced]\n\"H\"=\"8\"\n\n"
+              "[HKEY_CURRENT_USER\\Last]\n\"I\"=\"9\"\n\n");
+}
+
 TEST_F(RegistryTest, AHiveIsParsedOncePerChangeOfItsFile)
 {
     writeHive("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n\"V\"=\"aaa\"\n");

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -144,6 +146,45 @@ TEST(QtPrompter, ErrorBoxHasOneOkButton)
     EXPECT_EQ(prompter.ask(jk::errorBox("Cannot open file x.gob")), BoxButton::Ok);
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(buttons, QStringList{"OK"});
+}
+
+TEST(QtPrompter, TheDialogSetupSeesEveryBoxAndDialogBeforeItShows)
+{
+    // A program drawn larger (the menu program) sizes its boxes through it;
+    // one that sets none (Tavrin) gets Qt's boxes as they are.
+    jk::test::TempTree tree;
+    QStringList seen;
+    QtPrompter prompter;
+    prompter.setDialogSetup([&](QWidget &dialog) {
+        seen << QString::fromLatin1(dialog.metaObject()->className()) + (dialog.isVisible() ? " (shown)" : "");
+        QFont font = dialog.font();
+        font.setPixelSize(31);
+        dialog.setFont(font);
+    });
+    int boxPixels = 0, labelPixels = 0;
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        boxPixels = box->font().pixelSize();
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        labelPixels = label ? QFontInfo(label->font()).pixelSize() : 0;
+        buttonWithText(box, "OK")->click();
+    });
+    EXPECT_EQ(prompter.ask({BoxIcon::Information, "", "Fertig", {BoxButton::Ok}}), BoxButton::Ok);
+    whenShown<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
+    EXPECT_EQ(prompter.chooseFiles({"Import", "GOB Files (*.gob)|*.gob", tree.root()}), std::nullopt);
+    whenShown<QInputDialog>([](QInputDialog *dialog) { dialog->reject(); });
+    EXPECT_EQ(prompter.askText({"Set", "&Name", "mine", {}}), std::nullopt);
+    EXPECT_EQ(seen, (QStringList{"QMessageBox", "QFileDialog", "QInputDialog"}));
+    EXPECT_EQ(boxPixels, 31);
+    EXPECT_EQ(labelPixels, 31);
+
+    QFont plainFont;
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        plainFont = box->font();
+        buttonWithText(box, "OK")->click();
+    });
+    QtPrompter plain;
+    plain.ask({BoxIcon::Information, "", "Fertig", {BoxButton::Ok}});
+    EXPECT_EQ(plainFont, QApplication::font("QMessageBox"));
 }
 
 TEST(QtPrompter, FilterPairsBecomeQtFilters)

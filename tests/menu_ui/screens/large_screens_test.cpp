@@ -6,6 +6,7 @@
 // place on the picture.
 
 #include "menu_world.h"
+#include "screens.h"
 
 #include "menu/core/settings.h"
 #include "menu/ui/browser_window.h"
@@ -32,20 +33,8 @@
 namespace {
 
 using jk::menu::BrowserWindow;
-
-// Before the application exists, whichever environment the test runs in.
-const bool screensSet = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SCREENS_CONFIG);
-    return true;
-}();
-
-QScreen *screenNamed(const char *name)
-{
-    for (QScreen *screen : QGuiApplication::screens())
-        if (screen->name() == QLatin1String(name))
-            return screen;
-    return nullptr;
-}
+using jk::test::screenNamed;
+using jk::test::screensSet;
 
 QImage argb(const QImage &image)
 {
