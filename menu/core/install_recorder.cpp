@@ -5,6 +5,7 @@
 #include "platform/file_sys.h"
 #include "platform/files.h"
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -38,6 +39,11 @@ InstallRecorder::InstallRecorder(const InstallJournal &journal, const QString &s
     const Journal current = journal.read();
     // What runs killed before they recorded a backup left goes now.
     journal.removeUnusedBackups(current);
+    // A number past the highest would be one the journal cannot read again.
+    if (current.lastId == INT_MAX)
+        throw Error(QStringLiteral("Das Installationsprotokoll %1 hat keine Nummer mehr frei für eine weitere "
+                                   "Installierung.")
+                        .arg(journal.file()));
     id_ = current.lastId + 1;
     begin.install = id_;
     const QByteArray marker = files::sys::encode(journal.marker(id_));

@@ -299,6 +299,21 @@ TEST_F(JournalTest, AJournalLargerThanAnyIsDamageAndIsNotRead)
     EXPECT_EQ(QFileInfo(game(".velmora/journal")).size(), menu::InstallJournal::MaxSize + 1);
 }
 
+TEST_F(JournalTest, AJournalThatGaveTheLastNumberStopsTheInstallBeforeAnything)
+{
+    // The highest number a journal may hold: one more would be no number
+    // the journal could read again.
+    tree.write("cd/LEVELS/MULTI/BETA.GOB", "the add-on's");
+    const QByteArray text = "velmora-journal\t1\nlast\t2147483647\n";
+    tree.write("game/.velmora/journal", text);
+    EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
+              "Das Installationsprotokoll " + game(".velmora/journal")
+                  + " hat keine Nummer mehr frei für eine weitere Installierung.");
+    EXPECT_EQ(allBelow("game"), QStringList{});
+    EXPECT_EQ(tree.read("game/.velmora/journal"), text);
+    EXPECT_EQ(installs().size(), 0);
+}
+
 TEST_F(JournalTest, ALineAKilledWriteCutShortCountsForNothingAndGoes)
 {
     tree.write("cd/LEVELS/MULTI/BETA.GOB", "the add-on's");
