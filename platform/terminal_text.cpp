@@ -2,6 +2,9 @@
 
 #include "file_sys.h"
 
+#include <QFileDevice>
+#include <QTextStream>
+
 namespace jk {
 
 QByteArray terminalBytes(const QString &text)
@@ -13,6 +16,20 @@ void printLine(std::FILE *stream, const QString &line)
 {
     const QByteArray bytes = terminalBytes(line) + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+void printLine(QTextStream &stream, const QString &line)
+{
+    QIODevice *device = stream.device();
+    if (!device) {
+        stream << line << '\n';
+        return;
+    }
+    // After what the stream holds, and out at once, as the stream's own lines go.
+    stream.flush();
+    device->write(terminalBytes(line) + '\n');
+    if (auto *file = qobject_cast<QFileDevice *>(device))
+        file->flush();
 }
 
 QString escapeControls(const QString &name)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdio>
 
+class QTextStream;
+
 namespace jk {
 
 // The bytes to write for `text`: UTF-8, and a file name that is not UTF-8
@@ -13,6 +15,9 @@ QByteArray terminalBytes(const QString &text);
 
 // Writes `line` and a line break to `stream`.
 void printLine(std::FILE *stream, const QString &line);
+// The same through a text stream, whose own encoding would put a stand-in
+// for each byte of a name that is not UTF-8.
+void printLine(QTextStream &stream, const QString &line);
 
 // A name for an output of one row per line with tab-separated fields: a
 // backslash is written "\\", a line feed "\n", a tab "\t", a carriage return

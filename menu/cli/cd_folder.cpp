@@ -3,6 +3,7 @@
 #include "menu/cd/cd_tree.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/terminal_text.h"
 
 #include <QTextStream>
 
@@ -12,7 +13,7 @@ bool CdFolder::open(const QString &path, QTextStream &err)
 {
     const QString folder = files::expandFileName(path);
     if (cd::imageInPath(folder).isEmpty() && !files::directoryExists(folder)) {
-        err << "Folder not found: " << folder << '\n';
+        printLine(err, QStringLiteral("Folder not found: ") + folder);
         return false;
     }
     try {
@@ -22,7 +23,7 @@ bool CdFolder::open(const QString &path, QTextStream &err)
         browser_->LangExt = QStringLiteral(".GER");
         browser_->enterFolder(place.folder);
     } catch (const Error &e) {
-        err << e.message() << '\n';
+        printLine(err, e.message());
         return false;
     }
     return true;

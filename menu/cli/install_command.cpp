@@ -11,6 +11,7 @@
 #include "menu/core/installer.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/terminal_text.h"
 
 #include <QTextStream>
 
@@ -23,8 +24,7 @@ public:
     explicit PrintingPrompter(QTextStream &out) : out_(out) {}
     BoxButton ask(const MessageBox &box) override
     {
-        out_ << "message\t" << box.text << '\n';
-        out_.flush();
+        printLine(out_, QStringLiteral("message\t") + box.text);
         return BoxButton::Ok;
     }
     std::optional<QStringList> chooseFiles(const OpenFileRequest &) override { return std::nullopt; }
@@ -68,7 +68,7 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
             if (browser.Listing.GetFileName(row).compare(name, Qt::CaseInsensitive) == 0)
                 found = row;
         if (found < 0) {
-            err << "Not listed in " << browser.folder() << ": " << name << '\n';
+            printLine(err, QStringLiteral("Not listed in ") + browser.folder() + QStringLiteral(": ") + name);
             return 1;
         }
         selected << found;
@@ -83,7 +83,7 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
         installer.install(takeChoice(browser.Listing, selected, focused, browser.folder(), game, browser.tree()));
     } catch (const Error &e) {
         out.flush();
-        err << e.message() << '\n';
+        printLine(err, e.message());
         return 1;
     }
     // The window tells these in boxes and goes on; a script needs the status.

@@ -12,6 +12,7 @@
 #include "menu/core/install_removal.h"
 #include "menu/core/zip_master.h"
 #include "platform/errors.h"
+#include "platform/terminal_text.h"
 
 #include <QTextStream>
 
@@ -63,7 +64,7 @@ int installedCommand(const QString &gamePath, const QStringList &args, QTextStre
                 << '\t' << printable(install.source) << '\t' << install.files << '\n';
     } catch (const Error &e) {
         out.flush();
-        err << e.message() << '\n';
+        printLine(err, e.message());
         return 1;
     }
     return 0;
@@ -89,13 +90,13 @@ int removeCommand(const QString &gamePath, const QStringList &args, QTextStream 
                 zip.RemoveLeftovers(folder);
         });
         for (const QString &note : outcome.notes)
-            out << "message\t" << note << '\n';
+            printLine(out, QStringLiteral("message\t") + note);
         if (outcome.complete)
             out << "message\t" << removalDoneText() << '\n';
         return outcome.complete ? 0 : 1;
     } catch (const Error &e) {
         out.flush();
-        err << e.message() << '\n';
+        printLine(err, e.message());
         return 1;
     }
 }

@@ -58,7 +58,9 @@ public:
     void dropGone();
 
 private:
-    QString shown(const QString &relative) const { return files::displayName(journal_.absolute(relative)); }
+    // With the name's own bytes, as the installer's messages have them: two
+    // names that differ only in a byte that is not UTF-8 stay two names.
+    QString shown(const QString &relative) const { return journal_.absolute(relative); }
     void undoFile(qsizetype i);
     void undoFolder(qsizetype i);
     // The first record after `i` at the same path that is still in the journal; -1 when none.
@@ -156,8 +158,8 @@ void Removal::undoFile(qsizetype i)
         if (holdsPlaced(path, r.size, r.hash)) {
             if (r.prior.kind == PriorState::Kind::Nothing) {
                 if (::unlink(encode(path).constData()) != 0 && errno != ENOENT)
-                    throw Error(QStringLiteral("Datei %1 kann nicht gelöscht werden: %2")
-                                    .arg(files::displayName(path), files::sys::reason(errno)));
+                    throw Error(
+                        QStringLiteral("Datei %1 kann nicht gelöscht werden: %2").arg(path, files::sys::reason(errno)));
             } else {
                 restorePrior(r.prior, journal_.backups(), path);
             }

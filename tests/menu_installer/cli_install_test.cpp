@@ -7,6 +7,11 @@
 #include "support/scoped_env.h"
 #include "support/zip_builder.h"
 
+#include <QFile>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace jk::test {
 namespace {
 
@@ -79,6 +84,38 @@ TEST_F(CliInstallTest, ErrorsEndTheRunOnStandardError)
     EXPECT_FALSE(tree.exists("game/EPISODE"));
 
     EXPECT_EQ(run({"--game", game(), "list", tree.path("cd")}).exitCode, 2);
+}
+
+TEST_F(CliInstallTest, MessagesNameFilesByTheirBytes)
+{
+    // A GOB named in Latin-1, in a game folder named so too: every message
+    // and error carries the names' own bytes, as the disk has them.
+    const QString made = tree.write("cd/LEVELS/MULTI/made.gob", "a");
+    const QByteArray cd = QFile::encodeName(tree.path("cd/LEVELS/MULTI"));
+    ASSERT_EQ(std::rename(QFile::encodeName(made).constData(), (cd + "/AR\xc9NA.GOB").constData()), 0);
+    QByteArray game = QFile::encodeName(tree.root());
+    game += game.endsWith('/') ? "g\xe9" : "/g\xe9";
+    ASSERT_EQ(::mkdir(game.constData(), 0755), 0);
+    const auto run = [&](const QList<QByteArray> &args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JK_ADDONS_REGISTRY", tree.path("registry"));
+        return runProgramBytes(QStringLiteral(VELMORA_CLI), QList<QByteArray>{"--game", game} + args, tree.root(), env);
+    };
+    const ProgramRun installed = run({"install", cd, "AR\xc9NA.GOB"});
+    EXPECT_EQ(installed.exitCode, 0) << installed.errBytes.constData();
+    EXPECT_EQ(installed.outBytes,
+              "message\t" + cd + "/AR\xc9NA.GOB -> " + game + "/EPISODE/\nmessage\tInstallierung abgeschlossen!\n");
+
+    const ProgramRun unknown = run({"install", cd, "AR\xc8NA.GOB"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.errBytes, "Not listed in " + cd + ": AR\xc8NA.GOB\n");
+
+    ASSERT_EQ(::truncate((game + "/EPISODE/AR\xc9NA.GOB").constData(), 0), 0); // the player changed it
+    const ProgramRun removed = run({"remove", "1"});
+    EXPECT_EQ(removed.exitCode, 1);
+    EXPECT_EQ(removed.outBytes,
+              "message\t" + game + "/EPISODE/AR\xc9NA.GOB wurde nach der Installierung ver\xc3\xa4ndert und bleibt "
+                                    "erhalten.\n");
 }
 
 } // namespace
