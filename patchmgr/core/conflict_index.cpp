@@ -17,7 +17,7 @@ struct Item {
 
 // About this many names share a partition, so its filters stay in the
 // first-level cache.
-constexpr quint64 PartitionSize = 4096;
+constexpr quint64 PartitionSize = 1024;
 constexpr int MaxPartitionBits = 16;
 // Bits of a partition's filters per name: about one name in sixteen meets
 // another by chance and is looked at more closely.
