@@ -287,6 +287,15 @@ int pack(const QString &target, const QStringList &sources)
 
 int run(QStringList args)
 {
+    // A wait for the stores held by another process (a window, a second
+    // command) is said, so a terminal that shows nothing is not taken for a hang.
+    const files::LockWaitNotices waiting([](const files::LockWait &wait) {
+        printLine(
+            stderr,
+            wait.holder > 0
+                ? QStringLiteral("Waiting for the lock on %1, held by process %2...").arg(wait.path).arg(wait.holder)
+                : QStringLiteral("Waiting for the lock on %1, held by another process...").arg(wait.path));
+    });
     GameFolder game;
     if (args.size() >= 2 && args[0] == u"--game") {
         game = {args[1], true};
