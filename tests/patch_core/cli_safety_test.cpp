@@ -97,11 +97,26 @@ TEST_F(CliSafety, TwinsAreNamedByTheirPaths)
     const ProgramRun twins = cli({"toggle", "W"});
     EXPECT_EQ(twins.exitCode, 1);
     EXPECT_EQ(twins.err, "W names more than one patch: Tavrin/active/W.gob, Tavrin/W.gob.\n");
-    // Either path names one of them; switching the inactive one on completes the move.
-    const ProgramRun one = cli({"toggle", "Tavrin/W.gob"});
-    EXPECT_EQ(one.exitCode, 0) << one.err.toStdString();
-    EXPECT_EQ(tree.list("game/Tavrin"), QStringList{"active"});
-    EXPECT_EQ(tree.list("game/Tavrin/active"), QStringList{"W.gob"});
+    // Either path names one of them; a toggle of either completes the move
+    // one way or the other, and the rows are the one patch left, not two.
+    const struct {
+        const char *path;
+        QStringList inactive, active;
+        QString rows;
+    } cases[] = {
+        {"Tavrin/W.gob", {"active"}, {"W.gob"}, "1\tW\tLevel\t\n"},
+        {"Tavrin/active/W.gob", {"W.gob", "active"}, {}, "0\tW\tLevel\t\n"},
+    };
+    for (const auto &c : cases) {
+        writePatch(tree, named(0, "W", {"w.mat"}), "game/");
+        writePatch(tree, named(1, "W", {"w.mat"}), "game/");
+        const ProgramRun one = cli({"toggle", c.path});
+        EXPECT_EQ(one.exitCode, 0) << c.path << one.err.toStdString();
+        EXPECT_EQ(tree.list("game/Tavrin"), c.inactive) << c.path;
+        EXPECT_EQ(tree.list("game/Tavrin/active"), c.active) << c.path;
+        EXPECT_EQ(one.out, c.rows) << c.path;
+        EXPECT_EQ(one.err, "") << c.path;
+    }
 }
 
 TEST_F(CliSafety, ACommandWaitingForAStoppedHolderOfTheStoresSaysWhatItWaitsFor)
