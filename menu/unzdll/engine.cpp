@@ -51,7 +51,7 @@ UnzArchive *readDirectory(const char *path)
             break;
         }
         bool unconvertible = false;
-        archive->names.push_back(headerName(reader.get(), entry, archive->path, unconvertible));
+        archive->names.push_back(headerName(reader, entry, unconvertible));
         archive->sizes.push_back(archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0);
     }
     return archive.release();

@@ -667,7 +667,7 @@ int Extraction::run(const UnzArchive &archive)
             break;
         }
         bool unconvertible = false;
-        const std::string name = headerName(reader.get(), entry, archivePath_, unconvertible);
+        const std::string name = headerName(reader, entry, unconvertible);
         last = name;
         if (r == ARCHIVE_FAILED) {
             fail(name, readerFailure(reader.get(), archivePath_));

@@ -49,6 +49,7 @@ public:
 
 private:
     friend Reader openZip(const std::string &path, std::string &error, size_t blockSize);
+    friend std::string unconvertedName(const Reader &reader);
     struct Free {
         void operator()(struct archive *a) const { archive_read_free(a); }
     };
@@ -68,7 +69,7 @@ Reader openZip(const std::string &path, std::string &error, size_t blockSize = 1
 std::string entryName(struct archive_entry *entry);
 // The same for the header just read; for a name that cannot be converted,
 // its stored bytes escaped (escapedName) and `unconvertible` set.
-std::string headerName(struct archive *a, struct archive_entry *entry, const std::string &path, bool &unconvertible);
+std::string headerName(const Reader &reader, struct archive_entry *entry, bool &unconvertible);
 
 constexpr const char *UnconvertibleReason = "the name is not valid UTF-8, though the archive marks it as UTF-8";
 
@@ -79,7 +80,8 @@ std::string readerFailure(struct archive *a, const std::string &path);
 
 // The stored bytes of the name of the entry whose header was just read,
 // for a name libarchive could not convert (one flagged as UTF-8 that is
-// not); empty when they cannot be found.
-std::string unconvertedName(struct archive *a, const std::string &path);
+// not); empty when they cannot be found. Read from the file the reader
+// has open, which the archive's path may no longer name.
+std::string unconvertedName(const Reader &reader);
 
 } // namespace unzdll

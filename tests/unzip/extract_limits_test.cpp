@@ -10,7 +10,9 @@
 
 #include <QFileInfo>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +137,49 @@ TEST_F(UnzipTest, NamesThatCannotBeReadAreShownByTheirBytes)
               (QStringList{"caf\\xe9.txt" + unreadable, QString::fromUtf8("Grüße\\xff/a.txt") + unreadable,
                            "../line\\x0abreak.txt: refused, path leaves the folder (\"..\")"}));
     EXPECT_EQ(tree.list("game/dest"), QStringList{"ok.txt"});
+}
+
+TEST_F(UnzipTest, ANameThatCannotBeReadComesFromTheArchiveOpenedThoughItsPathNowNamesAnother)
+{
+    const auto archiveOf = [](const QByteArray &name) {
+        ZipEntry unreadable = ZipEntry::file(name, "x");
+        unreadable.utf8 = true;
+        return buildZip({ZipEntry::file("ok.txt", "ok"), unreadable});
+    };
+    const QString archive = tree.write("cd/add-on.zip", archiveOf("caf\xe9.txt"));
+    const QByteArray path = QFile::encodeName(archive);
+    // Put in the archive's place once the first entry is under way.
+    const struct {
+        const char *what;
+        std::function<int()> swap;
+    } cases[] = {
+        {"another archive, of the same layout",
+         [&] {
+             const QString other = tree.write("cd/other.zip", archiveOf("caf\xe8.txt"));
+             return ::rename(QFile::encodeName(other).constData(), path.constData());
+         }},
+        // Opened again by its path, it would block the engine for good.
+        {"a FIFO", [&] { return ::unlink(path.constData()) == 0 ? ::mkfifo(path.constData(), 0644) : -1; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.write("cd/add-on.zip", archiveOf("caf\xe9.txt"));
+        QDir(tree.path("game")).removeRecursively();
+        messages.clear();
+        zip.setZipFileName(archive);
+        bool swapped = false;
+        zip.OnProgress = [&](ZipProgressKind, const QString &, qint64) {
+            if (!swapped)
+                swapped = c.swap() == 0;
+        };
+        extract(archive);
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(
+            messageTexts(ZipMsgRefused),
+            QStringList{"caf\\xe9.txt: refused, the name is not valid UTF-8, though the archive marks it as UTF-8"});
+        EXPECT_EQ(tree.list("game/dest"), QStringList{"ok.txt"});
+        ::unlink(path.constData());
+    }
 }
 
 TEST_F(UnzipTest, AFolderAndAFileOfOneNameSayWhatWasKept)
