@@ -35,6 +35,9 @@ UnzArchive *readDirectory(const char *path)
         archive->error = archive->path + ": " + error;
         return archive.release();
     }
+    archive->opened = true;
+    archive->device = reader.device();
+    archive->inode = reader.inode();
     struct archive_entry *entry = nullptr;
     for (;;) {
         const int r = archive_read_next_header(reader.get(), &entry);

@@ -75,6 +75,8 @@ std::string readerFailure(struct archive *a, const std::string &path)
 // every header it visits.
 struct ArchiveSource {
     FileHandle fd;
+    dev_t device = 0;
+    ino_t inode = 0;
     int64_t size = 0;
     int64_t offset = 0;
     std::string path;
@@ -125,7 +127,17 @@ Reader::Reader(Reader &&) noexcept = default;
 Reader &Reader::operator=(Reader &&) noexcept = default;
 Reader::~Reader() = default;
 
-Reader openZip(const std::string &path, std::string &error, size_t blockSize)
+dev_t Reader::device() const
+{
+    return source_ ? source_->device : 0;
+}
+
+ino_t Reader::inode() const
+{
+    return source_ ? source_->inode : 0;
+}
+
+Reader openZip(const std::string &path, std::string &error, size_t blockSize, const UnzArchive *listed)
 {
     // A FIFO or a device would block the reader or never end; opening one
     // may have effects of its own, so only a regular file is opened, and the
@@ -150,6 +162,12 @@ Reader openZip(const std::string &path, std::string &error, size_t blockSize)
         error = "changed while it was opened";
         return {};
     }
+    if (listed && listed->opened && (opened.st_dev != listed->device || opened.st_ino != listed->inode)) {
+        error = "it is no longer the file that was listed: another was put in its place";
+        return {};
+    }
+    source->device = opened.st_dev;
+    source->inode = opened.st_ino;
     source->size = opened.st_size;
     source->path = path;
     source->blockSize = blockSize;

@@ -8,10 +8,16 @@
 #include <locale.h>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct UnzArchive {
     std::string path;
+    // The file listed, which the extraction must open again: device, inode;
+    // `opened` false when the listing could not open it.
+    bool opened = false;
+    dev_t device = 0;
+    ino_t inode = 0;
     int status = UNZ_OK;
     std::string error;
     std::vector<std::string> names;
@@ -46,9 +52,12 @@ public:
 
     struct archive *get() const { return archive_.get(); }
     explicit operator bool() const { return archive_ != nullptr; }
+    // The file it reads.
+    dev_t device() const;
+    ino_t inode() const;
 
 private:
-    friend Reader openZip(const std::string &path, std::string &error, size_t blockSize);
+    friend Reader openZip(const std::string &path, std::string &error, size_t blockSize, const UnzArchive *listed);
     friend std::string unconvertedName(const Reader &reader);
     struct Free {
         void operator()(struct archive *a) const { archive_read_free(a); }
@@ -63,7 +72,10 @@ private:
 // a skip costs no system call: a walk over the headers wants small blocks
 // (each one is read at a header and mostly thrown away), the data wants big
 // ones.
-Reader openZip(const std::string &path, std::string &error, size_t blockSize = 128 * 1024);
+// With `listed` (one whose listing opened it), the file must be the one
+// that was listed, by device and inode: one put in its place is refused.
+Reader openZip(const std::string &path, std::string &error, size_t blockSize = 128 * 1024,
+               const UnzArchive *listed = nullptr);
 
 // The entry's name as UTF-8, decoded as the archive stored it.
 std::string entryName(struct archive_entry *entry);

@@ -11,10 +11,13 @@
 #include <QFileInfo>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern "C" const UnzApi *UnzGetApi(uint32_t wantedVersion);
 
 namespace jk::test {
 namespace {
@@ -180,6 +183,39 @@ TEST_F(UnzipTest, ANameThatCannotBeReadComesFromTheArchiveOpenedThoughItsPathNow
         EXPECT_EQ(tree.list("game/dest"), QStringList{"ok.txt"});
         ::unlink(path.constData());
     }
+}
+
+// The engine's interface, as a host calls it: the archive listed once, then
+// extracted, opened again by its path.
+TEST_F(UnzipTest, AnArchivePutInThePlaceOfTheOneListedIsRefused)
+{
+    const UnzApi *api = UnzGetApi(UNZ_INTERFACE_VERSION);
+    ASSERT_NE(api, nullptr);
+    const QString archive = writeArchive({ZipEntry::file("listed.txt", "small")});
+    const QByteArray path = QFile::encodeName(archive);
+    const std::unique_ptr<UnzArchive, void (*)(UnzArchive *)> listed(api->open(path.constData()), api->close);
+    ASSERT_EQ(api->status(listed.get()), UNZ_OK);
+    // After the listing, whose sizes the disk is checked for.
+    const QString other = tree.write("cd/other.zip", buildZip({ZipEntry::file("other.txt", "other")}));
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), path.constData()), 0);
+
+    const QByteArray dest = QFile::encodeName(tree.mkdir("game/dest"));
+    const char *all[] = {"*.*"};
+    UnzExtractOptions options{};
+    options.base_dir = dest.constData();
+    options.patterns = all;
+    options.pattern_count = 1;
+    QStringList said;
+    UnzCallbacks callbacks{};
+    callbacks.context = &said;
+    callbacks.message = [](void *context, int, const char *text) {
+        static_cast<QStringList *>(context)->append(QString::fromUtf8(text));
+    };
+    EXPECT_EQ(api->extract(listed.get(), &options, &callbacks, nullptr), UNZ_E_OPEN);
+    EXPECT_EQ(said, QStringList{archive
+                                + ": cannot read the archive, it is no longer the file that was listed: another was "
+                                  "put in its place"});
+    EXPECT_TRUE(tree.list("game/dest").isEmpty());
 }
 
 TEST_F(UnzipTest, AFolderAndAFileOfOneNameSayWhatWasKept)
