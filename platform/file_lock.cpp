@@ -66,6 +66,13 @@ int lockWaiting(int fd, const QString &path)
         return 0;
     if (errno != EWOULDBLOCK && errno != EINTR)
         return -1;
+    bool told = false;
+    {
+        const std::lock_guard<std::mutex> guard(noticeMutex_);
+        told = bool(notice_);
+    }
+    if (!told)
+        return sys::retry([&] { return ::flock(fd, LOCK_EX); });
     std::mutex mutex;
     std::condition_variable cv;
     bool done = false;
