@@ -20,6 +20,8 @@ public:
     virtual int renameError() const = 0;
     // After each block a copy writes, with the bytes written so far.
     virtual void wrote(qint64 written) = 0;
+    // The error a copy's flush to the disk fails with; 0 for none.
+    virtual int syncError() const = 0;
 };
 
 inline std::atomic<DiskFaults *> installed{nullptr};
@@ -46,6 +48,12 @@ inline int renameError()
 {
     const DiskFaults *f = installed.load(std::memory_order_acquire);
     return f ? f->renameError() : 0;
+}
+
+inline int syncError()
+{
+    const DiskFaults *f = installed.load(std::memory_order_acquire);
+    return f ? f->syncError() : 0;
 }
 
 inline void wrote(qint64 written)

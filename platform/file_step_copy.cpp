@@ -228,6 +228,19 @@ bool StepCopy::finish()
         return true;
     if (written_ != size_ || !in_->unchanged())
         return failWith(Fault::SourceChanged);
+    // A copy that replaces a file is on the disk before it takes that name:
+    // otherwise a crash soon after could leave an empty or partial file
+    // where the earlier one stood. A new name loses nothing, and the flush
+    // would cost a third of the copy's speed.
+    struct stat earlier {};
+    if (::lstat(encode(target_).constData(), &earlier) == 0) {
+        if (const int injected = faults::syncError(); injected != 0) {
+            errno = injected;
+            return failWith(Fault::WriteTarget);
+        }
+        if (::fdatasync(out_.get()) != 0)
+            return failWith(Fault::WriteTarget);
+    }
     if (!out_.close())
         return failWith(Fault::WriteTarget);
     finished_ = true;

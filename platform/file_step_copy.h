@@ -70,9 +70,9 @@ public:
     // Puts the finished copy in the target's place, once the source is
     // seen unchanged; false with fault() set. The same as finish(), then place().
     [[nodiscard]] bool commit();
-    // Closes the finished copy once the source is seen unchanged, so that
-    // the caller may record it before it takes the target's place; false
-    // with fault() set.
+    // Closes the finished copy once the source is seen unchanged (flushed to
+    // the disk first when it will replace a file), so that the caller may
+    // record it before it takes the target's place; false with fault() set.
     [[nodiscard]] bool finish();
     // Renames the finished copy to the target; false with fault() set.
     [[nodiscard]] bool place();

@@ -21,10 +21,16 @@ bool CdFolder::open(const QString &path, QTextStream &err)
         const cd::CdLocation place = cd::openCdLocation(folder);
         browser_ = std::make_unique<FolderBrowser>(view_, place.folder, place.tree);
         browser_->LangExt = QStringLiteral(".GER");
-        browser_->enterFolder(place.folder);
     } catch (const Error &e) {
         printLine(err, e.message());
         return false;
+    }
+    try {
+        browser_->enterFolder(browser_->folder());
+    } catch (const Error &e) {
+        // Only the description is refused: the folder's files are listed.
+        printLine(err, e.message());
+        descriptionRefused_ = true;
     }
     return true;
 }

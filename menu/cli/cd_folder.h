@@ -18,8 +18,10 @@ public:
     CdFolder &operator=(const CdFolder &) = delete;
 
     // Lists `path` (a relative one from the current folder); false after
-    // saying why on `err`.
+    // saying why on `err`. A description that cannot be read is said on
+    // `err` too, and the folder listed all the same.
     bool open(const QString &path, QTextStream &err);
+    bool descriptionRefused() const { return descriptionRefused_; }
     int rowCount() const { return view_.count; }
     // Only after open() succeeded.
     FolderBrowser &browser() { return *browser_; }
@@ -38,6 +40,7 @@ private:
     };
     RowCount view_;
     std::unique_ptr<FolderBrowser> browser_;
+    bool descriptionRefused_ = false;
 };
 
 } // namespace jk::menu::cli

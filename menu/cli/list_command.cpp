@@ -2,6 +2,8 @@
 // for scripts: the mask, the description file loaded, then the rows in name
 // order as "name<TAB>bytes<TAB>yyyy-MM-dd HH:mm:ss". Names are escaped
 // (escapeControls), so that each row is one line whatever a name holds.
+// A description that cannot be read is said on standard error and ends in
+// status 1, the rows listed all the same.
 
 #include "cd_folder.h"
 #include "commands.h"
@@ -31,7 +33,8 @@ int listCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         out << escapeControls(item->FileName) << '\t' << quint32(item->FileSize) << '\t' << fileDateIso(item->FileDate)
             << '\n';
     }
-    return 0;
+    // The rows are whole, but the folder's description was not to be had.
+    return cd.descriptionRefused() ? 1 : 0;
 }
 
 } // namespace jk::menu::cli

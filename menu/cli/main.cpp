@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "menu/core/zip_master.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/program_help.h"
 #include "platform/terminal_text.h"
@@ -85,6 +86,13 @@ int unzip(const QString &archive, const QString &dir)
 
 int run(QStringList args)
 {
+    // A wait for the game folder's journal held by another process (the
+    // window, a second install) is said, so that it is not taken for a hang.
+    const files::LockWaitNotices waiting([](const files::LockWait &wait) {
+        err(wait.holder > 0
+                ? QStringLiteral("Warte auf die Sperre %1, die Prozess %2 hält ...").arg(wait.path).arg(wait.holder)
+                : QStringLiteral("Warte auf die Sperre %1, die ein anderer Prozess hält ...").arg(wait.path));
+    });
     // Names on the command line keep their bytes, also where they are not UTF-8.
     QString gamePath; // null: from the settings
     if (args.size() >= 2 && args[0] == u"--game") {

@@ -3,6 +3,8 @@
 #include "menu/core/browser_text.h"
 #include "platform/errors.h"
 
+#include <exception>
+
 namespace jk::menu {
 
 void FolderBrowser::windowActivated()
@@ -30,15 +32,25 @@ void FolderBrowser::enterFolder(const QString &folder)
     const QString name = folderName(folder);
     view_.clearDescription();
     descriptionFile_.clear();
-    const QString path =
-        findDescriptionFile(*tree_, folder, QStringList{name + LangExt, QStringLiteral("JEDI") + LangExt});
-    if (!path.isEmpty())
-        view_.setDescription(readDescription(*tree_, path));
-    descriptionFile_ = path;
+    // A description that cannot be read (a FIFO, a device, a damaged image)
+    // is refused alone: the rows are this folder's all the same, never the
+    // previous folder's under this one's name.
+    std::exception_ptr failure;
+    try {
+        const QString path =
+            findDescriptionFile(*tree_, folder, QStringList{name + LangExt, QStringLiteral("JEDI") + LangExt});
+        if (!path.isEmpty())
+            view_.setDescription(readDescription(*tree_, path));
+        descriptionFile_ = path;
+    } catch (const Error &) {
+        failure = std::current_exception();
+    }
     FileMask = chooseFileMask(folder);
     const int count = Listing.ReadFolder(*tree_, folder, FileMask);
     view_.setItemCount(count);
     Listing.SortFiles(SortByName, true);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QString FolderBrowser::cellText(int row, int column) const

@@ -50,8 +50,8 @@ public:
     // first time in a row, so the error box closing (which activates the
     // window) cannot loop.
     void windowActivated();
-    // The folder shown is now `folder`. Raises when an existing description
-    // cannot be read; the list is then untouched.
+    // The folder shown is now `folder`, and its files are listed. Raises,
+    // after listing them, when an existing description cannot be read.
     void enterFolder(const QString &folder);
     // The description file enterFolder loaded last; empty when none.
     QString descriptionFile() const { return descriptionFile_; }

@@ -54,6 +54,28 @@ const QByteArray Version = "1";
     failWith("Das Installationsprotokoll %1 kann nicht geschrieben werden: %2", path, error);
 }
 
+// What stands at the journal's name where a regular file should: a FIFO
+// someone put there, or a link, which could carry the journal out of the
+// game folder. Neither is read or written through.
+[[noreturn]] void notRegular(const char *text, const QString &path)
+{
+    struct stat st {};
+    QString kind;
+    if (::lstat(encode(path).constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            kind = QStringLiteral(", sondern ein symbolischer Link");
+        else if (S_ISFIFO(st.st_mode))
+            kind = QStringLiteral(", sondern ein FIFO");
+        else if (S_ISDIR(st.st_mode))
+            kind = QStringLiteral(", sondern ein Verzeichnis");
+        else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            kind = QStringLiteral(", sondern ein Gerät");
+        else if (S_ISSOCK(st.st_mode))
+            kind = QStringLiteral(", sondern ein Socket");
+    }
+    throw Error(QString::fromUtf8(text).arg(path, QStringLiteral("es ist keine gewöhnliche Datei") + kind));
+}
+
 QByteArray escaped(const QByteArray &bytes)
 {
     QByteArray out;
@@ -356,11 +378,15 @@ Journal InstallJournal::read() const
     if (!fd.valid()) {
         if (errno == ENOENT)
             return {};
+        if (errno == ELOOP)
+            notRegular("Das Installationsprotokoll %1 kann nicht gelesen werden: %2", path);
         failWith("Das Installationsprotokoll %1 kann nicht gelesen werden: %2", path, errno);
     }
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        failWith("Das Installationsprotokoll %1 kann nicht gelesen werden: %2", path, EINVAL);
+    if (::fstat(fd.get(), &st) != 0)
+        failWith("Das Installationsprotokoll %1 kann nicht gelesen werden: %2", path, errno);
+    if (!S_ISREG(st.st_mode))
+        notRegular("Das Installationsprotokoll %1 kann nicht gelesen werden: %2", path);
     if (st.st_size > MaxSize)
         throw Error(
             QStringLiteral("Das Installationsprotokoll %1 ist beschädigt: es ist größer als jedes Protokoll (%2 "
@@ -420,10 +446,12 @@ void InstallJournal::append(const QList<JournalRecord> &records) const
     const QString path = file();
     Fd fd(retry([&] { return ::open(encode(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644); }));
     struct stat st;
+    if (!fd.valid() && errno == ELOOP)
+        notRegular("Das Installationsprotokoll %1 kann nicht geschrieben werden: %2", path);
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
         cannotWrite(path, errno);
     if (!S_ISREG(st.st_mode))
-        cannotWrite(path, EINVAL);
+        notRegular("Das Installationsprotokoll %1 kann nicht geschrieben werden: %2", path);
     const off_t end = completeLength(fd.get(), st.st_size);
     if (end < 0)
         cannotWrite(path, errno);

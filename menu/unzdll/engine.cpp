@@ -35,6 +35,9 @@ UnzArchive *readDirectory(const char *path)
         archive->error = archive->path + ": " + error;
         return archive.release();
     }
+    archive->opened = true;
+    archive->device = reader.device();
+    archive->inode = reader.inode();
     struct archive_entry *entry = nullptr;
     for (;;) {
         const int r = archive_read_next_header(reader.get(), &entry);
@@ -51,7 +54,7 @@ UnzArchive *readDirectory(const char *path)
             break;
         }
         bool unconvertible = false;
-        archive->names.push_back(headerName(reader.get(), entry, archive->path, unconvertible));
+        archive->names.push_back(headerName(reader, entry, unconvertible));
         archive->sizes.push_back(archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0);
     }
     return archive.release();

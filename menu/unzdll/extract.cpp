@@ -648,7 +648,8 @@ int Extraction::run(const UnzArchive &archive)
         return UNZ_E_SPACE;
     }
     std::string error;
-    Reader reader = openZip(archivePath_, error);
+    // The archive listed, whose names and sizes were checked above.
+    Reader reader = openZip(archivePath_, error, 128 * 1024, &archive);
     if (!reader) {
         archiveFailure(archivePath_ + ": cannot read the archive, " + error);
         progress(UNZ_PROGRESS_END_OF_BATCH, {}, 0);
@@ -667,7 +668,7 @@ int Extraction::run(const UnzArchive &archive)
             break;
         }
         bool unconvertible = false;
-        const std::string name = headerName(reader.get(), entry, archivePath_, unconvertible);
+        const std::string name = headerName(reader, entry, unconvertible);
         last = name;
         if (r == ARCHIVE_FAILED) {
             fail(name, readerFailure(reader.get(), archivePath_));

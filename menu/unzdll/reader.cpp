@@ -69,40 +69,14 @@ std::string readerFailure(struct archive *a, const std::string &path)
     return "unreadable data after byte " + std::to_string(at);
 }
 
-std::string unconvertedName(struct archive *a, const std::string &path)
-{
-    // The reader stands at the entry's data, which its local header (30
-    // bytes, the name, the extra field) directly precedes.
-    const int64_t dataStart = archive_filter_bytes(a, 0);
-    const int64_t header = 30;
-    if (dataStart < header)
-        return {};
-    const int64_t from = std::max<int64_t>(0, dataStart - header - 2 * 65535);
-    std::vector<unsigned char> window(size_t(dataStart - from));
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    const ssize_t got = ::pread(fd, window.data(), window.size(), from);
-    ::close(fd);
-    if (got != ssize_t(window.size()))
-        return {};
-    const auto le16 = [&](size_t at) { return size_t(window[at]) | size_t(window[at + 1]) << 8; };
-    for (size_t h = window.size() - size_t(header) + 1; h-- > 0;) {
-        if (window[h] != 'P' || window[h + 1] != 'K' || window[h + 2] != 3 || window[h + 3] != 4)
-            continue;
-        const size_t name = le16(h + 26), extra = le16(h + 28);
-        if (h + size_t(header) + name + extra == window.size())
-            return std::string(reinterpret_cast<const char *>(&window[h + size_t(header)]), name);
-    }
-    return {};
-}
-
 // The archive file, read where the reader asks: positioned reads from one
 // descriptor and a position of our own, so seeking and skipping cost no
 // system call. libarchive's own file reader would read at least 64 KB at
 // every header it visits.
 struct ArchiveSource {
     FileHandle fd;
+    dev_t device = 0;
+    ino_t inode = 0;
     int64_t size = 0;
     int64_t offset = 0;
     std::string path;
@@ -153,7 +127,17 @@ Reader::Reader(Reader &&) noexcept = default;
 Reader &Reader::operator=(Reader &&) noexcept = default;
 Reader::~Reader() = default;
 
-Reader openZip(const std::string &path, std::string &error, size_t blockSize)
+dev_t Reader::device() const
+{
+    return source_ ? source_->device : 0;
+}
+
+ino_t Reader::inode() const
+{
+    return source_ ? source_->inode : 0;
+}
+
+Reader openZip(const std::string &path, std::string &error, size_t blockSize, const UnzArchive *listed)
 {
     // A FIFO or a device would block the reader or never end; opening one
     // may have effects of its own, so only a regular file is opened, and the
@@ -178,6 +162,12 @@ Reader openZip(const std::string &path, std::string &error, size_t blockSize)
         error = "changed while it was opened";
         return {};
     }
+    if (listed && listed->opened && (opened.st_dev != listed->device || opened.st_ino != listed->inode)) {
+        error = "it is no longer the file that was listed: another was put in its place";
+        return {};
+    }
+    source->device = opened.st_dev;
+    source->inode = opened.st_ino;
     source->size = opened.st_size;
     source->path = path;
     source->blockSize = blockSize;
@@ -205,18 +195,48 @@ Reader openZip(const std::string &path, std::string &error, size_t blockSize)
     return reader;
 }
 
+std::string unconvertedName(const Reader &reader)
+{
+    struct archive *a = reader.get();
+    // The reader stands at the entry's data, which its local header (30
+    // bytes, the name, the extra field) directly precedes.
+    const int64_t dataStart = archive_filter_bytes(a, 0);
+    const int64_t header = 30;
+    if (dataStart < header)
+        return {};
+    const int64_t from = std::max<int64_t>(0, dataStart - header - 2 * 65535);
+    std::vector<unsigned char> window(size_t(dataStart - from));
+    // From the file the reader reads, never the path opened again: what
+    // stands there now may be another file, or a FIFO that blocks the open.
+    ssize_t got = 0;
+    do {
+        got = ::pread(reader.source_->fd.get(), window.data(), window.size(), from);
+    } while (got < 0 && errno == EINTR);
+    if (got != ssize_t(window.size()))
+        return {};
+    const auto le16 = [&](size_t at) { return size_t(window[at]) | size_t(window[at + 1]) << 8; };
+    for (size_t h = window.size() - size_t(header) + 1; h-- > 0;) {
+        if (window[h] != 'P' || window[h + 1] != 'K' || window[h + 2] != 3 || window[h + 3] != 4)
+            continue;
+        const size_t name = le16(h + 26), extra = le16(h + 28);
+        if (h + size_t(header) + name + extra == window.size())
+            return std::string(reinterpret_cast<const char *>(&window[h + size_t(header)]), name);
+    }
+    return {};
+}
+
 std::string entryName(struct archive_entry *entry)
 {
     const char *name = archive_entry_pathname(entry);
     return name ? toUtf8Name(name) : std::string();
 }
 
-std::string headerName(struct archive *a, struct archive_entry *entry, const std::string &path, bool &unconvertible)
+std::string headerName(const Reader &reader, struct archive_entry *entry, bool &unconvertible)
 {
     unconvertible = archive_entry_pathname(entry) == nullptr;
     if (!unconvertible)
         return entryName(entry);
-    const std::string raw = unconvertedName(a, path);
+    const std::string raw = unconvertedName(reader);
     return raw.empty() ? "(a name that cannot be read)" : escapedName(raw);
 }
 

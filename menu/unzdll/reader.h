@@ -8,10 +8,16 @@
 #include <locale.h>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct UnzArchive {
     std::string path;
+    // The file listed, which the extraction must open again: device, inode;
+    // `opened` false when the listing could not open it.
+    bool opened = false;
+    dev_t device = 0;
+    ino_t inode = 0;
     int status = UNZ_OK;
     std::string error;
     std::vector<std::string> names;
@@ -46,9 +52,13 @@ public:
 
     struct archive *get() const { return archive_.get(); }
     explicit operator bool() const { return archive_ != nullptr; }
+    // The file it reads.
+    dev_t device() const;
+    ino_t inode() const;
 
 private:
-    friend Reader openZip(const std::string &path, std::string &error, size_t blockSize);
+    friend Reader openZip(const std::string &path, std::string &error, size_t blockSize, const UnzArchive *listed);
+    friend std::string unconvertedName(const Reader &reader);
     struct Free {
         void operator()(struct archive *a) const { archive_read_free(a); }
     };
@@ -62,13 +72,16 @@ private:
 // a skip costs no system call: a walk over the headers wants small blocks
 // (each one is read at a header and mostly thrown away), the data wants big
 // ones.
-Reader openZip(const std::string &path, std::string &error, size_t blockSize = 128 * 1024);
+// With `listed` (one whose listing opened it), the file must be the one
+// that was listed, by device and inode: one put in its place is refused.
+Reader openZip(const std::string &path, std::string &error, size_t blockSize = 128 * 1024,
+               const UnzArchive *listed = nullptr);
 
 // The entry's name as UTF-8, decoded as the archive stored it.
 std::string entryName(struct archive_entry *entry);
 // The same for the header just read; for a name that cannot be converted,
 // its stored bytes escaped (escapedName) and `unconvertible` set.
-std::string headerName(struct archive *a, struct archive_entry *entry, const std::string &path, bool &unconvertible);
+std::string headerName(const Reader &reader, struct archive_entry *entry, bool &unconvertible);
 
 constexpr const char *UnconvertibleReason = "the name is not valid UTF-8, though the archive marks it as UTF-8";
 
@@ -79,7 +92,8 @@ std::string readerFailure(struct archive *a, const std::string &path);
 
 // The stored bytes of the name of the entry whose header was just read,
 // for a name libarchive could not convert (one flagged as UTF-8 that is
-// not); empty when they cannot be found.
-std::string unconvertedName(struct archive *a, const std::string &path);
+// not); empty when they cannot be found. Read from the file the reader
+// has open, which the archive's path may no longer name.
+std::string unconvertedName(const Reader &reader);
 
 } // namespace unzdll

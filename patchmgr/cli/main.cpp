@@ -16,6 +16,7 @@
 #include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
 #include "patchmgr/core/patch_lookup.h"
+#include "patchmgr/core/store_twins.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/file_reader.h"
@@ -178,8 +179,12 @@ int toggle(const GameFolder &game, const QString &caption)
 {
     GameCommand command(game);
     command.lockAndScan();
-    command.library.TogglePatch(findPatchRow(command.library, caption));
-    // A toggle does not rescan: the rows as it left them.
+    const ToggleResult done = command.library.TogglePatch(findPatchRow(command.library, caption));
+    // A toggle does not rescan: the rows as it left them. One that moved a
+    // twin left rows for files that are gone: those the stores now hold.
+    // The scan before it told of any archive that cannot be read.
+    if (ToggleMovedTwin(command.library, done))
+        (void)command.library.RefreshPatchList();
     printCurrentRows(command.library);
     return 0;
 }
@@ -287,6 +292,15 @@ int pack(const QString &target, const QStringList &sources)
 
 int run(QStringList args)
 {
+    // A wait for the stores held by another process (a window, a second
+    // command) is said, so a terminal that shows nothing is not taken for a hang.
+    const files::LockWaitNotices waiting([](const files::LockWait &wait) {
+        printLine(
+            stderr,
+            wait.holder > 0
+                ? QStringLiteral("Waiting for the lock on %1, held by process %2...").arg(wait.path).arg(wait.holder)
+                : QStringLiteral("Waiting for the lock on %1, held by another process...").arg(wait.path));
+    });
     GameFolder game;
     if (args.size() >= 2 && args[0] == u"--game") {
         game = {args[1], true};

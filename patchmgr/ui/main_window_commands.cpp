@@ -73,6 +73,9 @@ void MainWindow::toggleSelectedPatch()
     patch::ToggleResult done;
     runReported(prompter_, [&] { done = model_.toggle(row); });
     selectAfterScan_.clear();
+    // A toggle that moved a twin rescanned: the patch is where its file went.
+    if (done.row >= 0 && selectedRow() != done.row)
+        patchList->setCurrentIndex(model_.index(done.row, 0));
     if (done.row >= 0)
         updateActivateCommands(done.row);
     QStringList switchedOff;

@@ -2,6 +2,7 @@
 
 #include "resources.h"
 
+#include "patchmgr/core/store_twins.h"
 #include "platform/errors.h"
 
 #include <QFileInfo>
@@ -232,10 +233,30 @@ patch::ToggleResult PatchListModel::toggle(int row)
         const QStringList failures = refresh();
         throw Error(failures.isEmpty() ? error.message() : error.message() + u'\n' + failures.join(u'\n'));
     }
+    if (patch::ToggleMovedTwin(library_, result))
+        return rescanAfter(result);
     // Only the state pictures change; the texts stay as the scan made them.
     for (int changed : result.changed)
         emit dataChanged(index(changed, PatchColumn), index(changed, PatchColumn),
                          {Qt::DecorationRole, StateImageRole, PatchKeyRole});
+    return result;
+}
+
+patch::ToggleResult PatchListModel::rescanAfter(const patch::ToggleResult &done)
+{
+    const auto &rows = library_.Rows();
+    const QString toggled = patchKey(*rows[size_t(done.row)].patch);
+    QStringList switchedOff;
+    for (int row : done.switchedOff)
+        switchedOff.append(patchKey(*rows[size_t(row)].patch));
+    (void)refresh(); // the scan before the toggle told of any archive that cannot be read
+    // The same patches in the new rows; a twin that went into the other is gone.
+    patch::ToggleResult result;
+    result.row = rowOfKey(toggled);
+    result.activated = done.activated;
+    for (const QString &key : switchedOff)
+        if (const int row = rowOfKey(key); row >= 0)
+            result.switchedOff.push_back(row);
     return result;
 }
 

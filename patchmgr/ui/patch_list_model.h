@@ -48,6 +48,8 @@ public:
     QStringList refresh();
     // Toggles the row's patch. A failed move rescans, so that the list shows
     // the stores as they are, and raises the move's error with the rescan's.
+    // A toggle that moved a twin (store_twins.h) rescans too, and answers
+    // the rows of the same patches after it.
     patch::ToggleResult toggle(int row);
 
     // Whether the row's caption, type or file name holds `text`, letter
@@ -60,6 +62,7 @@ public:
     std::vector<int> rowsOfKeys(const QStringList &keys) const;
 
 private:
+    patch::ToggleResult rescanAfter(const patch::ToggleResult &done);
     QString text(int row, int column) const;
     QString toolTip(int row, int column) const;
     QString conflictToolTip(int row) const;

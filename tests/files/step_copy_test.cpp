@@ -134,6 +134,25 @@ TEST(StepCopy, AFullDiskIsAWriteFaultAndKeepsTheEarlierFile)
     EXPECT_EQ(tree.list("disk"), QStringList{"big.gob"});
 }
 
+TEST(StepCopy, AFlushTheDiskRefusesFailsTheCopyAndKeepsTheEarlierFile)
+{
+    TempTree tree;
+    const QString source = tree.write("big.gob", noise(64 * 1024));
+    const QString target = tree.write("disk/big.gob", "earlier");
+    jk::files::testing::failSyncsWith(EIO);
+    const jk::Finally clear([] { jk::files::testing::clearFaults(); });
+    {
+        StepCopy copy(source, target, 16 * 8192);
+        runSteps(copy);
+        ASSERT_EQ(copy.fault(), Fault::None);
+        EXPECT_FALSE(copy.commit());
+        EXPECT_EQ(copy.fault(), Fault::WriteTarget);
+        EXPECT_EQ(copy.error(), EIO);
+    }
+    EXPECT_EQ(tree.read("disk/big.gob"), "earlier");
+    EXPECT_EQ(tree.list("disk"), QStringList{"big.gob"});
+}
+
 TEST(StepCopy, ASourceThatChangesWhileItIsCopiedFailsTheCopy)
 {
     TempTree tree;

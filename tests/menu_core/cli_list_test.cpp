@@ -89,6 +89,18 @@ TEST(VelmoraCliList, FailuresGoToStandardError)
     EXPECT_EQ(empty.out, QStringLiteral("mask\t*.ZIP\ndescription\t\n"));
 }
 
+TEST(VelmoraCliList, AFifoForADescriptionIsRefusedAloneAndTheFolderIsListed)
+{
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/A.GOB"), "a");
+    const QString fifo = tree.path(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const jk::test::ProgramRun run = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd/LEVELS/MULTI"))});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Cannot read file " + fifo + ": not a regular file\n");
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("mask\t*.GOB\ndescription\t\nA.GOB\t1\t"))) << run.out.toStdString();
+}
+
 TEST(VelmoraCliList, ADescriptionOfGigabytesCostsOnlyItsHead)
 {
     jk::test::TempTree tree;

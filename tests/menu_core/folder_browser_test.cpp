@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -152,17 +153,31 @@ TEST_F(FolderBrowserTest, ClickShowsTheFocusedFilesDescription)
     }
 }
 
-TEST_F(FolderBrowserTest, UnreadableFolderDescriptionKeepsThePreviousList)
+TEST_F(FolderBrowserTest, AnUnreadableFolderDescriptionIsRefusedAloneAndTheFolderIsListed)
 {
     browser.LangExt = QStringLiteral(".GER");
-    enter(QStringLiteral("cd/SKINS"));
-    const QString fifo = tree.path(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    EXPECT_EQ(jk::test::errorOf([&] { enter(QStringLiteral("cd/LEVELS/MULTI")); }),
-              "Cannot read file " + fifo + ": not a regular file");
-    EXPECT_EQ(view.memo, QString());
-    EXPECT_EQ(browser.FileMask, QStringLiteral("*.ZIP"));
-    EXPECT_EQ(browser.Listing.Count(), 3);
+    const QString description = tree.path(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"));
+    const struct {
+        const char *what;
+        std::function<int()> make;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(description).constData(), 0644); }},
+        {"a link to a device", [&] { return ::symlink("/dev/zero", QFile::encodeName(description).constData()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        enter(QStringLiteral("cd/SKINS"));
+        QFile::remove(description);
+        ASSERT_EQ(c.make(), 0);
+        EXPECT_EQ(jk::test::errorOf([&] { enter(QStringLiteral("cd/LEVELS/MULTI")); }),
+                  "Cannot read file " + description + ": not a regular file");
+        EXPECT_EQ(view.memo, QString());
+        EXPECT_EQ(browser.descriptionFile(), QString());
+        // The rows are this folder's, not the ZIPs of the one before.
+        EXPECT_EQ(browser.FileMask, QStringLiteral("*.GOB"));
+        EXPECT_EQ(view.count, 1);
+        EXPECT_EQ(column(0), QStringList{QStringLiteral("Arena.gob")});
+    }
 }
 
 TEST_F(FolderBrowserTest, ActivationReloadsTheGeneralDescription)

@@ -4,10 +4,12 @@
 #include "journal_fixture.h"
 
 #include "menu/core/settings.h"
+#include "support/lock_holder.h"
 #include "support/program_run.h"
 #include "support/scoped_env.h"
 #include "support/zip_builder.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <functional>
@@ -150,6 +152,28 @@ TEST_F(CliJournalTest, WhatStandsAtTheJournalsOwnNamesNeverHoldsARemovalUp)
         struct stat st {};
         EXPECT_NE(::lstat(planted.constData(), &st), 0) << "still there";
     }
+}
+
+TEST_F(CliJournalTest, AnInstallWaitingForAStoppedHolderOfTheJournalSaysWhatItWaitsFor)
+{
+    tree.write("cd/LEVELS/MULTI/BETA.GOB", "beta");
+    tree.mkdir("game/.velmora");
+    // Another process took the journal's lock and was stopped (kill -STOP).
+    StoppedLockHolder holder(tree.path("game/.velmora"), "lock");
+    ASSERT_TRUE(holder.stopped());
+    const HeldRun held =
+        runWhileHeld(holder, QStringLiteral(VELMORA_CLI), {"--game", "game", "install", tree.path("cd/LEVELS/MULTI")},
+                     tree.root(), environment());
+    EXPECT_TRUE(holder.finish());
+    const QString folder = QFileInfo(tree.path("game/.velmora")).canonicalFilePath();
+    EXPECT_EQ(held.saidWhileHeld,
+              QString("Warte auf die Sperre %1, die Prozess %2 hält ...\n").arg(folder).arg(holder.pid()));
+    EXPECT_TRUE(held.runningWhenSaid);
+    // Said once; then the install waited, and was done once the lock was free.
+    EXPECT_EQ(held.run.exitCode, 0) << held.run.err.toStdString();
+    EXPECT_EQ(held.run.err, held.saidWhileHeld);
+    EXPECT_EQ(tree.read("game/EPISODE/BETA.GOB"), "beta");
+    EXPECT_EQ(installs().size(), 1);
 }
 
 // Four installs into one game folder at once, two of them placing GOBs of

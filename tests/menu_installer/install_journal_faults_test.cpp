@@ -281,6 +281,43 @@ TEST_F(JournalTest, ADamagedJournalIsNamedAndNothingIsTouched)
     }
 }
 
+// A FIFO or a link where the journal should be is named for what it is;
+// nothing is read or written through it, and nothing installed.
+TEST_F(JournalTest, AJournalThatIsNoRegularFileIsNamedForWhatItIs)
+{
+    tree.write("cd/LEVELS/MULTI/BETA.GOB", "the add-on's");
+    tree.write("outside.txt", "velmora-journal\t1\n");
+    tree.mkdir("game/.velmora");
+    const QByteArray planted = QFile::encodeName(game(".velmora/journal"));
+    const QByteArray outside = QFile::encodeName(tree.path("outside.txt"));
+    const struct {
+        const char *what;
+        std::function<int()> plant;
+        QString kind;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(planted.constData(), 0644); }, "ein FIFO"},
+        {"a link to a journal outside", [&] { return ::symlink(outside.constData(), planted.constData()); },
+         "ein symbolischer Link"},
+        {"a link that leads nowhere", [&] { return ::symlink("nowhere", planted.constData()); },
+         "ein symbolischer Link"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.plant(), 0);
+        const QString reason = ": es ist keine gewöhnliche Datei, sondern " + c.kind;
+        const QString path = game(".velmora/journal");
+        EXPECT_EQ(message([&] { installs(); }),
+                  "Das Installationsprotokoll " + path + " kann nicht gelesen werden" + reason);
+        EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
+                  "Das Installationsprotokoll " + path + " kann nicht gelesen werden" + reason);
+        EXPECT_EQ(message([&] { journal().append({}); }),
+                  "Das Installationsprotokoll " + path + " kann nicht geschrieben werden" + reason);
+        EXPECT_FALSE(tree.exists("game/EPISODE"));
+        EXPECT_EQ(tree.read("outside.txt"), "velmora-journal\t1\n");
+        ASSERT_EQ(::unlink(planted.constData()), 0);
+    }
+}
+
 TEST_F(JournalTest, AJournalLargerThanAnyIsDamageAndIsNotRead)
 {
     // Sparse, so the disk holds nothing of it: read whole, it would fill the

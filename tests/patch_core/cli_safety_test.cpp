@@ -3,6 +3,7 @@
 // folder, a trash that cannot be had, names that break a line.
 
 #include "support/gob_builder.h"
+#include "support/lock_holder.h"
 #include "support/program_run.h"
 #include "support/temp_tree.h"
 #include "world.h"
@@ -96,10 +97,45 @@ TEST_F(CliSafety, TwinsAreNamedByTheirPaths)
     const ProgramRun twins = cli({"toggle", "W"});
     EXPECT_EQ(twins.exitCode, 1);
     EXPECT_EQ(twins.err, "W names more than one patch: Tavrin/active/W.gob, Tavrin/W.gob.\n");
-    // Either path names one of them; switching the inactive one on completes the move.
-    const ProgramRun one = cli({"toggle", "Tavrin/W.gob"});
-    EXPECT_EQ(one.exitCode, 0) << one.err.toStdString();
-    EXPECT_EQ(tree.list("game/Tavrin"), QStringList{"active"});
+    // Either path names one of them; a toggle of either completes the move
+    // one way or the other, and the rows are the one patch left, not two.
+    const struct {
+        const char *path;
+        QStringList inactive, active;
+        QString rows;
+    } cases[] = {
+        {"Tavrin/W.gob", {"active"}, {"W.gob"}, "1\tW\tLevel\t\n"},
+        {"Tavrin/active/W.gob", {"W.gob", "active"}, {}, "0\tW\tLevel\t\n"},
+    };
+    for (const auto &c : cases) {
+        writePatch(tree, named(0, "W", {"w.mat"}), "game/");
+        writePatch(tree, named(1, "W", {"w.mat"}), "game/");
+        const ProgramRun one = cli({"toggle", c.path});
+        EXPECT_EQ(one.exitCode, 0) << c.path << one.err.toStdString();
+        EXPECT_EQ(tree.list("game/Tavrin"), c.inactive) << c.path;
+        EXPECT_EQ(tree.list("game/Tavrin/active"), c.active) << c.path;
+        EXPECT_EQ(one.out, c.rows) << c.path;
+        EXPECT_EQ(one.err, "") << c.path;
+    }
+}
+
+TEST_F(CliSafety, ACommandWaitingForAStoppedHolderOfTheStoresSaysWhatItWaitsFor)
+{
+    writePatch(tree, named(0, "W", {"w.mat"}), "game/");
+    tree.mkdir("game/Tavrin/active");
+    // Another process took the stores' lock and was stopped (kill -STOP).
+    StoppedLockHolder holder(tree.path("game/Tavrin"), ".tavrin.lock");
+    ASSERT_TRUE(holder.stopped());
+    const HeldRun held = runWhileHeld(holder, TAVRIN_CLI, {"--game", game, "toggle", "W"}, cwd, environment());
+    EXPECT_TRUE(holder.finish());
+    const QString stores = QFileInfo(tree.path("game/Tavrin")).canonicalFilePath();
+    EXPECT_EQ(held.saidWhileHeld,
+              QString("Waiting for the lock on %1, held by process %2...\n").arg(stores).arg(holder.pid()));
+    EXPECT_TRUE(held.runningWhenSaid);
+    // Said once; then the command waited, and did its work once the lock was free.
+    EXPECT_EQ(held.run.exitCode, 0) << held.run.err.toStdString();
+    EXPECT_EQ(held.run.err, held.saidWhileHeld);
+    EXPECT_EQ(held.run.out, "1\tW\tLevel\t\n");
     EXPECT_EQ(tree.list("game/Tavrin/active"), QStringList{"W.gob"});
 }
 

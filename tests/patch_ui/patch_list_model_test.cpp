@@ -159,6 +159,32 @@ TEST_F(PatchListModelTest, AFailedToggleRescansAndRaisesWithTheRescansFailures)
     EXPECT_TRUE(world.inStore(0, "stays.gob"));
 }
 
+TEST_F(PatchListModelTest, AToggleThatMovedATwinRescansAndAnswersTheRowsAfter)
+{
+    // The same file in both stores, as a move killed half-way leaves it.
+    world.patch(0, "twin.gob", "Twin", "Level", {"twin.mat"});
+    world.patch(1, "twin.gob", "Twin", "Level", {"twin.mat"});
+    world.patch(0, "other.gob", "Other", "Level", {"other.mat"});
+    model.refresh();
+    ASSERT_EQ(names(), (QStringList{"Other", "Twin", "Twin"}));
+    int inactive = rowOf("Twin");
+    if (text(inactive, 0, PatchListModel::PatchKeyRole) != "0/twin.gob")
+        ++inactive;
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    // Switching it on switches its active twin off onto itself first: one file is left.
+    const jk::patch::ToggleResult done = model.toggle(inactive);
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_EQ(names(), (QStringList{"Other", "Twin"}));
+    EXPECT_EQ(done.row, rowOf("Twin"));
+    EXPECT_TRUE(done.activated);
+    EXPECT_TRUE(done.switchedOff.empty()) << "the twin it switched off is gone";
+    EXPECT_EQ(text(rowOf("Twin"), 0, PatchListModel::PatchKeyRole), "1/twin.gob");
+    EXPECT_EQ(stateImage(rowOf("Twin")), 1);
+    EXPECT_TRUE(world.inStore(1, "twin.gob"));
+    EXPECT_FALSE(world.inStore(0, "twin.gob"));
+}
+
 TEST_F(PatchListModelTest, ColumnClicksFlipOrSetTheOrderAndRowsKeepTheirIndexes)
 {
     world.patch(0, "b.gob", "b", "Skin", {});

@@ -13,6 +13,7 @@ public:
     qint64 readLimit() const override { return readLimit_; }
     qint64 writeLimit() const override { return writeLimit_; }
     int renameError() const override { return renameError_; }
+    int syncError() const override { return syncError_; }
     void wrote(qint64 written) override
     {
         if (hook_)
@@ -22,6 +23,7 @@ public:
     std::atomic<qint64> readLimit_{-1};
     std::atomic<qint64> writeLimit_{-1};
     std::atomic<int> renameError_{0};
+    std::atomic<int> syncError_{0};
     std::function<void(qint64)> hook_;
 };
 
@@ -49,6 +51,11 @@ void failRenamesWith(int error)
     disk().renameError_ = error;
 }
 
+void failSyncsWith(int error)
+{
+    disk().syncError_ = error;
+}
+
 void onCopyWrite(std::function<void(qint64)> hook)
 {
     disk().hook_ = std::move(hook);
@@ -62,6 +69,7 @@ void clearFaults()
     scripted.writeLimit_ = -1;
     scripted.readLimit_ = -1;
     scripted.renameError_ = 0;
+    scripted.syncError_ = 0;
 }
 
 } // namespace jk::files::testing

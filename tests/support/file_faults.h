@@ -15,6 +15,9 @@ void failWritesAfter(qint64 bytes);
 void failReadsAfter(qint64 bytes);
 // Every move's rename fails with `error` (EXDEV: the stores lie on two file systems).
 void failRenamesWith(int error);
+// Every copy's flush to the disk fails with `error` (EIO: the disk went away
+// with the bytes still in memory).
+void failSyncsWith(int error);
 // Called after each block a copy writes, with the bytes written so far
 // (a test stops a copy half-way there).
 void onCopyWrite(std::function<void(qint64 written)> hook);

@@ -10,9 +10,14 @@
 
 #include <QFileInfo>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern "C" const UnzApi *UnzGetApi(uint32_t wantedVersion);
 
 namespace jk::test {
 namespace {
@@ -135,6 +140,82 @@ TEST_F(UnzipTest, NamesThatCannotBeReadAreShownByTheirBytes)
               (QStringList{"caf\\xe9.txt" + unreadable, QString::fromUtf8("Grüße\\xff/a.txt") + unreadable,
                            "../line\\x0abreak.txt: refused, path leaves the folder (\"..\")"}));
     EXPECT_EQ(tree.list("game/dest"), QStringList{"ok.txt"});
+}
+
+TEST_F(UnzipTest, ANameThatCannotBeReadComesFromTheArchiveOpenedThoughItsPathNowNamesAnother)
+{
+    const auto archiveOf = [](const QByteArray &name) {
+        ZipEntry unreadable = ZipEntry::file(name, "x");
+        unreadable.utf8 = true;
+        return buildZip({ZipEntry::file("ok.txt", "ok"), unreadable});
+    };
+    const QString archive = tree.write("cd/add-on.zip", archiveOf("caf\xe9.txt"));
+    const QByteArray path = QFile::encodeName(archive);
+    // Put in the archive's place once the first entry is under way.
+    const struct {
+        const char *what;
+        std::function<int()> swap;
+    } cases[] = {
+        {"another archive, of the same layout",
+         [&] {
+             const QString other = tree.write("cd/other.zip", archiveOf("caf\xe8.txt"));
+             return ::rename(QFile::encodeName(other).constData(), path.constData());
+         }},
+        // Opened again by its path, it would block the engine for good.
+        {"a FIFO", [&] { return ::unlink(path.constData()) == 0 ? ::mkfifo(path.constData(), 0644) : -1; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.write("cd/add-on.zip", archiveOf("caf\xe9.txt"));
+        QDir(tree.path("game")).removeRecursively();
+        messages.clear();
+        zip.setZipFileName(archive);
+        bool swapped = false;
+        zip.OnProgress = [&](ZipProgressKind, const QString &, qint64) {
+            if (!swapped)
+                swapped = c.swap() == 0;
+        };
+        extract(archive);
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(
+            messageTexts(ZipMsgRefused),
+            QStringList{"caf\\xe9.txt: refused, the name is not valid UTF-8, though the archive marks it as UTF-8"});
+        EXPECT_EQ(tree.list("game/dest"), QStringList{"ok.txt"});
+        ::unlink(path.constData());
+    }
+}
+
+// The engine's interface, as a host calls it: the archive listed once, then
+// extracted, opened again by its path.
+TEST_F(UnzipTest, AnArchivePutInThePlaceOfTheOneListedIsRefused)
+{
+    const UnzApi *api = UnzGetApi(UNZ_INTERFACE_VERSION);
+    ASSERT_NE(api, nullptr);
+    const QString archive = writeArchive({ZipEntry::file("listed.txt", "small")});
+    const QByteArray path = QFile::encodeName(archive);
+    const std::unique_ptr<UnzArchive, void (*)(UnzArchive *)> listed(api->open(path.constData()), api->close);
+    ASSERT_EQ(api->status(listed.get()), UNZ_OK);
+    // After the listing, whose sizes the disk is checked for.
+    const QString other = tree.write("cd/other.zip", buildZip({ZipEntry::file("other.txt", "other")}));
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), path.constData()), 0);
+
+    const QByteArray dest = QFile::encodeName(tree.mkdir("game/dest"));
+    const char *all[] = {"*.*"};
+    UnzExtractOptions options{};
+    options.base_dir = dest.constData();
+    options.patterns = all;
+    options.pattern_count = 1;
+    QStringList said;
+    UnzCallbacks callbacks{};
+    callbacks.context = &said;
+    callbacks.message = [](void *context, int, const char *text) {
+        static_cast<QStringList *>(context)->append(QString::fromUtf8(text));
+    };
+    EXPECT_EQ(api->extract(listed.get(), &options, &callbacks, nullptr), UNZ_E_OPEN);
+    EXPECT_EQ(said, QStringList{archive
+                                + ": cannot read the archive, it is no longer the file that was listed: another was "
+                                  "put in its place"});
+    EXPECT_TRUE(tree.list("game/dest").isEmpty());
 }
 
 TEST_F(UnzipTest, AFolderAndAFileOfOneNameSayWhatWasKept)
