@@ -266,6 +266,9 @@ bool sameEntryName(QByteArrayView a, QByteArrayView b)
     // Every byte is one unit, so names of different lengths never match.
     if (a.size() != b.size())
         return false;
+    // Names that clash are mostly spelled alike, byte for byte.
+    if (std::memcmp(a.data(), b.data(), size_t(a.size())) == 0)
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);
