@@ -218,7 +218,7 @@ void EntryNames::hashAll(quint32 *hashes) const
     const quintptr textAddress = reinterpret_cast<quintptr>(text);
     const quintptr endsAddress = reinterpret_cast<quintptr>(ends_.constData());
     for (; i < ends_.size() && from + Block <= text_.size(); ++i) {
-        _mm_prefetch(reinterpret_cast<const char *>(textAddress + quintptr(from) + 512), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(textAddress + quintptr(from) + 1536), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char *>(endsAddress + quintptr(i) * sizeof(quint32) + 512), _MM_HINT_T0);
         const qsizetype end = ends_[i];
         const qsizetype length = end - from;
