@@ -208,15 +208,16 @@ void ConflictIndex::buildClashes(int patchCount)
 
     // Each patch marks the patches it meets in a bitmap; they come out of
     // it ascending, unless they are few enough that sorting them is cheaper
-    // than reading the whole bitmap.
+    // than reading the whole bitmap. A patch is marked and noted without a
+    // look whether it was met already: that branch goes either way and is
+    // guessed wrong half the time, which cost more than the marking. The
+    // patch itself holds every name it shares, so it is among them too.
     clashes_.assign(size_t(patchCount), {});
     std::vector<quint64> met((size_t(patchCount) + 63) / 64, 0);
-    const auto isMet = [&](int q) { return met[size_t(q) >> 6] >> (q & 63) & 1; };
     std::vector<int> classSeenBy(holderStart.size() - 1, -1);
     std::vector<int> others;
     for (int p = 0; p < patchCount; ++p) {
         others.clear();
-        met[size_t(p) >> 6] |= quint64(1) << (p & 63); // never itself
         for (int h = holdingStart_[size_t(p)]; h < holdingStart_[size_t(p) + 1]; ++h) {
             const int c = classOf[size_t(holdings_[size_t(h)].group)];
             if (classSeenBy[size_t(c)] == p)
@@ -224,16 +225,16 @@ void ConflictIndex::buildClashes(int patchCount)
             classSeenBy[size_t(c)] = p;
             for (int k = holderStart[size_t(c)]; k < holderStart[size_t(c) + 1]; ++k) {
                 const int q = holders[size_t(k)];
-                if (!isMet(q)) {
-                    met[size_t(q) >> 6] |= quint64(1) << (q & 63);
-                    others.push_back(q);
-                }
+                met[size_t(q) >> 6] |= quint64(1) << (q & 63);
+                others.push_back(q);
             }
         }
         if (others.size() * 16 < met.size()) {
             std::sort(others.begin(), others.end());
+            others.erase(std::unique(others.begin(), others.end()), others.end());
             for (const int q : others)
                 met[size_t(q) >> 6] = 0;
+            others.erase(std::remove(others.begin(), others.end(), p), others.end());
         } else {
             others.clear();
             for (size_t w = 0; w < met.size(); ++w) {
@@ -245,7 +246,6 @@ void ConflictIndex::buildClashes(int patchCount)
                 met[w] = 0;
             }
         }
-        met[size_t(p) >> 6] = 0;
         clashes_[size_t(p)] = others;
     }
 }
