@@ -93,18 +93,23 @@ ConflictIndex::ConflictIndex(const std::vector<const EntryNames *> &entryLists)
             shared[bit >> 6] |= seen[bit >> 6] & mask;
             seen[bit >> 6] |= mask;
         }
-        candidates.clear();
+        // Each name is written, and kept only when its bit is shared: a
+        // branch on that would be guessed wrong for nearly every candidate.
+        // The room of the largest partition so far serves the next ones.
+        if (candidates.size() < size)
+            candidates.resize(size);
+        quint32 kept = 0;
         for (quint64 k = 0; k < size; ++k) {
             const quint32 bit = bitOf(part[k].hash);
-            if (shared[bit >> 6] >> (bit & 63) & 1)
-                candidates.push_back(part[k]);
+            candidates[kept] = part[k];
+            kept += shared[bit >> 6] >> (bit & 63) & 1;
         }
-        const size_t capacity = std::bit_ceil(candidates.size() * 2);
+        const size_t capacity = std::bit_ceil(size_t(kept) * 2);
         const size_t mask = capacity - 1;
         if (table.size() < capacity)
             table.resize(capacity, Slot{0, 0});
         const quint32 stamp = quint32(b + 1);
-        for (quint32 k = 0; k < candidates.size(); ++k) {
+        for (quint32 k = 0; k < kept; ++k) {
             const quint32 hash = candidates[k].hash;
             size_t at = hash & mask;
             while (table[at].stamp == stamp && candidates[table[at].position].hash != hash)
