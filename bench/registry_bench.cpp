@@ -1,5 +1,6 @@
-// Registries of real size, each figure the median of several rounds and
-// printed as a ratio to plain file work on the same file:
+// Registries of real size, each piece of work timed in turn with plain file
+// work on the same file, round after round; each ratio is the median of the
+// ratios within a round:
 //   build/bench/bench_registry [ROUNDS]
 // - the game key looked up in a 25,000-key Wine system.reg, against reading
 //   that file line by line;
@@ -97,28 +98,55 @@ struct Cost {
     double wall = 0;
 };
 
-Cost median(int rounds, const std::function<void()> &work)
+Cost timed(const std::function<void()> &work)
 {
-    std::vector<double> cpu, wall;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const double start = cpuMs();
-        work();
-        cpu.push_back(cpuMs() - start);
-        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(cpu.begin(), cpu.end());
-    std::sort(wall.begin(), wall.end());
-    return {cpu[cpu.size() / 2], wall[wall.size() / 2]};
+    QElapsedTimer timer;
+    timer.start();
+    const double start = cpuMs();
+    work();
+    return {cpuMs() - start, double(timer.nsecsElapsed()) / 1e6};
 }
 
-void report(const char *what, const Cost &work, const char *against, const Cost &base)
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A piece of work and the plain file work it is measured against, timed in
+// turn round after round, so that both see the same moment of a shared
+// machine and of its disk: the medians of each, and the median of the
+// ratios taken within each round.
+struct Comparison {
+    Cost work, base;
+    double cpuRatio = 0, wallRatio = 0;
+};
+
+Comparison compare(int rounds, const std::function<void()> &work, const std::function<void()> &base)
+{
+    std::vector<double> workCpu, workWall, baseCpu, baseWall, cpuRatios, wallRatios;
+    for (int i = 0; i < rounds; ++i) {
+        const Cost w = timed(work);
+        const Cost b = timed(base);
+        workCpu.push_back(w.cpu);
+        workWall.push_back(w.wall);
+        baseCpu.push_back(b.cpu);
+        baseWall.push_back(b.wall);
+        cpuRatios.push_back(w.cpu / b.cpu);
+        wallRatios.push_back(w.wall / b.wall);
+    }
+    return {{medianOf(workCpu), medianOf(workWall)},
+            {medianOf(baseCpu), medianOf(baseWall)},
+            medianOf(cpuRatios),
+            medianOf(wallRatios)};
+}
+
+void report(const char *what, const char *against, const Comparison &c)
 {
     std::printf(
         "  %s: %.2f ms processor (%.2f ms wall); %s: %.2f ms processor (%.2f ms wall); "
         "ratio %.2f processor, %.2f wall\n",
-        what, work.cpu, work.wall, against, base.cpu, base.wall, work.cpu / base.cpu, work.wall / base.wall);
+        what, c.work.cpu, c.work.wall, against, c.base.cpu, c.base.wall, c.cpuRatio, c.wallRatio);
 }
 
 void readLines(const QString &path)
@@ -163,7 +191,7 @@ void plainCopy(const QString &from, const QString &to)
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     QTemporaryDir dir;
     const QString prefix = dir.path() + QStringLiteral("/prefix");
     const QString registry = dir.path() + QStringLiteral("/registry");
@@ -175,32 +203,32 @@ int main(int argc, char **argv)
     const QString systemPath = prefix + QStringLiteral("/system.reg");
     const QByteArray system = systemReg(25000);
     writeFile(systemPath, system);
-    const Cost lines = median(rounds, [&] { readLines(systemPath); });
-    const Cost lookUp = median(rounds, [&] {
+    const auto lookUp = [&] {
         touch(systemPath);
         jk::Registry reg(jk::RootKey::LocalMachine);
         if (!reg.openKeyReadOnly(GameKey) || reg.readString(QStringLiteral("Install Path")).isEmpty())
             std::exit(1);
-    });
+    };
+    const Comparison lookUpVsLines = compare(rounds, lookUp, [&] { readLines(systemPath); });
     std::printf("system.reg, 25000 keys, %.1f MB\n", double(system.size()) / 1e6);
-    report("game key looked up", lookUp, "read line by line", lines);
+    report("game key looked up", "read line by line", lookUpVsLines);
 
     const QString hivePath = registry + QStringLiteral("/HKEY_CURRENT_USER.reg");
     const QByteArray hive = ownHive(20000);
     writeFile(hivePath, hive);
     const QString copyPath = dir.path() + QStringLiteral("/copy.reg");
-    const Cost flushedCopy = median(rounds, [&] { copyFlushed(hivePath, copyPath); });
-    const Cost copy = median(rounds, [&] { plainCopy(hivePath, copyPath); });
     int round = 0;
-    const Cost written = median(rounds, [&] {
+    const auto write = [&] {
         touch(hivePath);
         jk::Registry reg(jk::RootKey::CurrentUser);
         if (!reg.openKey(QStringLiteral("Software\\Orbisk\\Bench\\Group100\\Key10000"), false))
             std::exit(1);
         reg.writeInteger(QStringLiteral("Count"), ++round);
-    });
+    };
+    const Comparison vsFlushed = compare(rounds, write, [&] { copyFlushed(hivePath, copyPath); });
+    const Comparison vsPlain = compare(rounds, write, [&] { plainCopy(hivePath, copyPath); });
     std::printf("own hive, 20000 keys, %.1f MB\n", double(hive.size()) / 1e6);
-    report("value written back", written, "flushed copy", flushedCopy);
-    report("value written back", written, "plain copy", copy);
+    report("value written back", "flushed copy", vsFlushed);
+    report("value written back", "plain copy", vsPlain);
     return 0;
 }

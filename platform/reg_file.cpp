@@ -77,6 +77,30 @@ const char *findByte(const char *p, const char *end, char c)
     return nullptr;
 }
 
+// Whether two backslashes stand side by side: sixteen bytes looked at in one
+// step, the pairs across two steps too.
+bool hasDoubledBackslash(QByteArrayView text)
+{
+    const char *p = text.data();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i backslash = _mm_set1_epi8('\\');
+    unsigned before = 0; // a backslash ended the sixteen bytes before
+    for (; text.size() - i >= 16; i += 16) {
+        const auto found = unsigned(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), backslash)));
+        if ((found & (found >> 1)) != 0 || (before & found & 1) != 0)
+            return true;
+        before = found >> 15;
+    }
+#endif
+    // The rest, with the byte before it.
+    for (qsizetype k = std::max<qsizetype>(i, 1); k < text.size(); ++k)
+        if (p[k] == '\\' && p[k - 1] == '\\')
+            return true;
+    return false;
+}
+
 bool isSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -234,11 +258,8 @@ private:
         const QByteArrayView path = full.sliced(cut + 1);
         if (path.isEmpty() || path.front() == '\\' || path.back() == '\\')
             fail(QStringLiteral("empty key name"));
-        const char *end = path.data() + path.size();
-        for (const char *p = path.data(); (p = findByte(p, end, '\\'));) {
-            if (*++p == '\\')
-                fail(QStringLiteral("empty key name"));
-        }
+        if (hasDoubledBackslash(path))
+            fail(QStringLiteral("empty key name"));
         return path;
     }
 

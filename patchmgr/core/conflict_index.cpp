@@ -17,7 +17,7 @@ struct Item {
 
 // About this many names share a partition, so its filters stay in the
 // first-level cache.
-constexpr quint64 PartitionSize = 4096;
+constexpr quint64 PartitionSize = 1024;
 constexpr int MaxPartitionBits = 16;
 // Bits of a partition's filters per name: about one name in sixteen meets
 // another by chance and is looked at more closely.
@@ -93,18 +93,23 @@ ConflictIndex::ConflictIndex(const std::vector<const EntryNames *> &entryLists)
             shared[bit >> 6] |= seen[bit >> 6] & mask;
             seen[bit >> 6] |= mask;
         }
-        candidates.clear();
+        // Each name is written, and kept only when its bit is shared: a
+        // branch on that would be guessed wrong for nearly every candidate.
+        // The room of the largest partition so far serves the next ones.
+        if (candidates.size() < size)
+            candidates.resize(size);
+        quint32 kept = 0;
         for (quint64 k = 0; k < size; ++k) {
             const quint32 bit = bitOf(part[k].hash);
-            if (shared[bit >> 6] >> (bit & 63) & 1)
-                candidates.push_back(part[k]);
+            candidates[kept] = part[k];
+            kept += shared[bit >> 6] >> (bit & 63) & 1;
         }
-        const size_t capacity = std::bit_ceil(candidates.size() * 2);
+        const size_t capacity = std::bit_ceil(size_t(kept) * 2);
         const size_t mask = capacity - 1;
         if (table.size() < capacity)
             table.resize(capacity, Slot{0, 0});
         const quint32 stamp = quint32(b + 1);
-        for (quint32 k = 0; k < candidates.size(); ++k) {
+        for (quint32 k = 0; k < kept; ++k) {
             const quint32 hash = candidates[k].hash;
             size_t at = hash & mask;
             while (table[at].stamp == stamp && candidates[table[at].position].hash != hash)
@@ -208,15 +213,16 @@ void ConflictIndex::buildClashes(int patchCount)
 
     // Each patch marks the patches it meets in a bitmap; they come out of
     // it ascending, unless they are few enough that sorting them is cheaper
-    // than reading the whole bitmap.
+    // than reading the whole bitmap. A patch is marked and noted without a
+    // look whether it was met already: that branch goes either way and is
+    // guessed wrong half the time, which cost more than the marking. The
+    // patch itself holds every name it shares, so it is among them too.
     clashes_.assign(size_t(patchCount), {});
     std::vector<quint64> met((size_t(patchCount) + 63) / 64, 0);
-    const auto isMet = [&](int q) { return met[size_t(q) >> 6] >> (q & 63) & 1; };
     std::vector<int> classSeenBy(holderStart.size() - 1, -1);
     std::vector<int> others;
     for (int p = 0; p < patchCount; ++p) {
         others.clear();
-        met[size_t(p) >> 6] |= quint64(1) << (p & 63); // never itself
         for (int h = holdingStart_[size_t(p)]; h < holdingStart_[size_t(p) + 1]; ++h) {
             const int c = classOf[size_t(holdings_[size_t(h)].group)];
             if (classSeenBy[size_t(c)] == p)
@@ -224,16 +230,16 @@ void ConflictIndex::buildClashes(int patchCount)
             classSeenBy[size_t(c)] = p;
             for (int k = holderStart[size_t(c)]; k < holderStart[size_t(c) + 1]; ++k) {
                 const int q = holders[size_t(k)];
-                if (!isMet(q)) {
-                    met[size_t(q) >> 6] |= quint64(1) << (q & 63);
-                    others.push_back(q);
-                }
+                met[size_t(q) >> 6] |= quint64(1) << (q & 63);
+                others.push_back(q);
             }
         }
         if (others.size() * 16 < met.size()) {
             std::sort(others.begin(), others.end());
+            others.erase(std::unique(others.begin(), others.end()), others.end());
             for (const int q : others)
                 met[size_t(q) >> 6] = 0;
+            others.erase(std::remove(others.begin(), others.end(), p), others.end());
         } else {
             others.clear();
             for (size_t w = 0; w < met.size(); ++w) {
@@ -245,7 +251,6 @@ void ConflictIndex::buildClashes(int patchCount)
                 met[w] = 0;
             }
         }
-        met[size_t(p) >> 6] = 0;
         clashes_[size_t(p)] = others;
     }
 }

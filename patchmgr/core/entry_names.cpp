@@ -211,7 +211,15 @@ void EntryNames::hashAll(quint32 *hashes) const
     // next names) cleared; the loads stay inside the text.
     static constexpr char keep[2 * Block] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // The conflict pass hashes list after list, each long gone from the
+    // caches: asking for the text and the ends some way ahead keeps the
+    // loads from waiting on memory, also where a list or a page begins. A
+    // prefetch never faults, so one past the end costs nothing.
+    const quintptr textAddress = reinterpret_cast<quintptr>(text);
+    const quintptr endsAddress = reinterpret_cast<quintptr>(ends_.constData());
     for (; i < ends_.size() && from + Block <= text_.size(); ++i) {
+        _mm_prefetch(reinterpret_cast<const char *>(textAddress + quintptr(from) + 1536), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(endsAddress + quintptr(i) * sizeof(quint32) + 512), _MM_HINT_T0);
         const qsizetype end = ends_[i];
         const qsizetype length = end - from;
         const char *name = text + from;
@@ -258,6 +266,9 @@ bool sameEntryName(QByteArrayView a, QByteArrayView b)
     // Every byte is one unit, so names of different lengths never match.
     if (a.size() != b.size())
         return false;
+    // Names that clash are mostly spelled alike, byte for byte.
+    if (std::memcmp(a.data(), b.data(), size_t(a.size())) == 0)
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);

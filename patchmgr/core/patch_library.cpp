@@ -253,8 +253,9 @@ QStringList PatchLibrary::FindConflicts()
             }
         }
     }
+    const std::vector<char> active = ActiveFlags();
     for (size_t i = 0; i < rows_.size(); ++i)
-        rows_[i].state = StateOf(int(i));
+        rows_[i].state = StateOf(int(i), active);
     return failures;
 }
 
@@ -394,12 +395,20 @@ void PatchLibrary::MovePatch(TPatch &patch, int fromStore, int toStore)
     files::moveFile(StorePath(fromStore) + name, StorePath(toStore) + name);
 }
 
-PatchState PatchLibrary::StateOf(int row) const
+std::vector<char> PatchLibrary::ActiveFlags() const
 {
-    if (rows_[size_t(row)].patch->Active)
+    std::vector<char> active(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i)
+        active[i] = rows_[i].patch->Active != 0;
+    return active;
+}
+
+PatchState PatchLibrary::StateOf(int row, const std::vector<char> &active) const
+{
+    if (active[size_t(row)])
         return PatchState::Active;
     for (int other : clashes_[size_t(row)])
-        if (rows_[size_t(other)].patch->Active)
+        if (active[size_t(other)])
             return PatchState::Clashing;
     return PatchState::Inactive;
 }
@@ -407,8 +416,9 @@ PatchState PatchLibrary::StateOf(int row) const
 std::vector<int> PatchLibrary::UpdateStates()
 {
     std::vector<int> changed;
+    const std::vector<char> active = ActiveFlags();
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const PatchState state = StateOf(int(i));
+        const PatchState state = StateOf(int(i), active);
         if (state != rows_[i].state) {
             rows_[i].state = state;
             changed.push_back(int(i));

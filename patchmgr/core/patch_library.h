@@ -134,7 +134,10 @@ private:
     void ToggleRow(int row, std::vector<int> *switchedOff);
     void MovePatch(TPatch &patch, int fromStore, int toStore);
     std::vector<int> UpdateStates();
-    PatchState StateOf(int row) const;
+    // Each row's active flag, gathered once: the rows' records lie all over
+    // memory, and a row's state looks at every row it clashes with.
+    std::vector<char> ActiveFlags() const;
+    PatchState StateOf(int row, const std::vector<char> &active) const;
 
     SoundPlayer &sound_;
     std::vector<PatchRow> rows_;

@@ -148,6 +148,32 @@ TEST(SharedEntries, IndexAgreesWithComparingEveryPair)
     }
 }
 
+// Among many patches a patch meets few others: each comes once, ascending,
+// and never the patch itself, however many of its names lead there.
+TEST(SharedEntries, FewClashesAmongManyPatches)
+{
+    std::vector<EntryNames> lists(20000);
+    for (int p = 0; p < int(lists.size()); ++p)
+        lists[size_t(p)].append(QStringLiteral("own\\p%1.mat").arg(p));
+    const auto give = [&](const QString &name, std::initializer_list<int> patches) {
+        for (const int p : patches)
+            lists[size_t(p)].append(name);
+    };
+    give("shared\\one.mat", {10, 4000, 19999});
+    give("SHARED\\TWO.MAT", {10, 19999});
+    give("shared\\three.mat", {2500, 10});
+    std::vector<const EntryNames *> pointers;
+    for (const EntryNames &list : lists)
+        pointers.push_back(&list);
+    const ConflictIndex index(pointers);
+
+    EXPECT_EQ(index.clashesOf(10), (std::vector<int>{2500, 4000, 19999}));
+    EXPECT_EQ(index.clashesOf(19999), (std::vector<int>{10, 4000}));
+    EXPECT_EQ(index.clashesOf(4000), (std::vector<int>{10, 19999}));
+    EXPECT_EQ(index.clashesOf(2500), std::vector<int>{10});
+    EXPECT_TRUE(index.clashesOf(11).empty());
+}
+
 // Two different names with the same hash must not clash; found by search, as
 // any 32-bit hash has such pairs among some hundred thousand names.
 TEST(SharedEntries, NamesWithEqualHashesAreToldApart)

@@ -301,6 +301,11 @@ TEST_F(RegistryTest, DamagedFileNamesFileAndLineAndIsNeverReplaced)
         {good + "[HKEY_CURRENT_USER\\\\Software]\n", 4, "empty key name"},
         {good + "[HKEY_CURRENT_USER\\Software\\]\n", 4, "empty key name"},
         {good + "[HKEY_CURRENT_USER\\]\n", 4, "empty key name"},
+        // Long paths, the two backslashes among the first sixteen bytes, across
+        // the sixteenth and the seventeenth, and after them.
+        {good + "[HKEY_CURRENT_USER\\Soft\\\\ware\\Orbisk\\Bench]\n", 4, "empty key name"},
+        {good + "[HKEY_CURRENT_USER\\Software\\Orbisk\\\\Bench\\Group100\\Key1]\n", 4, "empty key name"},
+        {good + "[HKEY_CURRENT_USER\\Software\\Orbisk\\Bench\\\\X]\n", 4, "empty key name"},
         {good + "[HKEY_CURRENT_USERS\\Software]\n", 4, "the key lies outside HKEY_CURRENT_USER"},
         {good + "[HKEY_CURRENT_USER\\Software\n", 4, "the key's closing bracket is missing"},
         {good + "\"Text\"=\"\xc3\x28\"\n", 4, "the text is not valid UTF-8"},
@@ -321,6 +326,17 @@ TEST_F(RegistryTest, DamagedFileNamesFileAndLineAndIsNeverReplaced)
         EXPECT_EQ(errorOf([&] { (void)registry.openKey("Software\\New", true); }), expected);
         EXPECT_EQ(hiveText(), c.text) << "a damaged file stays as it was";
     }
+}
+
+TEST_F(RegistryTest, LongKeyPathsWithBackslashesApartAreRead)
+{
+    // Backslashes on both sides of the path's seventeenth byte, never side by side.
+    writeHive(
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Orbisk\\B\\C\\D]\n"
+        "\"Name\"=\"kept\"\n");
+    Registry registry;
+    ASSERT_TRUE(registry.openKey("Software\\Orbisk\\B\\C\\D", false));
+    EXPECT_EQ(registry.readString("Name"), "kept");
 }
 
 TEST_F(RegistryTest, ReadsTheSystemsOwnExportForms)
