@@ -1,6 +1,7 @@
 #include "menu/core/folder_browser.h"
 
 #include "menu/core/browser_text.h"
+#include "menu/core/cd_search.h"
 #include "platform/errors.h"
 
 #include <exception>
@@ -23,6 +24,12 @@ void FolderBrowser::windowActivated()
         lastActivateFailure_ = path;
         throw;
     }
+}
+
+void FolderBrowser::enterStartFolder()
+{
+    if (!isAddOnCd(*tree_, folder_, LangExt))
+        enterFolder(folder_);
 }
 
 void FolderBrowser::enterFolder(const QString &folder)

@@ -53,6 +53,10 @@ public:
     // The folder shown is now `folder`, and its files are listed. Raises,
     // after listing them, when an existing description cannot be read.
     void enterFolder(const QString &folder);
+    // The window starts in the folder shown, with no folder change: a folder
+    // inside a CD (one given on the command line) is listed at once, the
+    // CD's own folder begins with an empty list, as its menu always has.
+    void enterStartFolder();
     // The description file enterFolder loaded last; empty when none.
     QString descriptionFile() const { return descriptionFile_; }
 

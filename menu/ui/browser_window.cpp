@@ -163,6 +163,12 @@ void BrowserWindow::setLangExt(const QString &ext)
     browser_.LangExt = ext;
 }
 
+void BrowserWindow::listStartFolder()
+{
+    if (!startMoved_)
+        report([this] { browser_.enterStartFolder(); });
+}
+
 void BrowserWindow::startUp()
 {
     settings.CdChange = true;
@@ -187,7 +193,11 @@ void BrowserWindow::startUp()
     browser_.FileMask = QStringLiteral("#");
     browser_.Listing.ClearFiles();
     // A folder that cannot be entered is reported; the window still gets its layout.
-    report([this] { folderList->setDirectory(ExeDir); });
+    report([this] {
+        const QString before = folderList->directory();
+        folderList->setDirectory(ExeDir);
+        startMoved_ = folderList->directory() != before;
+    });
 
     const QScreen *shownOn = screen();
     placeControls(shownOn ? shownOn->size() : DesignSize);

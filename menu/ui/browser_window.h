@@ -82,6 +82,9 @@ public:
     const QString &langExt() const { return browser_.LangExt; }
     // The description files' extension, in the settings and the folder handling alike.
     void setLangExt(const QString &ext);
+    // Once the language is set: the start folder's files and description,
+    // where the start-up's move to it changed nothing.
+    void listStartFolder();
     const QString &fileMask() const { return browser_.FileMask; }
 
 signals:
@@ -138,6 +141,7 @@ private:
     FileListModel *model_ = nullptr;
     QDialog *configDialog_ = nullptr;
     bool terminate_ = false;
+    bool startMoved_ = false;
     int scale_ = 1;
     qreal devicePixelRatio_ = 1.0;
     std::unique_ptr<ScaledStyle> style_; // for a scale above 1

@@ -108,6 +108,7 @@ MenuProgram startMenu(Prompter &prompter, UnzipEngineLoader &engine, const QStri
     program.progress = new ProgressWindow(program.browser.get());
     program.installer = new InstallRunner(*program.browser, *program.progress, prompter, engine.zipComponent());
     program.browser->setLangExt(German);
+    program.browser->listStartFolder();
 
     if (!SettingsKeyExists()) {
         MessageBox notice;

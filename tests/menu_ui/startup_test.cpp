@@ -1,6 +1,7 @@
 #include "menu_world.h"
 
 #include "menu/core/settings.h"
+#include "menu/ui/file_list.h"
 #include "menu/ui/folder_list.h"
 #include "menu/ui/startup.h"
 #include "platform/registry.h"
@@ -113,6 +114,21 @@ TEST_F(StartupTest, CdFolderArgumentStandsForTheProgramsFolder)
     // The list starts there: no folder change ran, and the process did not move.
     EXPECT_EQ(program.browser->fileMask(), QStringLiteral("#"));
     EXPECT_EQ(QDir::currentPath(), startedIn);
+}
+
+TEST_F(StartupTest, AFolderInsideTheCdGivenAsArgumentIsListedAtOnce)
+{
+    const QString cd = makeCd();
+    ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
+    ScriptedPrompter prompter;
+    auto program =
+        startMenu(prompter, engine, {cd + QStringLiteral("/SKINS")}, QStringLiteral("/usr/bin"), tree.root());
+    ASSERT_TRUE(program.serve);
+    EXPECT_EQ(program.browser->folderList->directory(), cd + QStringLiteral("/SKINS"));
+    EXPECT_EQ(program.browser->fileMask(), QStringLiteral("*.ZIP"));
+    EXPECT_EQ(program.browser->fileList->model()->rowCount(), 3);
+    EXPECT_EQ(program.browser->description->toPlainText(), QStringLiteral("Neue Gewänder"));
+    EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
 TEST_F(StartupTest, TheInstalledEngineServesWhereverTheProgramIsStarted)
