@@ -16,7 +16,6 @@
 #include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
 #include "patchmgr/core/patch_lookup.h"
-#include "patchmgr/core/store_twins.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/file_reader.h"
@@ -183,7 +182,7 @@ int toggle(const GameFolder &game, const QString &caption)
     // A toggle does not rescan: the rows as it left them. One that moved a
     // twin left rows for files that are gone: those the stores now hold.
     // The scan before it told of any archive that cannot be read.
-    if (ToggleMovedTwin(command.library, done))
+    if (done.movedTwin)
         (void)command.library.RefreshPatchList();
     printCurrentRows(command.library);
     return 0;

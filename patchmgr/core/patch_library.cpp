@@ -83,6 +83,16 @@ int compareKeys(const RowKey &a, const RowKey &b, SortKey column, bool descendin
     return descending ? -result : result;
 }
 
+bool hasTwin(const std::vector<PatchRow> &rows, int row)
+{
+    const auto fileName = [&](size_t i) { return rows[i].patch->Value(QStringLiteral("File Name")); };
+    const QString name = fileName(size_t(row));
+    for (size_t other = 0; other < rows.size(); ++other)
+        if (int(other) != row && fileName(other).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 PatchLibrary::PatchLibrary(SoundPlayer &sound) : sound_(sound) {}
@@ -368,6 +378,9 @@ ToggleResult PatchLibrary::TogglePatch(int row)
     result.row = row;
     result.activated = rows_[size_t(row)].patch->Active;
     result.changed = UpdateStates();
+    result.movedTwin = hasTwin(rows_, row)
+                       || std::any_of(result.switchedOff.begin(), result.switchedOff.end(),
+                                      [&](int other) { return hasTwin(rows_, other); });
     return result;
 }
 

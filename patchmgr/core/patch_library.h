@@ -54,6 +54,12 @@ struct ToggleResult {
     bool activated = false;       // its patch now lies in the active store
     std::vector<int> switchedOff; // the active rows switched off first, in list order
     std::vector<int> changed;     // the rows whose state changed, ascending
+    // A patch it moved (the row or one switched off) shares its file name, in
+    // any letter case, with another row: a twin in the other store, as a move
+    // killed between its link and its unlink leaves. A move onto an identical
+    // twin removes its source instead of placing it (files::moveFile), so the
+    // rows may no longer be the stores, and only a rescan shows what is left.
+    bool movedTwin = false;
 };
 
 class PatchLibrary {

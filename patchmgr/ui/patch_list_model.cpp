@@ -2,7 +2,6 @@
 
 #include "resources.h"
 
-#include "patchmgr/core/store_twins.h"
 #include "platform/errors.h"
 
 #include <QFileInfo>
@@ -233,7 +232,7 @@ patch::ToggleResult PatchListModel::toggle(int row)
         const QStringList failures = refresh();
         throw Error(failures.isEmpty() ? error.message() : error.message() + u'\n' + failures.join(u'\n'));
     }
-    if (patch::ToggleMovedTwin(library_, result))
+    if (result.movedTwin)
         return rescanAfter(result);
     // Only the state pictures change; the texts stay as the scan made them.
     for (int changed : result.changed)
