@@ -95,6 +95,16 @@ bool hasTwin(const std::vector<PatchRow> &rows, int row)
 
 } // namespace
 
+int StateNumber(PatchState state)
+{
+    switch (state) {
+    case PatchState::Inactive: return 0;
+    case PatchState::Active: return 1;
+    case PatchState::Clashing: return 2;
+    }
+    return 0;
+}
+
 PatchLibrary::PatchLibrary(SoundPlayer &sound) : sound_(sound) {}
 
 PatchLibrary::~PatchLibrary() = default;
@@ -279,6 +289,14 @@ std::vector<int> PatchLibrary::ConflictRows(int row) const
     return rows;
 }
 
+QString PatchLibrary::ConflictText(int row) const
+{
+    QStringList names;
+    for (int other : ConflictRows(row))
+        names.append(rows_[size_t(other)].patch->Name);
+    return names.join(QStringLiteral("; "));
+}
+
 std::vector<ConflictIndex::Shared> PatchLibrary::SharedEntries(int row) const
 {
     if (row < 0 || size_t(row) >= indexPatchOfRow_.size())
@@ -309,14 +327,10 @@ SortTexts PatchLibrary::SortTextsOf(int row) const
 {
     const TPatch &patch = *rows_[size_t(row)].patch;
     SortTexts texts{patch.Name, {}, {}};
-    if (SortColumn == SortKey::Type) {
+    if (SortColumn == SortKey::Type)
         texts.type = patch.Value(QStringLiteral("Type"));
-    } else if (SortColumn == SortKey::Conflicts) {
-        QStringList names;
-        for (int other : ConflictRows(row))
-            names.append(rows_[size_t(other)].patch->Name);
-        texts.conflicts = names.join(QStringLiteral("; "));
-    }
+    else if (SortColumn == SortKey::Conflicts)
+        texts.conflicts = ConflictText(row);
     return texts;
 }
 

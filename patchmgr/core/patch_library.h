@@ -29,6 +29,9 @@ inline const QString GameRegistryKey = QStringLiteral("SOFTWARE\\LucasArts Enter
 // Where a row's patch stands: in the inactive store, in the active store, or
 // in the inactive store while it clashes with an active patch.
 enum class PatchState { Inactive, Active, Clashing };
+// The state as a number: 0 inactive, 1 active, 2 clashing. The list shows
+// the picture of that number, tavrin-cli prints it.
+int StateNumber(PatchState state);
 
 // What the rows are sorted by. The numbers are kept between runs.
 enum class SortKey { Name = 0, Type = 1, Conflicts = 2 };
@@ -115,6 +118,8 @@ public:
     // The same rows in the order the last conflict pass found them, which a
     // sort since then does not change; none before the first pass.
     std::vector<int> ConflictRows(int row) const;
+    // Their Names joined by "; ": the text a sort by conflicts compares.
+    QString ConflictText(int row) const;
     // For each row clashing with `row`, in list order, the entries of `row`'s
     // patch (positions in its Files, archive order) that the other holds too.
     // As the last conflict pass found them; empty for a row out of range.

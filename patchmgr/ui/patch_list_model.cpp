@@ -13,7 +13,6 @@ namespace jk::tavrin {
 
 namespace {
 
-using patch::PatchState;
 using patch::SortKey;
 
 // The columns by number, each with the key the library sorts it by.
@@ -26,16 +25,6 @@ constexpr std::array<ColumnInfo, PatchListModel::ColumnCount> Columns{{
     {"Type", SortKey::Type},
     {"Conflicts With", SortKey::Conflicts},
 }};
-
-int stateImage(PatchState state)
-{
-    switch (state) {
-    case PatchState::Inactive: return 0;
-    case PatchState::Active: return 1;
-    case PatchState::Clashing: return 2;
-    }
-    return 0;
-}
 
 QString fileNameOf(const patch::TPatch &patch)
 {
@@ -82,14 +71,14 @@ QVariant PatchListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: return text(row, index.column());
     case Qt::DecorationRole:
         if (index.column() == PatchColumn)
-            return stateIcons_[size_t(stateImage(r.state))];
+            return stateIcons_[size_t(patch::StateNumber(r.state))];
         return {};
     case Qt::ToolTipRole: {
         const QString tip = toolTip(row, index.column());
         // Captions and names are text, never markup; lines do not wrap.
         return tip.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(tip, Qt::WhiteSpaceNoWrap));
     }
-    case StateImageRole: return stateImage(r.state);
+    case StateImageRole: return patch::StateNumber(r.state);
     case PatchKeyRole: return patchKey(*r.patch);
     default: return {};
     }
@@ -115,13 +104,8 @@ QString PatchListModel::text(int row, int column) const
     switch (column) {
     case PatchColumn: return patch.Name;
     case TypeColumn: return patch.Value(QStringLiteral("Type"));
-    case ConflictsColumn: {
-        // As the last scan found them: a toggle or a sort changes no text.
-        QStringList names;
-        for (int other : library_.ConflictRows(row))
-            names.append(library_.Rows()[size_t(other)].patch->Name);
-        return names.join(QStringLiteral("; "));
-    }
+    // As the last scan found them: a toggle or a sort changes no text.
+    case ConflictsColumn: return library_.ConflictText(row);
     default: return {};
     }
 }
