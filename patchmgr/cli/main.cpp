@@ -123,13 +123,11 @@ struct GameCommand {
     explicit GameCommand(const GameFolder &game, Stores stores = WithStores)
     {
         readGameDir(library, game);
-        if (stores == WithStores) {
+        if (stores == WithStores)
             library.CreateStores();
-            // Said once, before any file is looked at.
-            library.CheckStoresApart();
-        }
         // A switch of patch sets that a killed run left is finished before
-        // anything looks at the stores.
+        // anything looks at the stores. Stores that are one folder are
+        // refused here, once, before any file is looked at.
         library.LockStores();
         for (const FinishedSwitch &done : library.TakeFinishedSwitches())
             err(finishedSwitchText(done));
