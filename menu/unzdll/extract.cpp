@@ -309,7 +309,7 @@ void Extraction::say(const Report &report)
         kind = outcome.existed ? Report::Kept : Report::Failed;
         reason = std::strerror(outcome.error);
         if (outcome.failedAt == WriteOutcome::Rename)
-            reason = report.text + ": " + reason;
+            reason = escapedName(report.text) + ": " + reason;
     }
     switch (kind) {
     case Report::Written: break;
@@ -375,8 +375,8 @@ std::shared_ptr<const FileHandle> Extraction::folder(const std::vector<std::stri
                 created_.insert(child);
                 names_.add(real, name);
                 names_.markNew(child);
-            } else if (errno != EEXIST) {
-                reason = child + ": " + std::strerror(errno);
+            } else if (const int err = errno; err != EEXIST) {
+                reason = escapedName(child) + ": " + std::strerror(err);
                 return nullptr;
             }
             next = openat(at, name.c_str(), flags);
@@ -551,7 +551,8 @@ bool Extraction::makeTemporary(PendingFile &file, mode_t mode, const std::string
         if (errno != EEXIST)
             break;
     }
-    fail(name, path + ": " + std::strerror(errno));
+    const int err = errno;
+    fail(name, escapedName(path) + ": " + std::strerror(err));
     return false;
 }
 

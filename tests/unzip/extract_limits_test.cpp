@@ -142,6 +142,16 @@ TEST_F(UnzipTest, NamesThatCannotBeReadAreShownByTheirBytes)
     EXPECT_EQ(tree.list("game/dest"), QStringList{"ok.txt"});
 }
 
+TEST_F(UnzipTest, ANameTheDiskRefusesIsSaidOnOneLine)
+{
+    // Written under its temporary name, the file cannot take its own: too long for the disk.
+    const QByteArray name = "line\nbreak" + QByteArray(300, 'x') + ".txt";
+    const QString shown = "line\\x0abreak" + QString(300, u'x') + ".txt";
+    EXPECT_EQ(extract(writeArchive({ZipEntry::file(name, "z"), ZipEntry::file("ok.txt", "ok")})), 1);
+    EXPECT_EQ(messageTexts(ZipMsgFailed), QStringList{shown + ": not extracted, " + shown + ": File name too long"});
+    EXPECT_EQ(tree.list("game/dest"), QStringList{"ok.txt"});
+}
+
 TEST_F(UnzipTest, ANameThatCannotBeReadComesFromTheArchiveOpenedThoughItsPathNowNamesAnother)
 {
     const auto archiveOf = [](const QByteArray &name) {
