@@ -293,6 +293,29 @@ TEST_F(UnzipTest, DamageIsToldWithTheEntryAndTheReason)
     }
 }
 
+TEST_F(UnzipTest, WhereTheArchiveEndsIsToldOfTheFileOpenedThoughAnotherNowStandsAtItsPath)
+{
+    const QByteArray whole = buildZip({ZipEntry::file("a.txt", "aaaa"), ZipEntry::file("b.txt", "bbbb")});
+    const qsizetype cut = whole.indexOf("PK\x03\x04", 1) + 2;
+    const QString archive = tree.write("cd/damaged.zip", whole.left(cut));
+    zip.setZipFileName(archive);
+    bool swapped = false;
+    zip.OnProgress = [&](ZipProgressKind kind, const QString &, qint64) {
+        if (kind == ZipProgressKind::NewEntry && !swapped) {
+            const QString other = tree.write("cd/other.zip", QByteArray(1 << 20, 'o'));
+            swapped = ::rename(QFile::encodeName(other).constData(), QFile::encodeName(archive).constData()) == 0;
+        }
+    };
+    messages.clear();
+    zip.Extract(tree.mkdir("game/dest"));
+    ASSERT_TRUE(swapped);
+    ASSERT_FALSE(messageTexts(ZipMsgArchive).isEmpty());
+    EXPECT_EQ(messageTexts(ZipMsgArchive).last(),
+              archive + ": the entries after a.txt cannot be read: the file is cut short: it ends after "
+                  + QString::number(cut) + " bytes");
+    EXPECT_EQ(tree.read("game/dest/a.txt"), "aaaa");
+}
+
 // A real second process, killed half-way through writing an entry.
 TEST_F(UnzipTest, WhatAKilledExtractionLeftIsRemovedByTheNext)
 {
