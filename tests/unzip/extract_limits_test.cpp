@@ -6,6 +6,7 @@
 #include "unzip_fixture.h"
 
 #include "menu/unzdll/unzdll_api.h"
+#include "platform/files.h"
 #include "support/killed_child.h"
 
 #include <QFileInfo>
@@ -30,7 +31,7 @@ QString partName(qint64 pid, int n)
 TEST_F(UnzipTest, AnArchiveThatDoesNotFitIsNotStarted)
 {
     const QString dest = tree.mkdir("game/dest");
-    SmallDisk disk(dest, "64k");
+    const ScopedMount disk(ScopedMount::Tmpfs, dest, "size=64k");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
     const QString archive =
@@ -51,12 +52,12 @@ TEST_F(UnzipTest, AnArchiveThatDoesNotFitIsNotStarted)
 TEST_F(UnzipTest, FilesThatWillBeKeptNeedNoSpace)
 {
     const QString dest = tree.mkdir("game/dest");
-    SmallDisk disk(dest, "1m");
+    const ScopedMount disk(ScopedMount::Tmpfs, dest, "size=1m");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
     // The big file is there already (in other letters), and the rest of the disk is nearly full.
     tree.write("game/dest/Maps/BIG.BIN", noiseBytes(400000, 2));
-    tree.write("game/dest/filler", QByteArray(qsizetype(disk.freeBytes() - 40 * 1024), 'f'));
+    tree.write("game/dest/filler", QByteArray(qsizetype(files::freeSpace(dest) - 40 * 1024), 'f'));
     const QString archive = writeArchive({ZipEntry::file("maps/big.bin", noiseBytes(400000)),
                                           ZipEntry::file("maps/new.txt", "new"), ZipEntry::file("readme.txt", "hi")});
     zip.setZipFileName(archive);
@@ -87,7 +88,7 @@ qint64 endedProcess()
 TEST_F(UnzipTest, LeftoversOfAKilledRunMakeRoomBeforeTheSpaceIsWeighed)
 {
     const QString dest = tree.mkdir("game/dest");
-    SmallDisk disk(dest, "1m");
+    const ScopedMount disk(ScopedMount::Tmpfs, dest, "size=1m");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
     const QString leftover = "game/dest/Maps/" + partName(endedProcess(), 0);
