@@ -427,25 +427,14 @@ QString IsoImage::resolveFolder(const QString &path) const
     if (!clean.startsWith(path_ + u'/'))
         throw cannot(ENOENT);
     // A CD's names match without regard to case, as on the disk it came from.
-    int at = 0;
     QString resolved = path_;
     for (const QString &part : clean.mid(path_.size() + 1).split(u'/', Qt::SkipEmptyParts)) {
-        int found = -1;
-        for (const int child : nodes_[size_t(at)].children) {
-            const QString &name = nodes_[size_t(child)].name;
-            if (name == part) {
-                found = child;
-                break;
-            }
-            if (name.compare(part, Qt::CaseInsensitive) == 0 && (found < 0 || name < nodes_[size_t(found)].name))
-                found = child;
-        }
-        if (found < 0)
+        const QString name = findNameNoCase(*this, resolved, part);
+        if (name.isEmpty())
             throw cannot(ENOENT);
-        if (!(nodes_[size_t(found)].attributes & files::Directory))
+        resolved = joinPath(resolved, name);
+        if (!isFolder(*this, resolved))
             throw cannot(ENOTDIR);
-        at = found;
-        resolved += u'/' + nodes_[size_t(at)].name;
     }
     return resolved;
 }
