@@ -23,11 +23,6 @@ extern "C" const UnzApi *UnzGetApi(uint32_t wantedVersion);
 namespace jk::test {
 namespace {
 
-QString partName(qint64 pid, int n)
-{
-    return QStringLiteral(".unz%1-%2.part").arg(pid).arg(n);
-}
-
 TEST_F(UnzipTest, AnArchiveThatDoesNotFitIsNotStarted)
 {
     const QString dest = tree.mkdir("game/dest");

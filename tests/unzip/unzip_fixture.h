@@ -26,6 +26,12 @@ inline void PrintTo(const ProgressEvent &e, std::ostream *out)
     *out << "{" << int(e.kind) << ", " << e.name.toStdString() << ", " << e.size << "}";
 }
 
+// The temporary name the engine gives the n-th file that process `pid` writes.
+inline QString partName(qint64 pid, int n)
+{
+    return QStringLiteral(".unz%1-%2.part").arg(pid).arg(n);
+}
+
 class UnzipTest : public ::testing::Test {
 protected:
     void SetUp() override
