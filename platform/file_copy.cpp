@@ -21,6 +21,7 @@ namespace {
 
 using sys::encode;
 using sys::Fd;
+using sys::folderOf;
 using sys::retry;
 
 constexpr qsizetype BufferSize = 8192;
@@ -30,12 +31,6 @@ constexpr qsizetype BufferSize = 8192;
 {
     const QString reason = sys::reason(errno);
     throw Error(QString::fromLatin1(what).arg(path) + QStringLiteral(": ") + reason);
-}
-
-QString folderOf(const QString &absolutePath)
-{
-    const qsizetype slash = absolutePath.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
 }
 
 QString joinPath(const QString &folder, const QString &name)

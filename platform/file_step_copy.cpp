@@ -12,13 +12,8 @@ namespace jk::files {
 namespace {
 
 using sys::encode;
+using sys::folderOf;
 using sys::retry;
-
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
 
 // A plain file, held open non-blocking so that it never waits.
 class FileSource : public CopySource {

@@ -30,6 +30,9 @@ bool isByteEscape(const QString &name, qsizetype i);
 [[nodiscard]] int renameNoReplace(const QByteArray &from, const QByteArray &to);
 // The reason for the last failed system call, for messages.
 QString reason(int error);
+// The folder that holds the entry of an absolute path, without a trailing
+// '/': "/" for an entry at the root.
+QString folderOf(const QString &absolutePath);
 
 // Repeats a system call while a signal interrupts it.
 template <typename Call>

@@ -22,16 +22,11 @@ TrashError::TrashError(const QString &path, const QString &reason)
 namespace {
 
 using sys::encode;
+using sys::folderOf;
 
 // Names in a folder hold at most this many bytes.
 constexpr qsizetype NameMax = 255;
 const QString InfoSuffix = QStringLiteral(".trashinfo");
-
-QString folderOf(const QString &absolutePath)
-{
-    const qsizetype slash = absolutePath.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
-}
 
 // The trash setup failed; `reason` says why, for the message.
 struct Refused {

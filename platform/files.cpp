@@ -18,16 +18,11 @@ namespace jk::files {
 namespace {
 
 using sys::encode;
+using sys::folderOf;
 
 bool statPath(const QString &path, struct stat &st)
 {
     return !path.isEmpty() && ::stat(encode(path).constData(), &st) == 0;
-}
-
-QString folderOf(const QString &absolutePath)
-{
-    const qsizetype slash = absolutePath.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
 }
 
 bool isReadOnly(const struct stat &st)
@@ -88,6 +83,12 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
         return -1;
     }
     return ::rename(from.constData(), to.constData());
+}
+
+QString folderOf(const QString &absolutePath)
+{
+    const qsizetype slash = absolutePath.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
 }
 
 } // namespace sys
