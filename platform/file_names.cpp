@@ -111,7 +111,7 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-int openRegular(const QByteArray &path, qint64 *size, Blocking blocking)
+int openRegular(const QByteArray &path, struct stat *status, Blocking blocking)
 {
     // Non-blocking, or opening a FIFO would wait for a writer.
     Fd fd(retry([&] { return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
@@ -128,8 +128,8 @@ int openRegular(const QByteArray &path, qint64 *size, Blocking blocking)
     // of them spares asking for them first.
     if (blocking == Blocking::Restore && ::fcntl(fd.get(), F_SETFL, 0) != 0)
         return -1;
-    if (size)
-        *size = st.st_size;
+    if (status)
+        *status = st;
     return fd.release();
 }
 

@@ -68,15 +68,11 @@ bool replaceable(const QString &target)
 
 std::unique_ptr<CopySource> openFileSource(const QString &path)
 {
-    // Non-blocking, so a FIFO cannot hang the caller; only plain files are copied.
-    sys::Fd fd(retry([&] { return ::open(encode(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+    // Held non-blocking, as FileSource reads it.
     struct stat st;
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
+    sys::Fd fd(sys::openRegular(encode(path), &st, sys::Blocking::KeepOff));
+    if (!fd.valid())
         return nullptr;
-    if (!S_ISREG(st.st_mode)) {
-        errno = ENOTSUP;
-        return nullptr;
-    }
     return std::make_unique<FileSource>(std::move(fd), st);
 }
 

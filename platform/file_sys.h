@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <utility>
 
+struct stat;
+
 namespace jk::files::sys {
 
 // Names as the disk has them: bytes that are not UTF-8 decode to the lone
@@ -87,8 +89,9 @@ enum class Blocking { Restore, KeepOff };
 // Opens a file for reading only when it is a regular file (after following
 // links), so a FIFO or a device never blocks or streams for ever. Answers
 // the descriptor, or -1 with errno set (ENOTSUP stands for "not a regular file");
-// `size`, when given, gets the file's size as the open found it.
-[[nodiscard]] int openRegular(const QByteArray &path, qint64 *size = nullptr, Blocking blocking = Blocking::Restore);
+// `status`, when given, gets the file's status as the open found it.
+[[nodiscard]] int openRegular(const QByteArray &path, struct stat *status = nullptr,
+                              Blocking blocking = Blocking::Restore);
 
 // The text for openRegular's failures.
 QString openReason(int error);
