@@ -101,9 +101,10 @@ QByteArray encode(const QString &path)
     return result;
 }
 
-bool isByteEscape(const QString &name, qsizetype i)
+int escapedByte(const QString &name, qsizetype i)
 {
-    return isEscape(name.at(i).unicode()) && !(i > 0 && name.at(i - 1).isHighSurrogate());
+    const char16_t c = name.at(i).unicode();
+    return isEscape(c) && !(i > 0 && name.at(i - 1).isHighSurrogate()) ? int(c - EscapeBase) : -1;
 }
 
 QString reason(int error)
@@ -144,7 +145,7 @@ QString displayName(const QString &name)
 {
     QString shown = name;
     for (qsizetype i = 0; i < shown.size(); ++i)
-        if (sys::isByteEscape(shown, i))
+        if (sys::escapedByte(shown, i) >= 0)
             shown[i] = QChar::ReplacementCharacter;
     return shown;
 }
@@ -154,9 +155,8 @@ QString windows1252Name(const QString &name)
     QString text;
     text.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
-        if (sys::isByteEscape(name, i))
-            text += QChar(windows1252Unit((unsigned char)(c - EscapeBase)));
+        if (const int byte = sys::escapedByte(name, i); byte >= 0)
+            text += QChar(windows1252Unit((unsigned char)byte));
         else
             text += name.at(i);
     }

@@ -19,8 +19,9 @@ namespace jk::files::sys {
 // found on disk always reaches the same file again.
 QByteArray encode(const QString &path);
 QString decode(const char *name);
-// Whether the unit at `i` stands for a byte that is not UTF-8.
-bool isByteEscape(const QString &name, qsizetype i);
+// The byte (0x80..0xFF) that the unit at `i` stands for where the name's
+// bytes are not UTF-8 there; -1 for a unit that is text.
+int escapedByte(const QString &name, qsizetype i);
 // Writes all of `size` bytes, going on after partial writes, short of a
 // fault of a stand-in disk (file_fault_seam.h); `written` counts what went.
 [[nodiscard]] bool writeAll(int fd, const char *data, qint64 size, qint64 &written);
