@@ -87,20 +87,8 @@ public:
     bool moveTo(const QString &target, bool replace)
     {
         const QByteArray from = encode(path_), to = encode(target);
-        if (replace) {
-            committed_ = ::rename(from.constData(), to.constData()) == 0;
-        } else {
-            // link() never replaces; where hard links are not supported the
-            // caller's lock keeps the check and the rename together.
-            if (::link(from.constData(), to.constData()) == 0) {
-                committed_ = true;
-                ::unlink(from.constData());
-            } else if (errno != EEXIST && ::access(to.constData(), F_OK) != 0) {
-                committed_ = ::rename(from.constData(), to.constData()) == 0;
-            } else {
-                errno = EEXIST; // the target appeared meanwhile
-            }
-        }
+        // Without replacing, a target that appeared meanwhile fails it with EEXIST.
+        committed_ = (replace ? ::rename(from.constData(), to.constData()) : sys::renameNoReplaceOnDisk(from, to)) == 0;
         return committed_;
     }
 

@@ -29,8 +29,12 @@ int escapedByte(const QString &name, qsizetype i);
 // something. File systems without RENAME_NOREPLACE fall back to
 // link()+unlink(), which cannot replace either; where hard links are
 // unsupported too (or for folders), the last resort checks for the
-// destination first.
+// destination first. A move's rename: a stand-in disk's rename fault
+// (file_fault_seam.h) fails it.
 [[nodiscard]] int renameNoReplace(const QByteArray &from, const QByteArray &to);
+// The same rename untouched by that fault, for a file's temporary copy
+// taking its name in its own folder, which no move's fault stands for.
+[[nodiscard]] int renameNoReplaceOnDisk(const QByteArray &from, const QByteArray &to);
 // The reason for the last failed system call, for messages.
 QString reason(int error);
 // The folder that holds the entry of an absolute path, without a trailing

@@ -63,6 +63,11 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
         errno = fault;
         return -1;
     }
+    return renameNoReplaceOnDisk(from, to);
+}
+
+int renameNoReplaceOnDisk(const QByteArray &from, const QByteArray &to)
+{
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
