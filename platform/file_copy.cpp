@@ -114,16 +114,22 @@ Fd openSource(const QString &source)
 
 namespace detail {
 
-void checkReplaceable(const QString &target)
+int replaceRefusal(const QString &target)
 {
     struct stat st;
     if (::stat(encode(target).constData(), &st) != 0)
-        return;
-    if (S_ISDIR(st.st_mode)) {
+        return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : (st.st_mode & S_IWUSR) == 0 ? EACCES : 0;
+}
+
+void checkReplaceable(const QString &target)
+{
+    const int refusal = replaceRefusal(target);
+    if (refusal == EISDIR) {
         errno = EISDIR;
         fail("Cannot create file %1", target);
     }
-    if ((st.st_mode & S_IWUSR) == 0)
+    if (refusal == EACCES)
         throw Error(QStringLiteral("Cannot create file %1: the file is read-only").arg(target));
 }
 

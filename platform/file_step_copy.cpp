@@ -1,6 +1,7 @@
 #include "platform/file_step_copy.h"
 
 #include "platform/copy_leftovers.h"
+#include "platform/file_copy.h"
 #include "platform/file_fault_seam.h"
 
 #include <algorithm>
@@ -53,17 +54,6 @@ bool targetFault(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS;
 }
 
-// Windows will not create a file over a folder or a read-only file; errno
-// says which stands there.
-bool replaceable(const QString &target)
-{
-    struct stat st;
-    if (::stat(encode(target).constData(), &st) != 0)
-        return true;
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-    return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
-}
-
 } // namespace
 
 std::unique_ptr<CopySource> openFileSource(const QString &path)
@@ -99,7 +89,9 @@ StepCopy::StepCopy(std::unique_ptr<CopySource> source, const QString &target, qi
         return;
     }
     size_ = in_->size();
-    if (!replaceable(target)) {
+    // Windows will not create a file over a folder or a read-only file.
+    if (const int refusal = detail::replaceRefusal(target)) {
+        errno = refusal;
         failWith(Fault::CreateTarget);
         return;
     }
