@@ -23,15 +23,11 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 

@@ -21,6 +21,7 @@ namespace {
 
 using sys::encode;
 using sys::Fd;
+using sys::folderOf;
 using sys::retry;
 
 constexpr qsizetype BufferSize = 8192;
@@ -30,12 +31,6 @@ constexpr qsizetype BufferSize = 8192;
 {
     const QString reason = sys::reason(errno);
     throw Error(QString::fromLatin1(what).arg(path) + QStringLiteral(": ") + reason);
-}
-
-QString folderOf(const QString &absolutePath)
-{
-    const qsizetype slash = absolutePath.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
 }
 
 QString joinPath(const QString &folder, const QString &name)
@@ -92,20 +87,8 @@ public:
     bool moveTo(const QString &target, bool replace)
     {
         const QByteArray from = encode(path_), to = encode(target);
-        if (replace) {
-            committed_ = ::rename(from.constData(), to.constData()) == 0;
-        } else {
-            // link() never replaces; where hard links are not supported the
-            // caller's lock keeps the check and the rename together.
-            if (::link(from.constData(), to.constData()) == 0) {
-                committed_ = true;
-                ::unlink(from.constData());
-            } else if (errno != EEXIST && ::access(to.constData(), F_OK) != 0) {
-                committed_ = ::rename(from.constData(), to.constData()) == 0;
-            } else {
-                errno = EEXIST; // the target appeared meanwhile
-            }
-        }
+        // Without replacing, a target that appeared meanwhile fails it with EEXIST.
+        committed_ = (replace ? ::rename(from.constData(), to.constData()) : sys::renameNoReplaceOnDisk(from, to)) == 0;
         return committed_;
     }
 
@@ -131,16 +114,22 @@ Fd openSource(const QString &source)
 
 namespace detail {
 
-void checkReplaceable(const QString &target)
+int replaceRefusal(const QString &target)
 {
     struct stat st;
     if (::stat(encode(target).constData(), &st) != 0)
-        return;
-    if (S_ISDIR(st.st_mode)) {
+        return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : (st.st_mode & S_IWUSR) == 0 ? EACCES : 0;
+}
+
+void checkReplaceable(const QString &target)
+{
+    const int refusal = replaceRefusal(target);
+    if (refusal == EISDIR) {
         errno = EISDIR;
         fail("Cannot create file %1", target);
     }
-    if ((st.st_mode & S_IWUSR) == 0)
+    if (refusal == EACCES)
         throw Error(QStringLiteral("Cannot create file %1: the file is read-only").arg(target));
 }
 

@@ -12,8 +12,10 @@ namespace jk::files::detail {
 qint64 copyWhole(const QString &source, const QString &target, bool replace);
 
 // Windows refuses to create over a folder or a read-only file, where a
-// rename would replace it silently: raises "Cannot create file <target>:
-// <reason>" for those. Nothing there, or a plain writable file, passes.
+// rename would replace it silently: answers EISDIR or EACCES for those, 0
+// when nothing is there or a plain writable file is.
+int replaceRefusal(const QString &target);
+// The same as an error: raises "Cannot create file <target>: <reason>".
 void checkReplaceable(const QString &target);
 
 } // namespace jk::files::detail

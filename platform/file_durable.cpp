@@ -16,12 +16,6 @@ namespace {
 
 using sys::encode;
 
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 [[noreturn]] void moveFailed(const QString &source, const QString &reason)
 {
     throw Error(QStringLiteral("Cannot move file %1: %2").arg(source, reason));
@@ -35,7 +29,7 @@ void copyAcross(const QString &source, const QString &target, const struct stat 
     if ((st.st_mode & S_IWUSR) == 0)
         moveFailed(source, QStringLiteral("the file is read-only"));
     detail::copyWhole(source, target, false);
-    syncFolder(folderOf(target));
+    syncFolder(sys::folderOf(expandFileName(target)));
     if (copied)
         copied();
     if (::unlink(encode(source).constData()) != 0) {
@@ -90,7 +84,7 @@ void syncFolder(const QString &folder)
 void writeFileSynced(const QString &path, const QByteArray &data)
 {
     writeFile(path, data);
-    syncFolder(folderOf(expandFileName(path)));
+    syncFolder(sys::folderOf(expandFileName(path)));
 }
 
 void overwriteFileSynced(const QString &path, const QByteArray &data)
@@ -122,7 +116,7 @@ void overwriteFileSynced(const QString &path, const QByteArray &data)
     if (!out.close())
         failed(errno);
     if (made)
-        syncFolder(folderOf(expandFileName(path)));
+        syncFolder(sys::folderOf(expandFileName(path)));
 }
 
 void moveToFreeName(const QString &source, const FileIdentity &found, const QString &target,

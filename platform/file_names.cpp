@@ -101,9 +101,10 @@ QByteArray encode(const QString &path)
     return result;
 }
 
-bool isByteEscape(const QString &name, qsizetype i)
+int escapedByte(const QString &name, qsizetype i)
 {
-    return isEscape(name.at(i).unicode()) && !(i > 0 && name.at(i - 1).isHighSurrogate());
+    const char16_t c = name.at(i).unicode();
+    return isEscape(c) && !(i > 0 && name.at(i - 1).isHighSurrogate()) ? int(c - EscapeBase) : -1;
 }
 
 QString reason(int error)
@@ -111,7 +112,7 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-int openRegular(const QByteArray &path, qint64 *size, Blocking blocking)
+int openRegular(const QByteArray &path, struct stat *status, Blocking blocking)
 {
     // Non-blocking, or opening a FIFO would wait for a writer.
     Fd fd(retry([&] { return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
@@ -128,8 +129,8 @@ int openRegular(const QByteArray &path, qint64 *size, Blocking blocking)
     // of them spares asking for them first.
     if (blocking == Blocking::Restore && ::fcntl(fd.get(), F_SETFL, 0) != 0)
         return -1;
-    if (size)
-        *size = st.st_size;
+    if (status)
+        *status = st;
     return fd.release();
 }
 
@@ -144,7 +145,7 @@ QString displayName(const QString &name)
 {
     QString shown = name;
     for (qsizetype i = 0; i < shown.size(); ++i)
-        if (sys::isByteEscape(shown, i))
+        if (sys::escapedByte(shown, i) >= 0)
             shown[i] = QChar::ReplacementCharacter;
     return shown;
 }
@@ -154,9 +155,8 @@ QString windows1252Name(const QString &name)
     QString text;
     text.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
-        if (sys::isByteEscape(name, i))
-            text += QChar(windows1252Unit((unsigned char)(c - EscapeBase)));
+        if (const int byte = sys::escapedByte(name, i); byte >= 0)
+            text += QChar(windows1252Unit((unsigned char)byte));
         else
             text += name.at(i);
     }

@@ -11,8 +11,11 @@ namespace jk::files {
 
 FileReader::FileReader(const QString &path)
 {
-    fd_.reset(sys::openRegular(sys::encode(path), &size_, sys::Blocking::KeepOff));
+    struct stat status {};
+    fd_.reset(sys::openRegular(sys::encode(path), &status, sys::Blocking::KeepOff));
     notRegular_ = !fd_.valid() && errno == ENOTSUP;
+    if (fd_.valid())
+        size_ = status.st_size;
 }
 
 QByteArray readWholeFile(const QString &path)
@@ -25,12 +28,10 @@ FileHead readFileHead(const QString &path, qint64 limit)
     const auto cannotRead = [&](const QString &reason) {
         return Error(QStringLiteral("Cannot read file %1: %2").arg(path, reason));
     };
-    const sys::Fd fd(sys::openRegular(sys::encode(path)));
+    struct stat status {};
+    const sys::Fd fd(sys::openRegular(sys::encode(path), &status));
     if (!fd.valid())
         throw cannotRead(sys::openReason(errno));
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0)
-        throw cannotRead(sys::reason(errno));
     FileHead head;
     head.bytes.reserve(qsizetype(std::min<qint64>(limit, status.st_size)));
     char buffer[65536];

@@ -1,6 +1,7 @@
 #include "platform/file_step_copy.h"
 
 #include "platform/copy_leftovers.h"
+#include "platform/file_copy.h"
 #include "platform/file_fault_seam.h"
 
 #include <algorithm>
@@ -12,13 +13,8 @@ namespace jk::files {
 namespace {
 
 using sys::encode;
+using sys::folderOf;
 using sys::retry;
-
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
 
 // A plain file, held open non-blocking so that it never waits.
 class FileSource : public CopySource {
@@ -58,30 +54,15 @@ bool targetFault(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS;
 }
 
-// Windows will not create a file over a folder or a read-only file; errno
-// says which stands there.
-bool replaceable(const QString &target)
-{
-    struct stat st;
-    if (::stat(encode(target).constData(), &st) != 0)
-        return true;
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-    return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
-}
-
 } // namespace
 
 std::unique_ptr<CopySource> openFileSource(const QString &path)
 {
-    // Non-blocking, so a FIFO cannot hang the caller; only plain files are copied.
-    sys::Fd fd(retry([&] { return ::open(encode(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+    // Held non-blocking, as FileSource reads it.
     struct stat st;
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
+    sys::Fd fd(sys::openRegular(encode(path), &st, sys::Blocking::KeepOff));
+    if (!fd.valid())
         return nullptr;
-    if (!S_ISREG(st.st_mode)) {
-        errno = ENOTSUP;
-        return nullptr;
-    }
     return std::make_unique<FileSource>(std::move(fd), st);
 }
 
@@ -108,7 +89,9 @@ StepCopy::StepCopy(std::unique_ptr<CopySource> source, const QString &target, qi
         return;
     }
     size_ = in_->size();
-    if (!replaceable(target)) {
+    // Windows will not create a file over a folder or a read-only file.
+    if (const int refusal = detail::replaceRefusal(target)) {
+        errno = refusal;
         failWith(Fault::CreateTarget);
         return;
     }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <utility>
 
+struct stat;
+
 namespace jk::files::sys {
 
 // Names as the disk has them: bytes that are not UTF-8 decode to the lone
@@ -17,8 +19,9 @@ namespace jk::files::sys {
 // found on disk always reaches the same file again.
 QByteArray encode(const QString &path);
 QString decode(const char *name);
-// Whether the unit at `i` stands for a byte that is not UTF-8.
-bool isByteEscape(const QString &name, qsizetype i);
+// The byte (0x80..0xFF) that the unit at `i` stands for where the name's
+// bytes are not UTF-8 there; -1 for a unit that is text.
+int escapedByte(const QString &name, qsizetype i);
 // Writes all of `size` bytes, going on after partial writes, short of a
 // fault of a stand-in disk (file_fault_seam.h); `written` counts what went.
 [[nodiscard]] bool writeAll(int fd, const char *data, qint64 size, qint64 &written);
@@ -26,10 +29,17 @@ bool isByteEscape(const QString &name, qsizetype i);
 // something. File systems without RENAME_NOREPLACE fall back to
 // link()+unlink(), which cannot replace either; where hard links are
 // unsupported too (or for folders), the last resort checks for the
-// destination first.
+// destination first. A move's rename: a stand-in disk's rename fault
+// (file_fault_seam.h) fails it.
 [[nodiscard]] int renameNoReplace(const QByteArray &from, const QByteArray &to);
+// The same rename untouched by that fault, for a file's temporary copy
+// taking its name in its own folder, which no move's fault stands for.
+[[nodiscard]] int renameNoReplaceOnDisk(const QByteArray &from, const QByteArray &to);
 // The reason for the last failed system call, for messages.
 QString reason(int error);
+// The folder that holds the entry of an absolute path, without a trailing
+// '/': "/" for an entry at the root.
+QString folderOf(const QString &absolutePath);
 
 // Repeats a system call while a signal interrupts it.
 template <typename Call>
@@ -84,8 +94,9 @@ enum class Blocking { Restore, KeepOff };
 // Opens a file for reading only when it is a regular file (after following
 // links), so a FIFO or a device never blocks or streams for ever. Answers
 // the descriptor, or -1 with errno set (ENOTSUP stands for "not a regular file");
-// `size`, when given, gets the file's size as the open found it.
-[[nodiscard]] int openRegular(const QByteArray &path, qint64 *size = nullptr, Blocking blocking = Blocking::Restore);
+// `status`, when given, gets the file's status as the open found it.
+[[nodiscard]] int openRegular(const QByteArray &path, struct stat *status = nullptr,
+                              Blocking blocking = Blocking::Restore);
 
 // The text for openRegular's failures.
 QString openReason(int error);

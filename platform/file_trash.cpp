@@ -22,16 +22,11 @@ TrashError::TrashError(const QString &path, const QString &reason)
 namespace {
 
 using sys::encode;
+using sys::folderOf;
 
 // Names in a folder hold at most this many bytes.
 constexpr qsizetype NameMax = 255;
 const QString InfoSuffix = QStringLiteral(".trashinfo");
-
-QString folderOf(const QString &absolutePath)
-{
-    const qsizetype slash = absolutePath.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
-}
 
 // The trash setup failed; `reason` says why, for the message.
 struct Refused {
@@ -122,6 +117,14 @@ void makeTrashFolder(const QString &path, bool own)
         throw Refused{path + QStringLiteral(" belongs to another user"), EPERM};
 }
 
+// A trash and its files/ and info/ folders, as makeTrashFolder makes each.
+void makeTrash(const QString &trash, bool own)
+{
+    makeTrashFolder(trash, own);
+    makeTrashFolder(trash + QStringLiteral("/files"), own);
+    makeTrashFolder(trash + QStringLiteral("/info"), own);
+}
+
 // The home trash, with the folders above it made when missing.
 void prepareHomeTrash(const QString &trash)
 {
@@ -134,9 +137,7 @@ void prepareHomeTrash(const QString &trash)
     }
     for (const QString &level : missing)
         makeTrashFolder(level, false);
-    makeTrashFolder(trash, false);
-    makeTrashFolder(trash + QStringLiteral("/files"), false);
-    makeTrashFolder(trash + QStringLiteral("/info"), false);
+    makeTrash(trash, false);
 }
 
 // A volume's trash: $top/.Trash/UID when the administrator made .Trash as a
@@ -150,18 +151,14 @@ QString prepareVolumeTrash(const QString &top)
     if (::lstat(encode(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
         try {
             const QString trash = shared + u'/' + uid;
-            makeTrashFolder(trash, true);
-            makeTrashFolder(trash + QStringLiteral("/files"), true);
-            makeTrashFolder(trash + QStringLiteral("/info"), true);
+            makeTrash(trash, true);
             return trash;
         } catch (const Refused &) {
             // The user's own trash on the volume is the next choice.
         }
     }
     const QString trash = base + QStringLiteral("/.Trash-") + uid;
-    makeTrashFolder(trash, true);
-    makeTrashFolder(trash + QStringLiteral("/files"), true);
-    makeTrashFolder(trash + QStringLiteral("/info"), true);
+    makeTrash(trash, true);
     return trash;
 }
 

@@ -18,16 +18,11 @@ namespace jk::files {
 namespace {
 
 using sys::encode;
+using sys::folderOf;
 
 bool statPath(const QString &path, struct stat &st)
 {
     return !path.isEmpty() && ::stat(encode(path).constData(), &st) == 0;
-}
-
-QString folderOf(const QString &absolutePath)
-{
-    const qsizetype slash = absolutePath.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
 }
 
 bool isReadOnly(const struct stat &st)
@@ -68,6 +63,11 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
         errno = fault;
         return -1;
     }
+    return renameNoReplaceOnDisk(from, to);
+}
+
+int renameNoReplaceOnDisk(const QByteArray &from, const QByteArray &to)
+{
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
@@ -88,6 +88,12 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
         return -1;
     }
     return ::rename(from.constData(), to.constData());
+}
+
+QString folderOf(const QString &absolutePath)
+{
+    const qsizetype slash = absolutePath.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
 }
 
 } // namespace sys

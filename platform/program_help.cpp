@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/file_sys.h"
 #include "platform/prompt.h"
+#include "platform/terminal_text.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -50,31 +51,16 @@ void nameApplication(const ProgramHelp &help)
     }
 }
 
-} // namespace jk
-
-namespace jk {
-
-namespace {
-
-// A name that is not UTF-8 goes out as its own bytes.
-void printError(const QString &text)
-{
-    const QByteArray bytes = files::sys::encode(text) + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-}
-
-} // namespace
-
 int runCommand(const std::function<int()> &command)
 {
     try {
         return command();
     } catch (const Error &error) {
-        printError(error.message());
+        printLine(stderr, error.message()); // a name that is not UTF-8 goes out as its bytes
     } catch (const std::bad_alloc &) {
         std::fputs("Out of memory\n", stderr); // no allocation on this way out
     } catch (const std::exception &error) {
-        printError(QString::fromLocal8Bit(error.what()));
+        printLine(stderr, QString::fromLocal8Bit(error.what()));
     }
     return 1;
 }

@@ -46,8 +46,8 @@ QString escapeControls(const QString &name)
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7f)
                 escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-            else if (files::sys::isByteEscape(name, i))
-                escaped += QStringLiteral("\\x%1").arg(c.unicode() - 0xDC00, 2, 16, QLatin1Char('0'));
+            else if (const int byte = files::sys::escapedByte(name, i); byte >= 0)
+                escaped += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
             else
                 escaped += c;
         }

@@ -112,6 +112,22 @@ private:
 
 namespace {
 
+// Up to `length` bytes of the entry the reader stands at; fewer at its end,
+// -1 when the image cannot be read.
+qint64 readData(struct archive *a, char *to, qint64 length)
+{
+    qint64 got = 0;
+    while (got < length) {
+        const la_ssize_t n = archive_read_data(a, to + got, size_t(length - got));
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
 // A file of the image read from its start, for a copy.
 class IsoFile : public files::CopySource {
 public:
@@ -121,17 +137,9 @@ public:
     qint64 size() const override { return size_; }
     qint64 read(char *to, qint64 length) override
     {
-        qint64 got = 0;
-        while (got < length) {
-            const la_ssize_t n = archive_read_data(reader_->get(), to + got, size_t(length - got));
-            if (n < 0) {
-                errno = EIO;
-                return -1;
-            }
-            if (n == 0)
-                break;
-            got += n;
-        }
+        const qint64 got = readData(reader_->get(), to, length);
+        if (got < 0)
+            errno = EIO;
         return got;
     }
     bool unchanged() const override { return image_->unchanged(); }
@@ -390,15 +398,9 @@ files::FileHead IsoImage::readHead(const QString &path, qint64 limit) const
     files::FileHead head;
     head.size = size;
     head.bytes.resize(qsizetype(std::min(limit, size)));
-    qint64 got = 0;
-    while (got < head.bytes.size()) {
-        const la_ssize_t n = archive_read_data(reader->get(), head.bytes.data() + got, size_t(head.bytes.size() - got));
-        if (n < 0)
-            throw cannotReadFile(path, failureOf(reader->get()));
-        if (n == 0)
-            break;
-        got += n;
-    }
+    const qint64 got = readData(reader->get(), head.bytes.data(), head.bytes.size());
+    if (got < 0)
+        throw cannotReadFile(path, failureOf(reader->get()));
     head.bytes.truncate(qsizetype(got));
     return head;
 }
@@ -425,25 +427,14 @@ QString IsoImage::resolveFolder(const QString &path) const
     if (!clean.startsWith(path_ + u'/'))
         throw cannot(ENOENT);
     // A CD's names match without regard to case, as on the disk it came from.
-    int at = 0;
     QString resolved = path_;
     for (const QString &part : clean.mid(path_.size() + 1).split(u'/', Qt::SkipEmptyParts)) {
-        int found = -1;
-        for (const int child : nodes_[size_t(at)].children) {
-            const QString &name = nodes_[size_t(child)].name;
-            if (name == part) {
-                found = child;
-                break;
-            }
-            if (name.compare(part, Qt::CaseInsensitive) == 0 && (found < 0 || name < nodes_[size_t(found)].name))
-                found = child;
-        }
-        if (found < 0)
+        const QString name = findNameNoCase(*this, resolved, part);
+        if (name.isEmpty())
             throw cannot(ENOENT);
-        if (!(nodes_[size_t(found)].attributes & files::Directory))
+        resolved = joinPath(resolved, name);
+        if (!isFolder(*this, resolved))
             throw cannot(ENOTDIR);
-        at = found;
-        resolved += u'/' + nodes_[size_t(at)].name;
     }
     return resolved;
 }

@@ -1,6 +1,7 @@
 #include "menu/core/cd_search.h"
 
 #include "menu/core/browser_text.h"
+#include "menu/core/folder_tree.h"
 #include "menu/core/installer.h"
 #include "platform/errors.h"
 
@@ -10,20 +11,6 @@
 #include <algorithm>
 
 namespace jk::menu {
-
-namespace {
-
-QStringList subFolders(const cd::CdTree &tree, const QString &folder)
-{
-    QStringList names;
-    for (const files::SearchRec &entry :
-         tree.entries(folder, [](const QString &name) { return !name.startsWith(u'.'); }))
-        if (entry.attributes & files::Directory)
-            names << entry.name;
-    return names;
-}
-
-} // namespace
 
 QStringList cdCategoryWords()
 {

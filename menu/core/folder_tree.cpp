@@ -21,11 +21,7 @@ QList<FolderLevel> folderLevels(const cd::CdTree &tree, const QString &shown)
         path = cd::joinPath(path, part);
         levels.append({path, part, level++, true});
     }
-    QStringList children;
-    for (const files::SearchRec &entry :
-         tree.entries(folder, [](const QString &name) { return !name.startsWith(u'.'); }))
-        if (entry.attributes & files::Directory)
-            children << entry.name;
+    QStringList children = subFolders(tree, folder);
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(children.begin(), children.end(),
@@ -33,6 +29,16 @@ QList<FolderLevel> folderLevels(const cd::CdTree &tree, const QString &shown)
     for (const QString &child : children)
         levels.append({cd::joinPath(folder, child), child, level, false});
     return levels;
+}
+
+QStringList subFolders(const cd::CdTree &tree, const QString &folder)
+{
+    QStringList names;
+    for (const files::SearchRec &entry :
+         tree.entries(folder, [](const QString &name) { return !name.startsWith(u'.'); }))
+        if (entry.attributes & files::Directory)
+            names << entry.name;
+    return names;
 }
 
 } // namespace jk::menu

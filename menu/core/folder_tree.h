@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace jk::menu {
 
@@ -20,5 +21,10 @@ struct FolderLevel {
 // user's locale order without regard to case. Hidden folders are left out;
 // a folder that cannot be read has no sub-folders.
 QList<FolderLevel> folderLevels(const cd::CdTree &tree, const QString &shown);
+
+// The names of the folders directly below `folder` of the tree, in the
+// order the tree lists them; hidden ones are left out, and a folder that
+// cannot be read has none.
+QStringList subFolders(const cd::CdTree &tree, const QString &folder);
 
 } // namespace jk::menu

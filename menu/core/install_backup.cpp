@@ -7,7 +7,6 @@
 
 #include <QCryptographicHash>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -226,34 +225,32 @@ bool holdsPrior(const QString &path, const PriorState &prior)
 
 void restorePrior(const PriorState &prior, const QString &backups, const QString &path)
 {
-    // A hidden file beside the target, named as the installer's copies
-    // name theirs, so that what a killed restore left is swept like theirs.
-    const QByteArray part = encode(files::installPartPath(folderOf(path) + u'/'));
-    bool created = false;
+    // A hidden file beside the target, made as the installer's copies make
+    // theirs, so that what a killed restore left is swept like theirs.
+    const QString folder = folderOf(path) + u'/';
+    QString part;
     bool whole = false;
     if (prior.kind == PriorState::Kind::Link) {
+        part = files::installPartPath(folder);
+        if (::symlink(encode(prior.target).constData(), encode(part).constData()) != 0)
+            part.clear();
         struct stat st;
-        created = ::symlink(encode(prior.target).constData(), part.constData()) == 0;
-        whole = created && ::lstat(encode(backups + u'/' + prior.backup).constData(), &st) == 0;
+        whole = !part.isEmpty() && ::lstat(encode(backups + u'/' + prior.backup).constData(), &st) == 0;
         if (whole) {
             const struct timespec times[2] = {st.st_atim, st.st_mtim};
-            (void)::utimensat(AT_FDCWD, part.constData(), times, AT_SYMLINK_NOFOLLOW);
+            (void)::utimensat(AT_FDCWD, encode(part).constData(), times, AT_SYMLINK_NOFOLLOW);
         }
     } else if (prior.kind == PriorState::Kind::File) {
         struct stat st;
         const Fd in(openFile(backups + u'/' + prior.backup, st));
-        Fd out(in.valid()
-                   ? retry([&] { return ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); })
-                   : -1);
-        created = out.valid();
-        if (created)
-            (void)::flock(out.get(), LOCK_EX | LOCK_NB); // no sweep takes it while it is written
-        whole = created && copyFile(in.get(), out.get(), st) >= 0 && out.close();
+        // Locked while it is written, so no sweep takes it.
+        Fd out(in.valid() ? files::createInstallPart(folder, part) : -1);
+        whole = out.valid() && copyFile(in.get(), out.get(), st) >= 0 && out.close();
     }
-    if (!whole || ::rename(part.constData(), encode(path).constData()) != 0) {
+    if (!whole || ::rename(encode(part).constData(), encode(path).constData()) != 0) {
         const int error = errno ? errno : EINVAL;
-        if (created)
-            ::unlink(part.constData());
+        if (!part.isEmpty())
+            ::unlink(encode(part).constData());
         failWith("Datei %1 kann nicht wiederhergestellt werden: %2", path, error);
     }
 }

@@ -303,7 +303,8 @@ off_t completeLength(int fd, off_t size)
 bool syncFolder(const QString &folder)
 {
     Fd dir(retry([&] { return ::open(encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-    return dir.valid() && ::fsync(dir.get()) == 0;
+    // A file system that cannot flush a folder (EINVAL) has nothing more to offer.
+    return dir.valid() && (::fsync(dir.get()) == 0 || errno == EINVAL);
 }
 
 bool writeAt(int fd, const QByteArray &text, off_t at)

@@ -47,20 +47,15 @@ InstallRecorder::InstallRecorder(const InstallJournal &journal, const QString &s
     id_ = current.lastId + 1;
     begin.install = id_;
     const QByteArray marker = files::sys::encode(journal.marker(id_));
-    marker_ =
-        files::sys::retry([&] { return ::open(marker.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644); });
-    if (marker_ < 0 || ::flock(marker_, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if (marker_ >= 0)
-            ::close(marker_);
+    marker_.reset(
+        files::sys::retry([&] { return ::open(marker.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644); }));
+    if (!marker_.valid() || ::flock(marker_.get(), LOCK_EX | LOCK_NB) != 0)
         throw Error(QStringLiteral("Das Installationsprotokoll %1 kann nicht geschrieben werden: %2")
-                        .arg(journal.file(), files::sys::reason(error)));
-    }
+                        .arg(journal.file(), files::sys::reason(errno)));
     try {
         journal.append({begin});
     } catch (...) {
         ::unlink(marker.constData());
-        ::close(marker_);
         throw;
     }
 }
@@ -68,7 +63,6 @@ InstallRecorder::InstallRecorder(const InstallJournal &journal, const QString &s
 InstallRecorder::~InstallRecorder()
 {
     ::unlink(files::sys::encode(journal_.marker(id_)).constData());
-    ::close(marker_);
 }
 
 bool InstallRecorder::running(const InstallJournal &journal, int id)

@@ -7,6 +7,7 @@
 
 #include "menu/core/install_backup.h"
 #include "menu/core/install_journal.h"
+#include "platform/file_sys.h"
 
 #include <QStringList>
 #include <functional>
@@ -58,7 +59,7 @@ private:
 
     const InstallJournal &journal_;
     int id_ = 0;
-    int marker_ = -1; // the lock that says this install is at work
+    files::sys::Fd marker_; // the lock that says this install is at work
     int files_ = 0;
     QStringList folders_;
     QList<JournalRecord> staged_;

@@ -146,8 +146,9 @@ private:
     void processEvents(bool force = false);
     // Whether it had to create the folder.
     bool makeFolder(const QString &folder);
-    // Moves a copy to its end, the bar following its blocks, and puts it in
-    // place; raises the German texts naming `source` or `target`.
+    // Moves a copy to its end, the bar following its blocks, and finishes
+    // it; the caller puts it in place. Raises the German texts naming
+    // `source` or `target`.
     void runCopy(files::StepCopy &copy, const QString &source, const QString &target);
     // Copies an archive of a CD image to `copied`, when the disk has room for it.
     void copyOut(const cd::CdTree &from, const QString &archive, const QString &copied);

@@ -45,7 +45,7 @@ UnzArchive *readDirectory(const char *path)
             break;
         if (r == ARCHIVE_FATAL) {
             // What was read so far stays listed; extraction goes as far as it can.
-            const std::string reason = readerFailure(reader.get(), archive->path);
+            const std::string reason = readerFailure(reader);
             archive->status = archive->names.empty() ? UNZ_E_OPEN : UNZ_E_DAMAGED;
             archive->error = archive->names.empty()
                                  ? archive->path + ": " + reason

@@ -189,12 +189,12 @@ private:
     void extractFolder(archive_entry *entry, const std::vector<std::string> &parts, const std::string &name);
     // False when the archive itself broke and nothing more can be read.
     // Folders and files appear only as the caller lets them (placing).
-    bool extractFile(struct archive *reader, archive_entry *entry, std::vector<std::string> parts,
+    bool extractFile(const Reader &reader, archive_entry *entry, std::vector<std::string> parts,
                      const std::string &name);
     // Its temporary file, made and locked, for the writer; false, having said why, when it cannot be made.
     bool makeTemporary(PendingFile &file, mode_t mode, const std::string &name, const std::string &path);
     // Hands the entry's data to the writer; `declared` is -1 when the archive does not say.
-    CopyOutcome copyData(struct archive *reader, const std::string &name, int64_t declared);
+    CopyOutcome copyData(const Reader &reader, const std::string &name, int64_t declared);
     void restoreFolderTimes();
     void reportKept();
 
@@ -309,7 +309,7 @@ void Extraction::say(const Report &report)
         kind = outcome.existed ? Report::Kept : Report::Failed;
         reason = std::strerror(outcome.error);
         if (outcome.failedAt == WriteOutcome::Rename)
-            reason = report.text + ": " + reason;
+            reason = escapedName(report.text) + ": " + reason;
     }
     switch (kind) {
     case Report::Written: break;
@@ -375,8 +375,8 @@ std::shared_ptr<const FileHandle> Extraction::folder(const std::vector<std::stri
                 created_.insert(child);
                 names_.add(real, name);
                 names_.markNew(child);
-            } else if (errno != EEXIST) {
-                reason = child + ": " + std::strerror(errno);
+            } else if (const int err = errno; err != EEXIST) {
+                reason = escapedName(child) + ": " + std::strerror(err);
                 return nullptr;
             }
             next = openat(at, name.c_str(), flags);
@@ -425,7 +425,7 @@ void Extraction::extractFolder(archive_entry *entry, const std::vector<std::stri
     }
 }
 
-CopyOutcome Extraction::copyData(struct archive *reader, const std::string &name, int64_t declared)
+CopyOutcome Extraction::copyData(const Reader &reader, const std::string &name, int64_t declared)
 {
     CopyOutcome outcome;
     const int64_t size = declared < 0 ? 0 : declared;
@@ -435,13 +435,13 @@ CopyOutcome Extraction::copyData(struct archive *reader, const std::string &name
         const void *block = nullptr;
         size_t length = 0;
         la_int64_t offset = 0;
-        const int r = archive_read_data_block(reader, &block, &length, &offset);
+        const int r = archive_read_data_block(reader.get(), &block, &length, &offset);
         if (r == ARCHIVE_EOF)
             return outcome;
         outcome.ok = false;
         if (r != ARCHIVE_OK) {
             // A warning here is a CRC or size mismatch: the data cannot be trusted.
-            outcome.reason = readerFailure(reader, archivePath_);
+            outcome.reason = readerFailure(reader);
             outcome.fatal = r == ARCHIVE_FATAL;
             return outcome;
         }
@@ -473,7 +473,7 @@ void Extraction::sweep(int dir, const std::string &dirPath)
         removeLeftovers(dir);
 }
 
-bool Extraction::extractFile(struct archive *reader, archive_entry *entry, std::vector<std::string> parts,
+bool Extraction::extractFile(const Reader &reader, archive_entry *entry, std::vector<std::string> parts,
                              const std::string &name)
 {
     if (!options_.keep_dir_names)
@@ -551,7 +551,8 @@ bool Extraction::makeTemporary(PendingFile &file, mode_t mode, const std::string
         if (errno != EEXIST)
             break;
     }
-    fail(name, path + ": " + std::strerror(errno));
+    const int err = errno;
+    fail(name, escapedName(path) + ": " + std::strerror(err));
     return false;
 }
 
@@ -664,14 +665,14 @@ int Extraction::run(const UnzArchive &archive)
         if (r == ARCHIVE_FATAL) {
             const std::string where = last.empty() ? ": no entry can be read: "
                                                    : ": the entries after " + escapedName(last) + " cannot be read: ";
-            archiveFailure(archivePath_ + where + readerFailure(reader.get(), archivePath_));
+            archiveFailure(archivePath_ + where + readerFailure(reader));
             break;
         }
         bool unconvertible = false;
         const std::string name = headerName(reader, entry, unconvertible);
         last = name;
         if (r == ARCHIVE_FAILED) {
-            fail(name, readerFailure(reader.get(), archivePath_));
+            fail(name, readerFailure(reader));
             continue;
         }
         if (!wanted(name))
@@ -690,7 +691,7 @@ int Extraction::run(const UnzArchive &archive)
             extractFolder(entry, path.parts, name);
         else if (type != AE_IFREG)
             refuse(name, "device or other special file");
-        else if (!extractFile(reader.get(), entry, path.parts, name)) {
+        else if (!extractFile(reader, entry, path.parts, name)) {
             tell(
                 {Report::ArchiveNote,
                  {},

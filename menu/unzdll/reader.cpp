@@ -55,20 +55,6 @@ std::string errorOf(struct archive *a)
     return err > 0 ? std::strerror(err) : std::string();
 }
 
-std::string readerFailure(struct archive *a, const std::string &path)
-{
-    std::string reason = errorOf(a);
-    if (!reason.empty())
-        return reason;
-    // The ZIP reader stops without a word where the file ends before the
-    // next header it wants.
-    const int64_t at = archive_filter_bytes(a, 0);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && at >= 0 && at + 4 > st.st_size)
-        return "the file is cut short: it ends after " + std::to_string(st.st_size) + " bytes";
-    return "unreadable data after byte " + std::to_string(at);
-}
-
 // The archive file, read where the reader asks: positioned reads from one
 // descriptor and a position of our own, so seeking and skipping cost no
 // system call. libarchive's own file reader would read at least 64 KB at
@@ -137,6 +123,26 @@ ino_t Reader::inode() const
     return source_ ? source_->inode : 0;
 }
 
+int64_t Reader::size() const
+{
+    return source_ ? source_->size : 0;
+}
+
+std::string readerFailure(const Reader &reader)
+{
+    struct archive *a = reader.get();
+    std::string reason = errorOf(a);
+    if (!reason.empty())
+        return reason;
+    // The ZIP reader stops without a word where the file ends before the
+    // next header it wants. The size is the opened file's: the path may
+    // name another file by now.
+    const int64_t at = archive_filter_bytes(a, 0);
+    if (at >= 0 && at + 4 > reader.size())
+        return "the file is cut short: it ends after " + std::to_string(reader.size()) + " bytes";
+    return "unreadable data after byte " + std::to_string(at);
+}
+
 Reader openZip(const std::string &path, std::string &error, size_t blockSize, const UnzArchive *listed)
 {
     // A FIFO or a device would block the reader or never end; opening one
@@ -189,7 +195,7 @@ Reader openZip(const std::string &path, std::string &error, size_t blockSize, co
     archive_read_set_callback_data(a, source.get());
     reader.source_ = std::move(source);
     if (archive_read_open1(a) != ARCHIVE_OK) {
-        error = readerFailure(a, path);
+        error = readerFailure(reader);
         return {};
     }
     return reader;

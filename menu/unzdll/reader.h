@@ -52,9 +52,10 @@ public:
 
     struct archive *get() const { return archive_.get(); }
     explicit operator bool() const { return archive_ != nullptr; }
-    // The file it reads.
+    // The file it reads, and its size when it was opened.
     dev_t device() const;
     ino_t inode() const;
+    int64_t size() const;
 
 private:
     friend Reader openZip(const std::string &path, std::string &error, size_t blockSize, const UnzArchive *listed);
@@ -87,8 +88,9 @@ constexpr const char *UnconvertibleReason = "the name is not valid UTF-8, though
 
 // libarchive's reason for its last failure; empty when it gave none.
 std::string errorOf(struct archive *a);
-// The same, or where it gave none, what the position in the file tells.
-std::string readerFailure(struct archive *a, const std::string &path);
+// The same for the reader's last failure, or where libarchive gave none,
+// what the position in the file it has open tells.
+std::string readerFailure(const Reader &reader);
 
 // The stored bytes of the name of the entry whose header was just read,
 // for a name libarchive could not convert (one flagged as UTF-8 that is

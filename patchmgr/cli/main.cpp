@@ -16,7 +16,6 @@
 #include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
 #include "patchmgr/core/patch_lookup.h"
-#include "patchmgr/core/store_twins.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/file_reader.h"
@@ -124,13 +123,11 @@ struct GameCommand {
     explicit GameCommand(const GameFolder &game, Stores stores = WithStores)
     {
         readGameDir(library, game);
-        if (stores == WithStores) {
+        if (stores == WithStores)
             library.CreateStores();
-            // Said once, before any file is looked at.
-            library.CheckStoresApart();
-        }
         // A switch of patch sets that a killed run left is finished before
-        // anything looks at the stores.
+        // anything looks at the stores. Stores that are one folder are
+        // refused here, once, before any file is looked at.
         library.LockStores();
         for (const FinishedSwitch &done : library.TakeFinishedSwitches())
             err(finishedSwitchText(done));
@@ -183,7 +180,7 @@ int toggle(const GameFolder &game, const QString &caption)
     // A toggle does not rescan: the rows as it left them. One that moved a
     // twin left rows for files that are gone: those the stores now hold.
     // The scan before it told of any archive that cannot be read.
-    if (ToggleMovedTwin(command.library, done))
+    if (done.movedTwin)
         (void)command.library.RefreshPatchList();
     printCurrentRows(command.library);
     return 0;

@@ -1,6 +1,7 @@
 #include "patchmgr/core/archive_import.h"
 
 #include "patchmgr/core/archive_reader.h"
+#include "patchmgr/core/escaped_names.h"
 #include "patchmgr/core/patch.h"
 #include "patchmgr/core/patch_library.h"
 #include "platform/copy_leftovers.h"
@@ -53,9 +54,8 @@ QString nameProblem(const QString &name)
 {
     if (name.isEmpty() || name == u"." || name == u"..")
         return QStringLiteral("it has no file name of its own");
-    for (const QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return QStringLiteral("its file name holds a control character");
+    if (hasControlCharacter(name))
+        return QStringLiteral("its file name holds a control character");
     if (files::sys::encode(name).size() > NAME_MAX)
         return QStringLiteral("its file name is longer than %1 bytes").arg(NAME_MAX);
     return {};

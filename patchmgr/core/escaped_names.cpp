@@ -1,5 +1,7 @@
 #include "patchmgr/core/escaped_names.h"
 
+#include "platform/file_sys.h"
+
 namespace jk::patch {
 
 namespace {
@@ -7,18 +9,13 @@ namespace {
 // The file layer spells a byte that is not UTF-8 as U+DC80..U+DCFF.
 constexpr char16_t RawByteBase = 0xDC00;
 
-bool isRawByte(char16_t c)
-{
-    return c >= 0xDC80 && c <= 0xDCFF;
-}
-
 bool isControl(char16_t c)
 {
     return c < 0x20 || c == 0x7F;
 }
 
 // The byte of "%XX" at `at`, -1 when there is none.
-int escapedByte(QStringView text, qsizetype at)
+int percentByte(QStringView text, qsizetype at)
 {
     if (text[at] != u'%' || at + 2 >= text.size())
         return -1;
@@ -35,11 +32,15 @@ QString escapeName(const QString &name, QStringView alsoEscaped)
 {
     QString text;
     text.reserve(name.size());
-    for (const QChar c : name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
         const char16_t u = c.unicode();
-        if (u == u'%' || isControl(u) || isRawByte(u) || alsoEscaped.contains(c)) {
+        // A unit of a character beyond 16 bits is text, though its second
+        // half may look like a byte standing alone.
+        const int rawByte = files::sys::escapedByte(name, i);
+        if (u == u'%' || isControl(u) || rawByte >= 0 || alsoEscaped.contains(c)) {
             static const char digits[] = "0123456789ABCDEF";
-            const int byte = isRawByte(u) ? u - RawByteBase : u;
+            const int byte = rawByte >= 0 ? rawByte : u;
             text += u'%';
             text += QLatin1Char(digits[byte >> 4]);
             text += QLatin1Char(digits[byte & 15]);
@@ -55,7 +56,7 @@ QString unescapeName(QStringView text)
     QString name;
     name.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const int byte = escapedByte(text, i);
+        const int byte = percentByte(text, i);
         if (byte < 0) {
             name += text[i];
             continue;

@@ -83,7 +83,27 @@ int compareKeys(const RowKey &a, const RowKey &b, SortKey column, bool descendin
     return descending ? -result : result;
 }
 
+bool hasTwin(const std::vector<PatchRow> &rows, int row)
+{
+    const auto fileName = [&](size_t i) { return rows[i].patch->Value(QStringLiteral("File Name")); };
+    const QString name = fileName(size_t(row));
+    for (size_t other = 0; other < rows.size(); ++other)
+        if (int(other) != row && fileName(other).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
+
+int StateNumber(PatchState state)
+{
+    switch (state) {
+    case PatchState::Inactive: return 0;
+    case PatchState::Active: return 1;
+    case PatchState::Clashing: return 2;
+    }
+    return 0;
+}
 
 PatchLibrary::PatchLibrary(SoundPlayer &sound) : sound_(sound) {}
 
@@ -269,6 +289,14 @@ std::vector<int> PatchLibrary::ConflictRows(int row) const
     return rows;
 }
 
+QString PatchLibrary::ConflictText(int row) const
+{
+    QStringList names;
+    for (int other : ConflictRows(row))
+        names.append(rows_[size_t(other)].patch->Name);
+    return names.join(QStringLiteral("; "));
+}
+
 std::vector<ConflictIndex::Shared> PatchLibrary::SharedEntries(int row) const
 {
     if (row < 0 || size_t(row) >= indexPatchOfRow_.size())
@@ -299,14 +327,10 @@ SortTexts PatchLibrary::SortTextsOf(int row) const
 {
     const TPatch &patch = *rows_[size_t(row)].patch;
     SortTexts texts{patch.Name, {}, {}};
-    if (SortColumn == SortKey::Type) {
+    if (SortColumn == SortKey::Type)
         texts.type = patch.Value(QStringLiteral("Type"));
-    } else if (SortColumn == SortKey::Conflicts) {
-        QStringList names;
-        for (int other : ConflictRows(row))
-            names.append(rows_[size_t(other)].patch->Name);
-        texts.conflicts = names.join(QStringLiteral("; "));
-    }
+    else if (SortColumn == SortKey::Conflicts)
+        texts.conflicts = ConflictText(row);
     return texts;
 }
 
@@ -368,6 +392,9 @@ ToggleResult PatchLibrary::TogglePatch(int row)
     result.row = row;
     result.activated = rows_[size_t(row)].patch->Active;
     result.changed = UpdateStates();
+    result.movedTwin = hasTwin(rows_, row)
+                       || std::any_of(result.switchedOff.begin(), result.switchedOff.end(),
+                                      [&](int other) { return hasTwin(rows_, other); });
     return result;
 }
 

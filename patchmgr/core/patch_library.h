@@ -29,6 +29,9 @@ inline const QString GameRegistryKey = QStringLiteral("SOFTWARE\\LucasArts Enter
 // Where a row's patch stands: in the inactive store, in the active store, or
 // in the inactive store while it clashes with an active patch.
 enum class PatchState { Inactive, Active, Clashing };
+// The state as a number: 0 inactive, 1 active, 2 clashing. The list shows
+// the picture of that number, tavrin-cli prints it.
+int StateNumber(PatchState state);
 
 // What the rows are sorted by. The numbers are kept between runs.
 enum class SortKey { Name = 0, Type = 1, Conflicts = 2 };
@@ -54,6 +57,12 @@ struct ToggleResult {
     bool activated = false;       // its patch now lies in the active store
     std::vector<int> switchedOff; // the active rows switched off first, in list order
     std::vector<int> changed;     // the rows whose state changed, ascending
+    // A patch it moved (the row or one switched off) shares its file name, in
+    // any letter case, with another row: a twin in the other store, as a move
+    // killed between its link and its unlink leaves. A move onto an identical
+    // twin removes its source instead of placing it (files::moveFile), so the
+    // rows may no longer be the stores, and only a rescan shows what is left.
+    bool movedTwin = false;
 };
 
 class PatchLibrary {
@@ -109,6 +118,8 @@ public:
     // The same rows in the order the last conflict pass found them, which a
     // sort since then does not change; none before the first pass.
     std::vector<int> ConflictRows(int row) const;
+    // Their Names joined by "; ": the text a sort by conflicts compares.
+    QString ConflictText(int row) const;
     // For each row clashing with `row`, in list order, the entries of `row`'s
     // patch (positions in its Files, archive order) that the other holds too.
     // As the last conflict pass found them; empty for a row out of range.

@@ -103,14 +103,8 @@ void MainWindow::applySet(const QString &name)
         return;
     statusBar()->showMessage(appliedSetText(name, *result));
     const QStringList problems = patch::setApplyProblems(name, *result);
-    if (!problems.isEmpty()) {
-        MessageBox box;
-        box.icon = BoxIcon::Warning;
-        box.caption = applicationTitle();
-        box.text = problems.join(u'\n');
-        box.buttons = {BoxButton::Ok};
-        prompter_.ask(box);
-    }
+    if (!problems.isEmpty())
+        reportWarning(problems.join(u'\n'));
 }
 
 void MainWindow::deleteSet()

@@ -2,7 +2,6 @@
 
 #include "resources.h"
 
-#include "patchmgr/core/store_twins.h"
 #include "platform/errors.h"
 
 #include <QFileInfo>
@@ -14,7 +13,6 @@ namespace jk::tavrin {
 
 namespace {
 
-using patch::PatchState;
 using patch::SortKey;
 
 // The columns by number, each with the key the library sorts it by.
@@ -27,16 +25,6 @@ constexpr std::array<ColumnInfo, PatchListModel::ColumnCount> Columns{{
     {"Type", SortKey::Type},
     {"Conflicts With", SortKey::Conflicts},
 }};
-
-int stateImage(PatchState state)
-{
-    switch (state) {
-    case PatchState::Inactive: return 0;
-    case PatchState::Active: return 1;
-    case PatchState::Clashing: return 2;
-    }
-    return 0;
-}
 
 QString fileNameOf(const patch::TPatch &patch)
 {
@@ -83,14 +71,14 @@ QVariant PatchListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: return text(row, index.column());
     case Qt::DecorationRole:
         if (index.column() == PatchColumn)
-            return stateIcons_[size_t(stateImage(r.state))];
+            return stateIcons_[size_t(patch::StateNumber(r.state))];
         return {};
     case Qt::ToolTipRole: {
         const QString tip = toolTip(row, index.column());
         // Captions and names are text, never markup; lines do not wrap.
         return tip.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(tip, Qt::WhiteSpaceNoWrap));
     }
-    case StateImageRole: return stateImage(r.state);
+    case StateImageRole: return patch::StateNumber(r.state);
     case PatchKeyRole: return patchKey(*r.patch);
     default: return {};
     }
@@ -116,13 +104,8 @@ QString PatchListModel::text(int row, int column) const
     switch (column) {
     case PatchColumn: return patch.Name;
     case TypeColumn: return patch.Value(QStringLiteral("Type"));
-    case ConflictsColumn: {
-        // As the last scan found them: a toggle or a sort changes no text.
-        QStringList names;
-        for (int other : library_.ConflictRows(row))
-            names.append(library_.Rows()[size_t(other)].patch->Name);
-        return names.join(QStringLiteral("; "));
-    }
+    // As the last scan found them: a toggle or a sort changes no text.
+    case ConflictsColumn: return library_.ConflictText(row);
     default: return {};
     }
 }
@@ -233,7 +216,7 @@ patch::ToggleResult PatchListModel::toggle(int row)
         const QStringList failures = refresh();
         throw Error(failures.isEmpty() ? error.message() : error.message() + u'\n' + failures.join(u'\n'));
     }
-    if (patch::ToggleMovedTwin(library_, result))
+    if (result.movedTwin)
         return rescanAfter(result);
     // Only the state pictures change; the texts stay as the scan made them.
     for (int changed : result.changed)

@@ -48,8 +48,8 @@ public:
     QStringList refresh();
     // Toggles the row's patch. A failed move rescans, so that the list shows
     // the stores as they are, and raises the move's error with the rescan's.
-    // A toggle that moved a twin (store_twins.h) rescans too, and answers
-    // the rows of the same patches after it.
+    // A toggle that moved a twin (ToggleResult::movedTwin) rescans too, and
+    // answers the rows of the same patches after it.
     patch::ToggleResult toggle(int row);
 
     // Whether the row's caption, type or file name holds `text`, letter

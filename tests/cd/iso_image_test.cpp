@@ -78,7 +78,6 @@ TEST(IsoImage, NamesThatAreNotUtf8ComeBackAsTheDiskHasThem)
     jk::test::TempTree tree;
     const QString folder = tree.mkdir(QStringLiteral("cd/SKINS"));
     const QByteArray raw = QFile::encodeName(folder) + "/bad\xffname.zip";
-    QFile file(QFile::decodeName(raw));
     {
         const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(fd, 0);

@@ -3,6 +3,7 @@
 
 #include "journal_fixture.h"
 
+#include "support/errors.h"
 #include "support/killed_child.h"
 #include "support/zip_builder.h"
 
@@ -20,16 +21,6 @@ void fill(const QString &path)
     const QByteArray block(4096, 'f');
     while (file.write(block) == block.size() && file.flush()) {}
     file.close();
-}
-
-QString message(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const Error &e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 TEST_F(JournalTest, AnInstallKilledAtAnyPointCanBeRemoved)
@@ -145,10 +136,10 @@ TEST_F(JournalTest, AReadOnlyGameFolderStopsTheInstallWithTheReason)
         ScopedMount readOnly(ScopedMount::Bind, tree.path("game"), tree.path("game"));
         if (!readOnly.mounted() || !readOnly.makeReadOnly())
             GTEST_SKIP() << "a read-only game folder needs the right to mount: " << readOnly.failure();
-        EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
+        EXPECT_EQ(errorOf([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
                   "Das Installationsprotokoll " + game(".velmora")
                       + " kann nicht angelegt werden: Read-only file system");
-        EXPECT_EQ(message([&] { installer.install(choose("cd/SKINS")); }),
+        EXPECT_EQ(errorOf([&] { installer.install(choose("cd/SKINS")); }),
                   "Das Installationsprotokoll " + game(".velmora")
                       + " kann nicht angelegt werden: Read-only file system");
     }
@@ -162,10 +153,10 @@ TEST_F(JournalTest, AReadOnlyGameFolderStopsTheInstallWithTheReason)
         ScopedMount readOnly(ScopedMount::Bind, tree.path("game"), tree.path("game"));
         ASSERT_TRUE(readOnly.mounted() && readOnly.makeReadOnly());
         tree.write("cd/LEVELS/MULTI/NEW.GOB", "new");
-        EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI", {"NEW.GOB"})); }),
+        EXPECT_EQ(errorOf([&] { installer.install(choose("cd/LEVELS/MULTI", {"NEW.GOB"})); }),
                   "Das Installationsprotokoll " + game(".velmora/journal")
                       + " kann nicht geschrieben werden: Read-only file system");
-        EXPECT_EQ(message([&] { remove(installs()[0].id); }),
+        EXPECT_EQ(errorOf([&] { remove(installs()[0].id); }),
                   "Das Installationsprotokoll " + game(".velmora/journal")
                       + " kann nicht geschrieben werden: Read-only file system");
     }
@@ -184,7 +175,7 @@ TEST_F(JournalTest, AFullDiskStopsTheInstallBeforeAnyFileIsPlaced)
     // The player's beta fills most of the disk: its backup does not fit.
     tree.write("game/EPISODE/BETA.GOB", noiseBytes(160 * 1024));
     TreeSnapshot before = gameTree();
-    EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
+    EXPECT_EQ(errorOf([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
               "Von " + game("EPISODE/BETA.GOB")
                   + " kann keine Sicherungskopie angelegt werden: No space left on device");
     EXPECT_EQ(gameTree(), before); // the add-on's copy waiting beside it is gone too
@@ -197,7 +188,7 @@ TEST_F(JournalTest, AFullDiskStopsTheInstallBeforeAnyFileIsPlaced)
     QDir(tree.path("game/.velmora")).removeRecursively();
     fill(tree.path("game/filler"));
     before = gameTree();
-    EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
+    EXPECT_EQ(errorOf([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
               "Das Installationsprotokoll " + game(".velmora/journal")
                   + " kann nicht geschrieben werden: No space left on device");
     EXPECT_EQ(gameTree(), before);
@@ -227,7 +218,7 @@ TEST_F(JournalTest, AFolderTheInstallCouldNotMakeIsNotItsOwn)
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.plant(), 0);
         const TreeSnapshot before = gameTree();
-        EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }), "I/O error 183: " + game("EPISODE/"));
+        EXPECT_EQ(errorOf([&] { installer.install(choose("cd/LEVELS/MULTI")); }), "I/O error 183: " + game("EPISODE/"));
         EXPECT_EQ(installs().size(), 0);
         EXPECT_EQ(gameTree(), before);
 
@@ -272,9 +263,9 @@ TEST_F(JournalTest, ADamagedJournalIsNamedAndNothingIsTouched)
         SCOPED_TRACE(c.text.toStdString());
         tree.write("game/.velmora/journal", c.text);
         const QString expected = "Das Installationsprotokoll " + game(".velmora/journal") + ' ' + c.error;
-        EXPECT_EQ(message([&] { installs(); }), expected);
-        EXPECT_EQ(message([&] { remove(1); }), expected);
-        EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }), expected);
+        EXPECT_EQ(errorOf([&] { installs(); }), expected);
+        EXPECT_EQ(errorOf([&] { remove(1); }), expected);
+        EXPECT_EQ(errorOf([&] { installer.install(choose("cd/LEVELS/MULTI")); }), expected);
         EXPECT_EQ(tree.read("game/.velmora/journal"), c.text);
         EXPECT_EQ(allBelow("game"), QStringList{});
         EXPECT_EQ(tree.read("outside.txt"), "not the game's");
@@ -306,11 +297,11 @@ TEST_F(JournalTest, AJournalThatIsNoRegularFileIsNamedForWhatItIs)
         ASSERT_EQ(c.plant(), 0);
         const QString reason = ": es ist keine gewöhnliche Datei, sondern " + c.kind;
         const QString path = game(".velmora/journal");
-        EXPECT_EQ(message([&] { installs(); }),
+        EXPECT_EQ(errorOf([&] { installs(); }),
                   "Das Installationsprotokoll " + path + " kann nicht gelesen werden" + reason);
-        EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
+        EXPECT_EQ(errorOf([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
                   "Das Installationsprotokoll " + path + " kann nicht gelesen werden" + reason);
-        EXPECT_EQ(message([&] { journal().append({}); }),
+        EXPECT_EQ(errorOf([&] { journal().append({}); }),
                   "Das Installationsprotokoll " + path + " kann nicht geschrieben werden" + reason);
         EXPECT_FALSE(tree.exists("game/EPISODE"));
         EXPECT_EQ(tree.read("outside.txt"), "velmora-journal\t1\n");
@@ -329,9 +320,9 @@ TEST_F(JournalTest, AJournalLargerThanAnyIsDamageAndIsNotRead)
     const QString expected = "Das Installationsprotokoll " + game(".velmora/journal")
                              + QStringLiteral(" ist beschädigt: es ist größer als jedes Protokoll (%1 Bytes).")
                                    .arg(menu::InstallJournal::MaxSize + 1);
-    EXPECT_EQ(message([&] { installs(); }), expected);
-    EXPECT_EQ(message([&] { remove(1); }), expected);
-    EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }), expected);
+    EXPECT_EQ(errorOf([&] { installs(); }), expected);
+    EXPECT_EQ(errorOf([&] { remove(1); }), expected);
+    EXPECT_EQ(errorOf([&] { installer.install(choose("cd/LEVELS/MULTI")); }), expected);
     EXPECT_EQ(allBelow("game"), QStringList{});
     EXPECT_EQ(QFileInfo(game(".velmora/journal")).size(), menu::InstallJournal::MaxSize + 1);
 }
@@ -343,7 +334,7 @@ TEST_F(JournalTest, AJournalThatGaveTheLastNumberStopsTheInstallBeforeAnything)
     tree.write("cd/LEVELS/MULTI/BETA.GOB", "the add-on's");
     const QByteArray text = "velmora-journal\t1\nlast\t2147483647\n";
     tree.write("game/.velmora/journal", text);
-    EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
+    EXPECT_EQ(errorOf([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
               "Das Installationsprotokoll " + game(".velmora/journal")
                   + " hat keine Nummer mehr frei für eine weitere Installierung.");
     EXPECT_EQ(allBelow("game"), QStringList{});
@@ -372,8 +363,8 @@ TEST_F(JournalTest, AJournalFolderThatLinksElsewhereIsNotUsed)
     ASSERT_EQ(::symlink("../elsewhere", QFile::encodeName(tree.path("game/.velmora")).constData()), 0);
     const QString expected =
         "Das Installationsprotokoll " + game(".velmora") + " ist kein Verzeichnis des Spiels und wird nicht benutzt.";
-    EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }), expected);
-    EXPECT_EQ(message([&] { installs(); }), expected);
+    EXPECT_EQ(errorOf([&] { installer.install(choose("cd/LEVELS/MULTI")); }), expected);
+    EXPECT_EQ(errorOf([&] { installs(); }), expected);
     EXPECT_EQ(allBelow("game"), QStringList{});
     EXPECT_EQ(tree.list("elsewhere"), QStringList{});
 
@@ -385,7 +376,7 @@ TEST_F(JournalTest, AJournalFolderThatLinksElsewhereIsNotUsed)
     tree.write("elsewhere/notes.txt", "notes");
     ASSERT_EQ(::symlink("../../elsewhere", QFile::encodeName(tree.path("game/.velmora/backups")).constData()), 0);
     tree.write("game/EPISODE/BETA.GOB", "the player's");
-    EXPECT_EQ(message([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
+    EXPECT_EQ(errorOf([&] { installer.install(choose("cd/LEVELS/MULTI")); }),
               "Von " + game("EPISODE/BETA.GOB") + " kann keine Sicherungskopie angelegt werden: Not a directory");
     EXPECT_EQ(tree.read("game/EPISODE/BETA.GOB"), "the player's");
     EXPECT_EQ(tree.list("elsewhere"), (QStringList{"1-1", "notes.txt"}));

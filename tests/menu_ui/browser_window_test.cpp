@@ -27,6 +27,7 @@
 namespace {
 
 using jk::menu::BrowserWindow;
+using jk::test::enterFolder;
 
 class BrowserWindowTest : public ::testing::Test, protected jk::test::MenuWorld {
 protected:
@@ -44,16 +45,6 @@ protected:
         form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
         return form;
-    }
-
-    // Moves the folder list to `name` the way a user does: select, Enter.
-    static void enterFolder(BrowserWindow &form, const QString &name)
-    {
-        const QList<QListWidgetItem *> found = form.folderList->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << name.toStdString();
-        form.folderList->setFocus();
-        form.folderList->setCurrentItem(found.first());
-        QTest::keyClick(form.folderList, Qt::Key_Return);
     }
 
     static QStringList names(BrowserWindow &form)

@@ -69,14 +69,6 @@ protected:
                          + model->index(row, 2).data().toString();
         return texts;
     }
-    static void enter(jk::menu::BrowserWindow &form, const QString &name)
-    {
-        const QList<QListWidgetItem *> found = form.folderList->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << name.toStdString();
-        form.folderList->setFocus();
-        form.folderList->setCurrentItem(found.first());
-        QTest::keyClick(form.folderList, Qt::Key_Return);
-    }
 };
 
 TEST_F(CdStartTest, AnImageGivenToTheProgramIsBrowsedAsItsFolder)
@@ -100,8 +92,8 @@ TEST_F(CdStartTest, AnImageGivenToTheProgramIsBrowsedAsItsFolder)
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.shown.toStdString());
-        enter(*fromFolder.browser, step.onDisk);
-        enter(*fromImage.browser, step.inImage);
+        jk::test::enterFolder(*fromFolder.browser, step.onDisk);
+        jk::test::enterFolder(*fromImage.browser, step.inImage);
         EXPECT_EQ(fromImage.browser->browser().folder(), step.shown);
         EXPECT_EQ(rows(*fromImage.browser), rows(*fromFolder.browser));
         EXPECT_EQ(fromImage.browser->description->toPlainText(), fromFolder.browser->description->toPlainText());

@@ -1,13 +1,18 @@
 #pragma once
 // A CD tree, a registry of the test's own (the current folder is put back
-// after the test), and an engine loader that counts what the window asks of it.
+// after the test), an engine loader that counts what the window asks of it,
+// and the browser window's folder list moved as a user moves it.
 
 #include "menu/core/unzip_engine.h"
+#include "menu/ui/browser_window.h"
+#include "menu/ui/folder_list.h"
 #include "support/current_folder.h"
 #include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
 
 namespace jk::test {
 
@@ -44,5 +49,15 @@ struct MenuWorld {
         return QDir::cleanPath(tree.path(QStringLiteral("cd")));
     }
 };
+
+// Moves the folder list to `name` the way a user does: select, Enter.
+inline void enterFolder(menu::BrowserWindow &window, const QString &name)
+{
+    const QList<QListWidgetItem *> found = window.folderList->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    window.folderList->setFocus();
+    window.folderList->setCurrentItem(found.first());
+    QTest::keyClick(window.folderList, Qt::Key_Return);
+}
 
 } // namespace jk::test

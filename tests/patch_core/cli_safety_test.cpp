@@ -2,6 +2,7 @@
 // names given as raw bytes, links between the stores, a game key without a
 // folder, a trash that cannot be had, names that break a line.
 
+#include "cli_environment.h"
 #include "support/gob_builder.h"
 #include "support/lock_holder.h"
 #include "support/program_run.h"
@@ -19,14 +20,7 @@ namespace {
 
 class CliSafety : public ::testing::Test {
 protected:
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("JK_ADDONS_REGISTRY", tree.path("registry"));
-        env.insert("WINEPREFIX", tree.path("wine"));
-        env.insert("XDG_DATA_HOME", tree.path("data"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return cliEnvironment(tree); }
     // Started from a folder of its own, which must stay empty.
     ProgramRun cliBytes(const QList<QByteArray> &args) const
     {

@@ -1,5 +1,6 @@
 // Runs the built tavrin-cli on small worlds.
 
+#include "cli_environment.h"
 #include "platform/registry.h"
 #include "support/archive_builder.h"
 #include "support/gob_builder.h"
@@ -20,10 +21,7 @@ using CliRun = ProgramRun;
 
 CliRun runCli(const TempTree &tree, const QStringList &args, const QString &wine = {})
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("JK_ADDONS_REGISTRY", tree.path("registry"));
-    env.insert("WINEPREFIX", tree.path("wine"));
-    env.insert("XDG_DATA_HOME", tree.path("data"));
+    QProcessEnvironment env = cliEnvironment(tree);
     if (!wine.isEmpty())
         env.insert("WINE", wine);
     return runProgram(TAVRIN_CLI, args, tree.root(), env);

@@ -1,5 +1,6 @@
 // `tavrin-cli conflicts NAME`, run as the real program on small worlds.
 
+#include "cli_environment.h"
 #include "support/gob_builder.h"
 #include "support/temp_tree.h"
 #include "world.h"
@@ -20,10 +21,7 @@ struct CliResult {
 CliResult conflicts(const TempTree &tree, const QStringList &args)
 {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("JK_ADDONS_REGISTRY", tree.path("registry"));
-    env.insert("WINEPREFIX", tree.path("wine"));
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(cliEnvironment(tree));
     process.setWorkingDirectory(tree.root());
     process.start(TAVRIN_CLI, QStringList{"--game", tree.path("game")} + args);
     if (!process.waitForFinished(30000))

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -232,6 +233,49 @@ TEST_F(LibraryTest, TogglingTwiceReturnsTheFile)
     EXPECT_EQ(none.row, -1);
     EXPECT_TRUE(none.changed.empty());
     EXPECT_EQ(sound.played.size(), 2);
+}
+
+TEST_F(LibraryTest, AToggleThatMovedATwinSaysSo)
+{
+    // One file name in both stores, as a move killed half-way leaves it: a
+    // move onto the identical twin removes its source, so the rows go stale.
+    const QByteArray info = "Name=W\r\nType=Level\r\n";
+    const struct {
+        const char *label;
+        QList<SamplePatch> world;
+        QString toggled;
+        int store; // of the toggled row
+        bool movedTwin;
+    } cases[] = {
+        {"the inactive twin on, the active one off first",
+         {named(0, "W", {"w.mat"}), named(1, "W", {"w.mat"}), named(0, "Other", {"o.mat"})},
+         "W",
+         0,
+         true},
+        {"the active twin off", {named(0, "W", {"w.mat"}), named(1, "W", {"w.mat"})}, "W", 1, true},
+        {"twins without entries, in another letter case",
+         {{0, "W.gob", {}, info}, {1, "w.GOB", {}, info}},
+         "W",
+         1,
+         true},
+        {"a twin switched off by another patch",
+         {named(0, "P", {"w.mat"}), named(1, "W", {"w.mat"}), named(0, "W", {"w.mat"})},
+         "P",
+         0,
+         true},
+        {"no twin", {named(0, "P", {"x.mat"}), named(1, "Q", {"x.mat"}), named(0, "R", {})}, "P", 0, false},
+    };
+    for (const auto &c : cases) {
+        QDir(tree.path("Tavrin")).removeRecursively();
+        build(c.world);
+        ASSERT_EQ(library.RefreshPatchList(), QStringList()) << c.label;
+        const auto &rows = library.Rows();
+        const auto toggled = std::find_if(rows.begin(), rows.end(), [&](const jk::patch::PatchRow &row) {
+            return row.patch->Name == c.toggled && row.patch->Active == c.store;
+        });
+        ASSERT_NE(toggled, rows.end()) << c.label;
+        EXPECT_EQ(library.TogglePatch(int(toggled - rows.begin())).movedTwin, c.movedTwin) << c.label;
+    }
 }
 
 TEST_F(LibraryTest, AFailedMoveRaisesAfterWhatItDid)

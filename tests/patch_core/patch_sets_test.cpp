@@ -121,6 +121,21 @@ TEST(PatchSets, PatchFileNamesComeBackByteForByte)
     EXPECT_EQ(world.tree.listRaw("game/Tavrin/active"), expected);
 }
 
+// A character beyond 16 bits is two units, and the second of U+1F480's
+// (D83D DC80) lies where a byte that is not UTF-8 stands alone: in a pair,
+// it is text, in a set's name and in a patch's file name alike.
+TEST(PatchSets, CharactersOfTwoUnitsAreTextNotBytes)
+{
+    SetWorld world;
+    const QString skull = QString::fromUtf8("\xf0\x9f\x92\x80");
+    world.tree.writeRaw("game/Tavrin/active/\xf0\x9f\x92\x80.gob", GobBuilder().add("skull.mat", "x").build());
+    const auto library = world.library();
+    SavePatchSet(*library, skull);
+    EXPECT_EQ(PatchSetNames(*library), QStringList{skull});
+    EXPECT_EQ(PatchSetFiles(*library, skull), QStringList{skull + ".gob"});
+    EXPECT_EQ(world.tree.list("game/Tavrin/sets"), QStringList{skull + ".set"});
+}
+
 TEST(PatchSets, NamesThatCannotBeSetNamesAreRefused)
 {
     SetWorld world;

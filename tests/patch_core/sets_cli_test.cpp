@@ -2,6 +2,7 @@
 // they print and answer, a name given as bytes, an apply killed half-way and
 // finished by the next command, two applies at once.
 
+#include "cli_environment.h"
 #include "patchmgr/core/patch_sets.h"
 #include "set_world.h"
 #include "support/killed_child.h"
@@ -19,13 +20,7 @@ namespace {
 
 class SetsCli : public ::testing::Test {
 protected:
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("JK_ADDONS_REGISTRY", world.tree.path("registry"));
-        env.insert("WINEPREFIX", world.tree.path("wine"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return cliEnvironment(world.tree); }
     ProgramRun cli(const QStringList &args) const
     {
         return runProgram(TAVRIN_CLI, QStringList{"--game", world.game()} + args, world.tree.root(), environment());

@@ -1,6 +1,7 @@
 // The stores shared by several processes: one writer at a time, copies
 // killed half-way, odd entries in a store.
 
+#include "cli_environment.h"
 #include "patchmgr/core/patch_import.h"
 #include "patchmgr/core/patch_library.h"
 #include "platform/errors.h"
@@ -36,10 +37,7 @@ QByteArray version(int n)
 QProcess *startCli(const TempTree &tree, const QStringList &args)
 {
     auto *process = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("JK_ADDONS_REGISTRY", tree.path("registry"));
-    env.insert("WINEPREFIX", tree.path("wine"));
-    process->setProcessEnvironment(env);
+    process->setProcessEnvironment(cliEnvironment(tree));
     process->setWorkingDirectory(tree.root());
     process->start(TAVRIN_CLI, QStringList{"--game", tree.path("game")} + args);
     return process;

@@ -1,6 +1,8 @@
 #include "killed_child.h"
 
 #include <csignal>
+#include <cstdio>
+#include <exception>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,12 +20,21 @@ KilledChild killHalfWay(const std::function<void(const std::function<void()> &ha
         return result;
     if (result.pid == 0) {
         ::close(ready[0]);
-        work([&] {
-            const char byte = 1;
-            (void)!::write(ready[1], &byte, 1);
-            for (;;)
-                ::pause();
-        });
+        // Whatever the work raises ends the child here: unwound further, it
+        // would run the test's own clean-up (its folders, its mounts) in the
+        // child, and then the rest of the test program.
+        try {
+            work([&] {
+                const char byte = 1;
+                (void)!::write(ready[1], &byte, 1);
+                for (;;)
+                    ::pause();
+            });
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "killHalfWay: the child's work raised: %s\n", error.what());
+        } catch (...) {
+            std::fputs("killHalfWay: the child's work raised\n", stderr);
+        }
         ::_exit(1);
     }
     // Only the child writes: a child that ends without reaching the point gives 0, not a hang.

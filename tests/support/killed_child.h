@@ -3,6 +3,7 @@
 // calls `halfWay()` at the point where it is to die; the child then waits
 // there and is killed with SIGKILL, as a user's kill -9 or a crash would.
 // `meanwhile`, when given, runs in this process while the child waits.
+// Work that raises ends the child at once, short of the point.
 
 #include <functional>
 #include <sys/types.h>

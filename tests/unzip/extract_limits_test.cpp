@@ -6,6 +6,7 @@
 #include "unzip_fixture.h"
 
 #include "menu/unzdll/unzdll_api.h"
+#include "platform/files.h"
 #include "support/killed_child.h"
 
 #include <QFileInfo>
@@ -22,15 +23,10 @@ extern "C" const UnzApi *UnzGetApi(uint32_t wantedVersion);
 namespace jk::test {
 namespace {
 
-QString partName(qint64 pid, int n)
-{
-    return QStringLiteral(".unz%1-%2.part").arg(pid).arg(n);
-}
-
 TEST_F(UnzipTest, AnArchiveThatDoesNotFitIsNotStarted)
 {
     const QString dest = tree.mkdir("game/dest");
-    SmallDisk disk(dest, "64k");
+    const ScopedMount disk(ScopedMount::Tmpfs, dest, "size=64k");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
     const QString archive =
@@ -51,12 +47,12 @@ TEST_F(UnzipTest, AnArchiveThatDoesNotFitIsNotStarted)
 TEST_F(UnzipTest, FilesThatWillBeKeptNeedNoSpace)
 {
     const QString dest = tree.mkdir("game/dest");
-    SmallDisk disk(dest, "1m");
+    const ScopedMount disk(ScopedMount::Tmpfs, dest, "size=1m");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
     // The big file is there already (in other letters), and the rest of the disk is nearly full.
     tree.write("game/dest/Maps/BIG.BIN", noiseBytes(400000, 2));
-    tree.write("game/dest/filler", QByteArray(qsizetype(disk.freeBytes() - 40 * 1024), 'f'));
+    tree.write("game/dest/filler", QByteArray(qsizetype(files::freeSpace(dest) - 40 * 1024), 'f'));
     const QString archive = writeArchive({ZipEntry::file("maps/big.bin", noiseBytes(400000)),
                                           ZipEntry::file("maps/new.txt", "new"), ZipEntry::file("readme.txt", "hi")});
     zip.setZipFileName(archive);
@@ -87,7 +83,7 @@ qint64 endedProcess()
 TEST_F(UnzipTest, LeftoversOfAKilledRunMakeRoomBeforeTheSpaceIsWeighed)
 {
     const QString dest = tree.mkdir("game/dest");
-    SmallDisk disk(dest, "1m");
+    const ScopedMount disk(ScopedMount::Tmpfs, dest, "size=1m");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
     const QString leftover = "game/dest/Maps/" + partName(endedProcess(), 0);
@@ -139,6 +135,16 @@ TEST_F(UnzipTest, NamesThatCannotBeReadAreShownByTheirBytes)
     EXPECT_EQ(messageTexts(ZipMsgRefused),
               (QStringList{"caf\\xe9.txt" + unreadable, QString::fromUtf8("Grüße\\xff/a.txt") + unreadable,
                            "../line\\x0abreak.txt: refused, path leaves the folder (\"..\")"}));
+    EXPECT_EQ(tree.list("game/dest"), QStringList{"ok.txt"});
+}
+
+TEST_F(UnzipTest, ANameTheDiskRefusesIsSaidOnOneLine)
+{
+    // Written under its temporary name, the file cannot take its own: too long for the disk.
+    const QByteArray name = "line\nbreak" + QByteArray(300, 'x') + ".txt";
+    const QString shown = "line\\x0abreak" + QString(300, u'x') + ".txt";
+    EXPECT_EQ(extract(writeArchive({ZipEntry::file(name, "z"), ZipEntry::file("ok.txt", "ok")})), 1);
+    EXPECT_EQ(messageTexts(ZipMsgFailed), QStringList{shown + ": not extracted, " + shown + ": File name too long"});
     EXPECT_EQ(tree.list("game/dest"), QStringList{"ok.txt"});
 }
 
@@ -281,6 +287,29 @@ TEST_F(UnzipTest, DamageIsToldWithTheEntryAndTheReason)
         EXPECT_EQ(told, expected);
         EXPECT_EQ(tree.read("game/dest/a.txt"), "aaaa");
     }
+}
+
+TEST_F(UnzipTest, WhereTheArchiveEndsIsToldOfTheFileOpenedThoughAnotherNowStandsAtItsPath)
+{
+    const QByteArray whole = buildZip({ZipEntry::file("a.txt", "aaaa"), ZipEntry::file("b.txt", "bbbb")});
+    const qsizetype cut = whole.indexOf("PK\x03\x04", 1) + 2;
+    const QString archive = tree.write("cd/damaged.zip", whole.left(cut));
+    zip.setZipFileName(archive);
+    bool swapped = false;
+    zip.OnProgress = [&](ZipProgressKind kind, const QString &, qint64) {
+        if (kind == ZipProgressKind::NewEntry && !swapped) {
+            const QString other = tree.write("cd/other.zip", QByteArray(1 << 20, 'o'));
+            swapped = ::rename(QFile::encodeName(other).constData(), QFile::encodeName(archive).constData()) == 0;
+        }
+    };
+    messages.clear();
+    zip.Extract(tree.mkdir("game/dest"));
+    ASSERT_TRUE(swapped);
+    ASSERT_FALSE(messageTexts(ZipMsgArchive).isEmpty());
+    EXPECT_EQ(messageTexts(ZipMsgArchive).last(),
+              archive + ": the entries after a.txt cannot be read: the file is cut short: it ends after "
+                  + QString::number(cut) + " bytes");
+    EXPECT_EQ(tree.read("game/dest/a.txt"), "aaaa");
 }
 
 // A real second process, killed half-way through writing an entry.

@@ -3,6 +3,8 @@
 
 #include "unzip_fixture.h"
 
+#include "platform/files.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <sys/stat.h>
@@ -250,13 +252,13 @@ TEST_F(UnzipTest, ExistingNamesMatchWithoutRegardToCase)
 TEST_F(UnzipTest, ADiskThatFillsMeanwhileLeavesNoPartialFile)
 {
     const QString dest = tree.mkdir("game/dest");
-    SmallDisk disk(dest, "1m");
+    const ScopedMount disk(ScopedMount::Tmpfs, dest, "size=1m");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
     // The archive fits when it starts; another program takes the space while it runs.
     zip.OnProgress = [&](ZipProgressKind kind, const QString &name, qint64) {
         if (kind == ZipProgressKind::NewEntry && name == "big.bin")
-            tree.write("game/dest/filler", QByteArray(qsizetype(disk.freeBytes() - 64 * 1024), 'f'));
+            tree.write("game/dest/filler", QByteArray(qsizetype(files::freeSpace(dest) - 64 * 1024), 'f'));
     };
     zip.setZipFileName(
         writeArchive({ZipEntry::file("small.txt", "small"), ZipEntry::file("big.bin", noiseBytes(300000)),

@@ -133,8 +133,8 @@ TEST_F(UnzipTest, LeftoversOfAKilledExtractionGoOnRequest)
         zip.Extract(dest);
     });
     ASSERT_TRUE(killed.reachedHalfWay && killed.killed);
-    const QString leftover = QStringLiteral(".unz%1-0.part").arg(killed.pid);
-    const QString running = QStringLiteral(".unz%1-0.part").arg(::getpid());
+    const QString leftover = partName(killed.pid, 0);
+    const QString running = partName(::getpid(), 0);
     tree.write("game/dest/maps/" + running, "a writer at work");
     QStringList both{leftover, running};
     both.sort();

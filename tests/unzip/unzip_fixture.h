@@ -3,6 +3,7 @@
 // with every event it raised recorded.
 
 #include "menu/core/zip_master.h"
+#include "support/scoped_mount.h"
 #include "support/temp_tree.h"
 #include "support/zip_builder.h"
 
@@ -10,8 +11,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/statvfs.h>
 
 namespace jk::test {
 
@@ -27,32 +26,11 @@ inline void PrintTo(const ProgressEvent &e, std::ostream *out)
     *out << "{" << int(e.kind) << ", " << e.name.toStdString() << ", " << e.size << "}";
 }
 
-// A real small disk: a tmpfs of `size` (tests run as root in CI).
-class SmallDisk {
-public:
-    SmallDisk(const QString &path, const char *size) : path_(QFile::encodeName(path))
-    {
-        mounted_ = ::mount("tmpfs", path_.constData(), "tmpfs", 0, (QByteArray("size=") + size).constData()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount2(path_.constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-    bool mounted() const { return mounted_; }
-    qint64 freeBytes() const
-    {
-        struct statvfs disk {};
-        ::statvfs(path_.constData(), &disk);
-        return qint64(disk.f_bavail * disk.f_frsize);
-    }
-
-private:
-    QByteArray path_;
-    bool mounted_ = false;
-};
+// The temporary name the engine gives the n-th file that process `pid` writes.
+inline QString partName(qint64 pid, int n)
+{
+    return QStringLiteral(".unz%1-%2.part").arg(pid).arg(n);
+}
 
 class UnzipTest : public ::testing::Test {
 protected:
