@@ -4,9 +4,9 @@
 #include "file_sys.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -128,9 +128,13 @@ LockWaitNotices::~LockWaitNotices()
 
 FolderLock::FolderLock(const QString &folder, const QString &lockName)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical.isEmpty())
+    // By its bytes: Qt's own file names cannot spell a name that is not UTF-8,
+    // and such a folder would seem missing, so never locked.
+    char *real = ::realpath(sys::encode(folder).constData(), nullptr);
+    if (!real)
         return;
+    const QString canonical = sys::decode(real);
+    std::free(real);
     const std::lock_guard<std::mutex> guard(mutex_);
     Held &entry = held_[canonical];
     if (entry.depth == 0) {

@@ -63,6 +63,8 @@ QString expandTarget(const QString &target)
         failBecause(QStringLiteral("Datei %1 kann nicht geschrieben werden").arg(target), copy.error());
     case Fault::SourceChanged: fail("Datei %1 wurde während des Kopierens verändert", source);
     case Fault::CreateTarget:
+        // A read-only disk, a full one, a folder in the way: each asks for something else.
+        failBecause(QStringLiteral("Datei %1 kann nicht erstellt werden").arg(target), copy.error());
     case Fault::None: break;
     }
     fail("Datei %1 kann nicht erstellt werden", target);

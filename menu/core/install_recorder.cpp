@@ -86,12 +86,17 @@ void InstallRecorder::append(const QList<JournalRecord> &records)
     }
 }
 
-void InstallRecorder::makeFolder(const QString &path, const std::function<void()> &make)
+bool InstallRecorder::makeFolder(const QString &path, const std::function<void()> &make)
 {
     const InstallJournal::Lock lock(journal_);
+    // Another install, at work at the same time, may have made it since the
+    // caller looked: it is that one's.
+    if (folderExists(path))
+        return false;
     stageFolder(path);
     commitStaged();
     make();
+    return true;
 }
 
 void InstallRecorder::stageFolder(const QString &path)

@@ -33,8 +33,9 @@ public:
     // killed or not, is at work on nothing.
     static bool running(const InstallJournal &journal, int id);
 
-    // Records the folder `path`, then runs `make`, which makes it.
-    void makeFolder(const QString &path, const std::function<void()> &make);
+    // Records the folder `path`, then runs `make`, which makes it; false,
+    // with nothing done, when the folder stands there by then.
+    bool makeFolder(const QString &path, const std::function<void()> &make);
     // Backs up what stands at `target`, records the finished file `placed`
     // (its size and hash) as what will stand there, then runs `place`,
     // which renames it there; all under the journal's lock, so that no

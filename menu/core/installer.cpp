@@ -206,9 +206,8 @@ bool Installer::makeFolder(const QString &folder)
         }
     };
     if (recorder_)
-        recorder_->makeFolder(path, make);
-    else
-        make();
+        return recorder_->makeFolder(path, make);
+    make();
     return true;
 }
 

@@ -149,14 +149,18 @@ TEST_F(InstallerTest, SourcesThatCannotBeCopiedAreNamedWithTheirReason)
     const QString folder = tree.mkdir("cd/FOLDER.GOB");
     const QString good = tree.write("cd/GOOD.GOB", "g");
     tree.mkdir("game/GOOD.GOB"); // a folder where the copy should go
+    const QString kept = tree.write("game/KEPT/GOOD.GOB", "the player's, read-only");
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0444), 0);
     const struct {
         QString source, target, message;
     } cases[] = {
         {tree.path("cd/MISSING.GOB"), game(), "File not found: " + tree.path("cd/MISSING.GOB")},
         {fifo, game(), "Datei " + fifo + " kann nicht geöffnet werden"},
         {folder, game(), "Datei " + folder + " kann nicht geöffnet werden"},
-        {good, game(), "Datei " + game("GOOD.GOB") + " kann nicht erstellt werden"},
-        {good, game("NOWHERE/X.GOB"), "Datei " + game("NOWHERE/X.GOB") + " kann nicht erstellt werden"},
+        {good, game(), "Datei " + game("GOOD.GOB") + " kann nicht erstellt werden: Is a directory"},
+        {good, game("NOWHERE/X.GOB"),
+         "Datei " + game("NOWHERE/X.GOB") + " kann nicht erstellt werden: No such file or directory"},
+        {good, game("KEPT/"), "Datei " + kept + " kann nicht erstellt werden: Permission denied"},
     };
     for (const auto &c : cases) {
         try {
@@ -166,7 +170,8 @@ TEST_F(InstallerTest, SourcesThatCannotBeCopiedAreNamedWithTheirReason)
             EXPECT_EQ(e.message(), c.message);
         }
     }
-    EXPECT_EQ(allBelow("game"), QStringList{"GOOD.GOB"});
+    EXPECT_EQ(allBelow("game"), (QStringList{"GOOD.GOB", "KEPT", "KEPT/GOOD.GOB"}));
+    EXPECT_EQ(tree.read("game/KEPT/GOOD.GOB"), "the player's, read-only");
 }
 
 TEST_F(InstallerTest, MissingGameFolderEndsTheRunNamingTheFolder)

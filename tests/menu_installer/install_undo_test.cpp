@@ -4,6 +4,8 @@
 
 #include "journal_fixture.h"
 
+#include "menu/core/install_recorder.h"
+#include "platform/files.h"
 #include "support/zip_builder.h"
 
 namespace jk::test {
@@ -197,6 +199,29 @@ TEST_F(JournalTest, FoldersGoWhenTheirLastInstallGoesAndStayWithThePlayersFiles)
     EXPECT_TRUE(outcome.complete);
     EXPECT_EQ(outcome.notes, QStringList{"Das Verzeichnis " + game("ROBE") + " ist nicht leer und bleibt erhalten."});
     EXPECT_EQ(allBelow("game"), (QStringList{"ROBE", "ROBE/mine.txt"}));
+}
+
+TEST_F(JournalTest, AFolderAnotherInstallMadeMeanwhileIsNeitherMadeAgainNorClaimed)
+{
+    // Two installs at once both found no EPISODE folder; the one that takes
+    // the journal's lock second finds the first one's there.
+    const menu::InstallJournal journal = this->journal();
+    menu::InstallRecorder first(journal, tree.path("cd/A.GOB"), game("EPISODE/"));
+    menu::InstallRecorder second(journal, tree.path("cd/B.GOB"), game("EPISODE/"));
+    const QString folder = game("EPISODE");
+    int made = 0;
+    const auto make = [&] {
+        files::createDir(folder);
+        ++made;
+    };
+    EXPECT_TRUE(first.makeFolder(folder, make));
+    EXPECT_FALSE(second.makeFolder(folder, make));
+    EXPECT_EQ(made, 1);
+    QList<int> claimed;
+    for (const menu::JournalRecord &r : journal.read().records)
+        if (r.kind == menu::JournalRecord::Kind::Folder)
+            claimed << r.install;
+    EXPECT_EQ(claimed, QList<int>{first.id()});
 }
 
 TEST_F(JournalTest, RowsThatPlaceNothingLeaveNoInstall)
