@@ -106,7 +106,9 @@ int lockedDescriptor(const QString &folder, const QString &lockName)
     if (fd.valid() && lockWaiting(fd.get(), folder) == 0)
         return fd.release();
     const QString file = folder + u'/' + lockName;
-    fd.reset(sys::retry([&] { return ::open(sys::encode(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }));
+    // Never through a link: it could create a file anywhere the user may write.
+    fd.reset(sys::retry(
+        [&] { return ::open(sys::encode(file).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666); }));
     if (fd.valid() && lockWaiting(fd.get(), file) == 0)
         return fd.release();
     return -1;
