@@ -4,8 +4,7 @@ namespace jk::files {
 
 LockWaiter::LockWaiter(LockAttempt &attempt, Clock::time_point start, Clock::duration noticeAfter)
     : attempt_(attempt), noticeAt_(start + noticeAfter)
-{
-}
+{}
 
 LockWaiter::Step LockWaiter::poll(Clock::time_point now)
 {

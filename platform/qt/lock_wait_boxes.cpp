@@ -25,8 +25,7 @@ const char LockWaitBoxes::BoxName[] = "LockWaitBox";
 LockWaitBoxes::LockWaitBoxes(LockWaitWording wording, std::function<void(QWidget &)> setup)
     : wording_(std::move(wording)), setup_(std::move(setup)),
       handler_([this](files::LockAttempt &attempt) { return wait(attempt); })
-{
-}
+{}
 
 bool LockWaitBoxes::wait(files::LockAttempt &attempt)
 {
