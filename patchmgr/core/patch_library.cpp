@@ -186,12 +186,24 @@ void PatchLibrary::CreateStores()
 QStringList PatchLibrary::RefreshPatchList()
 {
     // Cleared first: stores that are refused list nothing, not the last scan.
-    rows_.clear();
-    clashes_.clear();
-    index_ = ConflictIndex();
-    indexPatchOfRow_.clear();
-    rowOfIndexPatch_.clear();
-    const auto lock = LockStores();
+    // A wait for their lock given up keeps it: nothing was looked at.
+    const auto clearList = [this] {
+        rows_.clear();
+        clashes_.clear();
+        index_ = ConflictIndex();
+        indexPatchOfRow_.clear();
+        rowOfIndexPatch_.clear();
+    };
+    std::unique_ptr<files::FolderLock> lock;
+    try {
+        lock = LockStores();
+    } catch (const files::LockWaitCancelled &) {
+        throw;
+    } catch (...) {
+        clearList();
+        throw;
+    }
+    clearList();
     QStringList failures;
     for (int store = 0; store < 2; ++store) {
         const QString folder = StorePath(store);

@@ -97,4 +97,16 @@ TEST_F(StoreLockWaitTest, CancelEndsTheToggleWithNothingMovedAndTheNextOneWorks)
     EXPECT_TRUE(world.inStore(1, QStringLiteral("alpha.gob")));
 }
 
+TEST_F(StoreLockWaitTest, ARefreshGivenUpKeepsTheListItHad)
+{
+    const LockBoxWatch watch(
+        [&](QMessageBox &box) { QTest::mouseClick(box.button(QMessageBox::Cancel), Qt::LeftButton); },
+        [&] { holder_->resume(); });
+    prompter.expect(QStringLiteral("Cannot lock folder %1: the wait for the program using it was cancelled.")
+                        .arg(world.game() + QStringLiteral("Tavrin/")));
+    form->refreshAction->trigger();
+    EXPECT_TRUE(watch.shown());
+    EXPECT_EQ(column(*form), QStringList{"Alpha"});
+}
+
 } // namespace
