@@ -34,6 +34,16 @@ protected:
         ASSERT_TRUE(holder_->stopped());
     }
 
+    // Cancel is pressed once the box is up; the error box then says so.
+    std::unique_ptr<LockBoxWatch> cancelAtTheBox()
+    {
+        prompter.expect(QStringLiteral("Cannot lock folder %1: the wait for the program using it was cancelled.")
+                            .arg(world.game() + QStringLiteral("Tavrin/")));
+        return std::make_unique<LockBoxWatch>(
+            [](QMessageBox &box) { QTest::mouseClick(box.button(QMessageBox::Cancel), Qt::LeftButton); },
+            [this] { holder_->resume(); });
+    }
+
     QString store() const { return QFileInfo(world.tree.path(QStringLiteral("game/Tavrin"))).canonicalFilePath(); }
 
     std::unique_ptr<jk::tavrin::MainWindow> form;
@@ -77,13 +87,9 @@ TEST_F(StoreLockWaitTest, TheBoxNamesTheHolderTheWindowPaintsAndTheToggleGoesOnO
 
 TEST_F(StoreLockWaitTest, CancelEndsTheToggleWithNothingMovedAndTheNextOneWorks)
 {
-    const LockBoxWatch watch(
-        [&](QMessageBox &box) { QTest::mouseClick(box.button(QMessageBox::Cancel), Qt::LeftButton); },
-        [&] { holder_->resume(); });
-    prompter.expect(QStringLiteral("Cannot lock folder %1: the wait for the program using it was cancelled.")
-                        .arg(world.game() + QStringLiteral("Tavrin/")));
+    const auto watch = cancelAtTheBox();
     form->activateAction->trigger();
-    EXPECT_TRUE(watch.shown());
+    EXPECT_TRUE(watch->shown());
     EXPECT_TRUE(world.inStore(0, QStringLiteral("alpha.gob")));
     EXPECT_FALSE(world.inStore(1, QStringLiteral("alpha.gob")));
     // The list was not rescanned into emptiness behind a held lock.
@@ -99,13 +105,9 @@ TEST_F(StoreLockWaitTest, CancelEndsTheToggleWithNothingMovedAndTheNextOneWorks)
 
 TEST_F(StoreLockWaitTest, ARefreshGivenUpKeepsTheListItHad)
 {
-    const LockBoxWatch watch(
-        [&](QMessageBox &box) { QTest::mouseClick(box.button(QMessageBox::Cancel), Qt::LeftButton); },
-        [&] { holder_->resume(); });
-    prompter.expect(QStringLiteral("Cannot lock folder %1: the wait for the program using it was cancelled.")
-                        .arg(world.game() + QStringLiteral("Tavrin/")));
+    const auto watch = cancelAtTheBox();
     form->refreshAction->trigger();
-    EXPECT_TRUE(watch.shown());
+    EXPECT_TRUE(watch->shown());
     EXPECT_EQ(column(*form), QStringList{"Alpha"});
 }
 
