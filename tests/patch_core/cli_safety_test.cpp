@@ -3,9 +3,11 @@
 // folder, a trash that cannot be had, names that break a line.
 
 #include "cli_environment.h"
+#include "platform/files.h"
 #include "support/gob_builder.h"
 #include "support/lock_holder.h"
 #include "support/program_run.h"
+#include "support/stub_program.h"
 #include "support/temp_tree.h"
 #include "world.h"
 
@@ -81,6 +83,22 @@ TEST_F(CliSafety, FileArgumentsOfEveryCommandKeepTheirBytes)
     EXPECT_EQ(import.outBytes, "imported\tout\\xe9.gob\n");
     EXPECT_TRUE(tree.existsRaw("g\xe9me/Tavrin/out\xe9.gob"));
     EXPECT_TRUE(tree.list("cwd").isEmpty());
+}
+
+TEST_F(CliSafety, TheGameStartsFromAFolderNamedByBytes)
+{
+    const QByteArray folder = QFile::encodeName(tree.root()) + "caf\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    tree.writeRaw("caf\xe9/jk.exe", "MZ");
+    const StubProgram wine(tree, "bin/wine");
+    QProcessEnvironment env = environment();
+    env.insert("WINE", wine.program());
+
+    const ProgramRun run = runProgramBytes(TAVRIN_CLI, {"--game", folder, "launch"}, cwd, env);
+
+    EXPECT_EQ(run.exitCode, 0) << run.errBytes.constData();
+    const QString game = jk::files::fromNativePath(folder);
+    EXPECT_EQ(wine.waitForRun(), (QStringList{game, game + "/jk.exe", "-path", "Tavrin\\active\\"}));
 }
 
 TEST_F(CliSafety, TwinsAreNamedByTheirPaths)
