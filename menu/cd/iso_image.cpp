@@ -273,9 +273,6 @@ void IsoImage::addNode(struct archive_entry *entry, int header)
         nodes_[0].modified = archive_entry_mtime(entry);
         return;
     }
-    // Only files and folders: a CD shows nothing else.
-    if (!S_ISDIR(mode) && !S_ISREG(mode))
-        return;
     // A folder may be met first through one of its files.
     int parent = 0;
     QByteArray key;
@@ -288,13 +285,17 @@ void IsoImage::addNode(struct archive_entry *entry, int header)
     Node &node = nodes_[size_t(at)];
     node.attributes = attributesOf(node.name, mode);
     node.modified = archive_entry_mtime(entry);
+    // Anything else (a FIFO, a device, a link) is listed as on the disk and
+    // refused when read, never left out unsaid.
+    node.regular = S_ISREG(mode);
     node.header = header;
-    node.size = S_ISDIR(mode) ? 0 : archive_entry_size(entry);
+    node.size = node.regular ? archive_entry_size(entry) : 0;
     // A hard link's data are its target's, which the reader gave before it.
     if (const char *target = archive_entry_hardlink(entry)) {
         if (const int linked = byStored_.value(QByteArray(target), -1); linked > 0) {
             node.header = nodes_[size_t(linked)].header;
             node.size = nodes_[size_t(linked)].size;
+            node.regular = nodes_[size_t(linked)].regular;
         }
     }
 }
@@ -331,6 +332,7 @@ files::SearchRec IsoImage::record(const Node &node) const
     rec.size = node.size;
     rec.lastWrite = QDateTime::fromSecsSinceEpoch(node.modified, Qt::LocalTime);
     rec.attributes = node.attributes;
+    rec.regular = node.regular;
     return rec;
 }
 
@@ -368,7 +370,7 @@ std::unique_ptr<IsoImage::Reader> IsoImage::readerAt(const QString &path) const
     if (at < 0)
         throw cannotReadFile(path, files::sys::reason(ENOENT));
     const Node &node = nodes_[size_t(at)];
-    if (node.attributes & files::Directory || node.header < 0)
+    if (!node.regular || node.header < 0)
         throw cannotReadFile(path, QStringLiteral("not a regular file"));
     if (!unchanged())
         throw cannotReadFile(path, QStringLiteral("the image %1 changed since it was opened").arg(path_));

@@ -49,6 +49,7 @@ private:
         qint64 size = 0;
         qint64 modified = 0; // seconds since the epoch
         quint32 attributes = 0;
+        bool regular = false; // a plain file: not a folder, FIFO, device or link
         std::vector<int> children;
     };
 

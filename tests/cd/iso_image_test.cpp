@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -119,6 +120,27 @@ TEST(IsoImage, HeadsStopAtTheirLimitAndMissingEntriesAreSaid)
     EXPECT_EQ(jk::cd::findNameNoCase(*image, folder, QStringLiteral("robe.TXT")), QStringLiteral("ROBE.txt"));
     EXPECT_EQ(jk::cd::findNameNoCase(*image, folder, QStringLiteral("ROBE.ZIP")), QStringLiteral("ROBE.ZIP"));
     EXPECT_EQ(jk::cd::findNameNoCase(*image, folder, QStringLiteral("nothing.zip")), QString());
+}
+
+TEST(IsoImage, AFifoIsListedAsOnTheDiskAndRefusedWhenRead)
+{
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/SKINS/ROBE.ZIP"), "zip");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path(QStringLiteral("cd/SKINS/PIPE.ZIP"))).constData(), 0644), 0);
+    const QString image = tree.path(QStringLiteral("ADDONS.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), image, IsoNames::RockRidge);
+    const auto iso = IsoImage::open(image);
+
+    EXPECT_EQ(describe(*iso, image + QStringLiteral("/SKINS")),
+              describe(*jk::cd::diskTree(), tree.path(QStringLiteral("cd/SKINS"))));
+    const QString fifo = image + QStringLiteral("/SKINS/PIPE.ZIP");
+    const std::optional<jk::files::SearchRec> found = iso->entry(fifo);
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->regular);
+    EXPECT_TRUE(iso->entry(image + QStringLiteral("/SKINS/ROBE.ZIP"))->regular);
+    EXPECT_EQ(jk::test::errorOf([&] { iso->readHead(fifo, 10); }),
+              QStringLiteral("Cannot read file %1: not a regular file").arg(fifo));
+    EXPECT_EQ(iso->openFile(fifo), nullptr);
 }
 
 TEST(IsoImage, OpeningReadsTheFolderRecordsOnlyAndAFileOnlyWhenAsked)

@@ -45,11 +45,14 @@ void addTree(struct archive *a, const QByteArray &base, const QByteArray &relati
             throw std::runtime_error(("cannot look at " + path).toStdString());
         ArchiveEntry entry(archive_entry_new());
         archive_entry_copy_pathname(entry.get(), inside.constData());
-        archive_entry_set_filetype(entry.get(), S_ISDIR(st.st_mode) ? AE_IFDIR : AE_IFREG);
+        // A FIFO goes in as one (Rock Ridge keeps its type), never opened.
+        archive_entry_set_filetype(entry.get(), S_ISDIR(st.st_mode)    ? AE_IFDIR
+                                                : S_ISFIFO(st.st_mode) ? AE_IFIFO
+                                                                       : AE_IFREG);
         archive_entry_set_perm(entry.get(), st.st_mode & 07777);
         archive_entry_set_mtime(entry.get(), st.st_mtim.tv_sec, 0);
         QByteArray data;
-        if (!S_ISDIR(st.st_mode)) {
+        if (S_ISREG(st.st_mode)) {
             QFile file;
             const int fd = ::open(path.constData(), O_RDONLY);
             if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
