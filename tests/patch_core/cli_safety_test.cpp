@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -83,6 +84,32 @@ TEST_F(CliSafety, FileArgumentsOfEveryCommandKeepTheirBytes)
     EXPECT_EQ(import.outBytes, "imported\tout\\xe9.gob\n");
     EXPECT_TRUE(tree.existsRaw("g\xe9me/Tavrin/out\xe9.gob"));
     EXPECT_TRUE(tree.list("cwd").isEmpty());
+}
+
+TEST_F(CliSafety, CaptionsFromNamesThatAreNotUtf8ShowTheirBytes)
+{
+    tree.mkdir("game/Tavrin/active");
+    // Two that a stand-in character would show alike, clashing; one that cannot be read.
+    tree.writeRaw("game/Tavrin/caf\xe9.gob", gobNamed("x.mat"));
+    tree.writeRaw("game/Tavrin/caf\xe8.gob", gobNamed("x.mat"));
+    tree.writeRaw("game/Tavrin/d\xe9.gob", GobBuilder::tooShort());
+    const auto sortedLines = [](const ProgramRun &run) {
+        QList<QByteArray> lines = run.outBytes.split('\n');
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+
+    const ProgramRun scan = cliBytes({"scan"});
+    EXPECT_EQ(scan.exitCode, 1); // the damaged one is said
+    EXPECT_EQ(sortedLines(scan), (QList<QByteArray>{"", "0\tcaf\\xe8\tUnknown\tcaf\\xe9",
+                                                    "0\tcaf\\xe9\tUnknown\tcaf\\xe8", "0\td\\xe9.gob\tDamaged\t"}));
+
+    // The caption as shown, or by its bytes, names that one patch.
+    const ProgramRun shownName = cliBytes({"conflicts", "caf\\xe9"});
+    EXPECT_EQ(shownName.outBytes, "caf\\xe8\tx.mat\n") << shownName.errBytes.constData();
+    const ProgramRun byBytes = cliBytes({"toggle", "caf\xe8"});
+    EXPECT_EQ(byBytes.exitCode, 0) << byBytes.errBytes.constData();
+    EXPECT_EQ(tree.listRaw("game/Tavrin/active"), QList<QByteArray>{"caf\xe8.gob"});
 }
 
 TEST_F(CliSafety, TheGameStartsFromAFolderNamedByBytes)
