@@ -114,6 +114,17 @@ QString keyLine(QStringView key, QStringView value)
 
 } // namespace
 
+QString LosslessCaption(const TPatch &patch)
+{
+    // A caption from the file name is the name short of its ".gob", or the
+    // whole name for an archive that could not be read.
+    const QString fileName = patch.Value(QStringLiteral("File Name"));
+    for (const QString &source : {fileName.first(qMax<qsizetype>(0, fileName.size() - 4)), fileName})
+        if (source != patch.Name && files::displayName(source) == patch.Name)
+            return source;
+    return patch.Name;
+}
+
 bool lineHasKey(const QString &line, const QString &key)
 {
     const qsizetype eq = line.indexOf(u'=');
