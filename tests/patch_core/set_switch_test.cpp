@@ -239,10 +239,11 @@ TEST(SetSwitchJournal, ADamagedJournalStopsEveryChangeAndSaysWhere)
         world.add(1, 1);
         const QString journal = world.tree.write("game/Tavrin/.switch-journal", c.text);
         const auto library = world.library();
-        EXPECT_EQ(errorOf([&] { library->RefreshPatchList(); }),
-                  QStringLiteral("Cannot finish the interrupted switch of patch sets: the journal %1 is damaged (%2); "
-                                 "the stores stay as they are until it is deleted")
-                      .arg(journal, c.why));
+        EXPECT_EQ(
+            errorOf([&] { library->RefreshPatchList(); }),
+            QStringLiteral("Cannot finish the interrupted switch between the stores: the journal %1 is damaged (%2); "
+                           "the stores stay as they are until it is deleted")
+                .arg(journal, c.why));
         EXPECT_EQ(world.gobs(1), QStringList({"p1.gob"}));
     }
 }
@@ -254,7 +255,7 @@ TEST(SetSwitchJournal, AJournalCutShortWhileWrittenIsDropped)
     SetWorld world;
     world.add(1, 1);
     world.add(2, 0);
-    SwitchJournal journal{"B", false, {}};
+    SwitchJournal journal{SwitchKind::Set, "B", false, {}};
     journal.moves.push_back({1, 0, "p1.gob", jk::files::entryIdentity(world.store(1) + "p1.gob")});
     journal.moves.push_back({0, 1, "p2.gob", jk::files::entryIdentity(world.store(0) + "p2.gob")});
     const QByteArray whole = journalText(journal);
