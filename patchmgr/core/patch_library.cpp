@@ -418,8 +418,8 @@ void PatchLibrary::SwitchOn(int row, const std::vector<int> &switchOff, const Sw
     const StoreFolders stores{StorePath(0), StorePath(1)};
     SwitchJournal journal{SwitchKind::Toggle, fileName(row), false, {}};
     for (int other : switchOff)
-        journal.moves.push_back(plannedMove(stores, 1, fileName(other), journal));
-    journal.moves.push_back(plannedMove(stores, 0, fileName(row), journal));
+        journal.moves.push_back(plannedMove(stores, 1, fileName(other)));
+    journal.moves.push_back(plannedMove(stores, 0, fileName(row)));
     // Planned under the lock, every file is where the journal says: only a
     // finish of a killed run finds one in neither store.
     (void)runSwitch(stores, journal, hook);

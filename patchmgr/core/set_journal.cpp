@@ -80,11 +80,18 @@ void settleMove(const StoreFolders &stores, const SwitchJournal &journal, int in
     const QString target = pathIn(stores, move.to, move.name);
     const auto copied = [&] { report(hook, SwitchPoint::Copied, index, journal.undo); };
     if (move.twin) {
-        // Gone from its store, it was dropped onto its twin before.
-        if (pass == Pass::Planned || files::entryIdentity(source).exists())
+        // While the twin is there, the general move settles the two; a move
+        // before this one may have dropped it, and then the name is free.
+        const QString twin = files::findNameNoCase(stores[size_t(move.to)], move.name);
+        const files::FileIdentity from = pass == Pass::Planned ? move.source : files::entryIdentity(source);
+        if (pass == Pass::Resumed && !from.exists()) {
+            if (twin.isEmpty()) // else it was dropped onto its twin before
+                vanished.append(move.name);
+        } else if (twin.isEmpty()) {
+            files::moveToFreeName(source, from, target, copied);
+        } else {
             files::moveFile(source, target);
-        else if (files::findNameNoCase(stores[size_t(move.to)], move.name).isEmpty())
-            vanished.append(move.name);
+        }
         report(hook, SwitchPoint::Moved, index, journal.undo);
         return;
     }
@@ -280,15 +287,11 @@ SwitchJournal parseJournal(const QByteArray &text, const QString &path)
     return journal;
 }
 
-SwitchMove plannedMove(const StoreFolders &stores, int from, const QString &name, const SwitchJournal &journal)
+SwitchMove plannedMove(const StoreFolders &stores, int from, const QString &name)
 {
     const int to = 1 - from;
-    SwitchMove move{from, to, name, files::entryIdentity(pathIn(stores, from, name)), false};
-    const QString holder = files::findNameNoCase(stores[size_t(to)], name);
-    move.twin = !holder.isEmpty() && std::none_of(journal.moves.begin(), journal.moves.end(), [&](const SwitchMove &m) {
-        return m.from == to && m.name == holder;
-    });
-    return move;
+    return {from, to, name, files::entryIdentity(pathIn(stores, from, name)),
+            !files::findNameNoCase(stores[size_t(to)], name).isEmpty()};
 }
 
 QStringList runSwitch(const StoreFolders &stores, const SwitchJournal &journal, const SwitchHook &hook)
@@ -332,9 +335,10 @@ std::optional<FinishedSwitch> finishSwitch(const StoreFolders &stores, const Swi
     done.kind = journal.kind;
     done.name = journal.name;
     done.wasUndo = journal.undo;
+    // The patch's own twin, dropped on the way, is no other patch switched off.
     if (journal.kind == SwitchKind::Toggle && !journal.undo)
         for (const SwitchMove &move : journal.moves)
-            if (move.to == 0)
+            if (move.to == 0 && move.name.compare(journal.name, Qt::CaseInsensitive) != 0)
                 done.switchedOff.append(move.name);
     if (const std::optional<QString> failure = runMoves(stores, journal, Pass::Resumed, hook, done.vanished))
         done.failure = *failure;
@@ -347,6 +351,8 @@ QString finishedSwitchText(const FinishedSwitch &done)
     if (done.kind == SwitchKind::Toggle) {
         if (done.wasUndo)
             text = QStringLiteral("Finished putting back a failed switch: %1 stays off.").arg(done.name);
+        else if (done.failure.isEmpty() && done.switchedOff.isEmpty())
+            text = QStringLiteral("Finished an interrupted switch: %1 is on.").arg(done.name);
         else if (done.failure.isEmpty())
             text = QStringLiteral("Finished an interrupted switch: %1 is on, %2, which %3 with it, %4 off.")
                        .arg(done.name, done.switchedOff.join(QStringLiteral(", ")),

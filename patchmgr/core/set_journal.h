@@ -79,11 +79,10 @@ QString switchJournalPath(const StoreFolders &stores);
 // whole under another name first, as the moves it undoes are made.
 QString undoJournalPath(const StoreFolders &stores);
 
-// The move of the file `name` out of store `from`, as `journal` would make
-// it next: what lies there now, and whether the other store holds a twin of
-// it that no move already in the journal takes away. The caller holds the
-// stores' lock.
-SwitchMove plannedMove(const StoreFolders &stores, int from, const QString &name, const SwitchJournal &journal);
+// The move of the file `name` out of store `from` into the other one: what
+// lies there now, and whether the other store holds a twin of it. The
+// caller holds the stores' lock.
+SwitchMove plannedMove(const StoreFolders &stores, int from, const QString &name);
 
 // Writes the journal, makes its moves and removes it. A move that fails
 // puts the earlier ones back and raises "<the move's error>. The set "NAME"

@@ -26,23 +26,16 @@ namespace {
 const QStringList SetA = {"p1.gob", "p2.gob", "p3.gob", "p4.gob"};
 const QStringList SetB = {"p3.gob", "p4.gob", "p5.gob", "p6.gob", "p7.gob"};
 
-// Where the active store lies: on the inactive store's file system; on
-// another one (a tmpfs, which needs the right to mount); or behind renames
-// that fail as across file systems, where no mount is possible.
-enum class Disk { Same, Tmpfs, RenamesFail };
-
 // Sets A (p1..p4) and B (p3..p7) saved, A active; p8 in neither. Applying
 // B moves p1 and p2 out (moves 0 and 1), then p5, p6, p7 in (moves 2 to 4).
 // p7 is large, so copying it takes many blocks.
-class SetSwitchTest : public ::testing::TestWithParam<Disk> {
+class SetSwitchTest : public DiskWorldTest {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Disk::Tmpfs) {
-            tmpfs_ = std::make_unique<ScopedMount>(ScopedMount::Tmpfs, world.store(1), "size=4m");
-            if (!tmpfs_->mounted())
-                GTEST_SKIP() << "cannot mount a tmpfs on the active store: " << tmpfs_->failure();
-        }
+        DiskWorldTest::SetUp();
+        if (IsSkipped())
+            return;
         for (int n = 1; n <= 8; ++n)
             world.add(n, n >= 3 && n <= 7 ? 1 : 0, {}, n == 7 ? 300000 : 0);
         const auto library = world.library();
@@ -52,17 +45,7 @@ protected:
         for (const char *in : {"p1.gob", "p2.gob"})
             move(in, 0, 1);
         ASSERT_EQ(SavePatchSet(*library, "A"), SetA);
-        if (GetParam() == Disk::RenamesFail)
-            jk::files::testing::failRenamesWith(EXDEV);
-    }
-    void TearDown() override { clearFaults(); }
-
-    // Copy and remove: a rename cannot cross into a tmpfs.
-    void move(const QString &file, int from, int to)
-    {
-        const QString target = world.store(to) + file;
-        ASSERT_TRUE(QFile::copy(world.store(from) + file, target));
-        ASSERT_TRUE(QFile::remove(world.store(from) + file));
+        failRenames();
     }
 
     // Applies B in a child process that is killed where `stop` says.
@@ -109,9 +92,6 @@ protected:
         EXPECT_EQ(active, set.size());
         world.expectWhole();
     }
-
-    SetWorld world;
-    std::unique_ptr<ScopedMount> tmpfs_;
 };
 
 const QString FinishedB = QStringLiteral("Finished an interrupted switch to the set \"B\".");
@@ -132,8 +112,7 @@ TEST_P(SetSwitchTest, AnApplyKilledAfterAnyMoveIsFinishedByTheNextScan)
         // Back to A for the next point, in one piece.
         ApplyPatchSet(*world.library(), "A");
         ASSERT_EQ(world.gobs(1), SetA);
-        if (GetParam() == Disk::RenamesFail)
-            jk::files::testing::failRenamesWith(EXDEV);
+        failRenames();
     }
 }
 
@@ -148,8 +127,7 @@ TEST_P(CrossDeviceSwitchTest, ACopyKilledBeforeItsSourceWentIsFinished)
         killApplyWhere([&](const SwitchPoint &p) { return p.stage == SwitchPoint::Copied && p.move == move; });
         expectFinishedTo(SetB, FinishedB);
         ApplyPatchSet(*world.library(), "A");
-        if (GetParam() == Disk::RenamesFail)
-            jk::files::testing::failRenamesWith(EXDEV);
+        failRenames();
     }
     // Half-way through the large patch's copy.
     killApplyWhere({}, 100000);
@@ -189,13 +167,6 @@ TEST_P(CrossDeviceSwitchTest, AnUndoKilledHalfWayIsFinishedByTheNextScan)
     jk::files::testing::failWritesAfter(200000);
     killApplyWhere([](const SwitchPoint &p) { return p.undo && p.stage == SwitchPoint::Moved && p.move == 1; });
     expectFinishedTo(SetA, "Finished putting back a failed switch to the set \"B\".");
-}
-
-std::string diskName(const ::testing::TestParamInfo<Disk> &info)
-{
-    return info.param == Disk::Same    ? "OneFileSystem"
-           : info.param == Disk::Tmpfs ? "TmpfsActiveStore"
-                                       : "RenamesFailAcrossFileSystems";
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, SetSwitchTest, ::testing::Values(Disk::Same, Disk::Tmpfs, Disk::RenamesFail), diskName);

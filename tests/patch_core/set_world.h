@@ -6,15 +6,20 @@
 
 #include "patchmgr/core/patch_library.h"
 #include "platform/sound.h"
+#include "support/file_faults.h"
 #include "support/gob_builder.h"
+#include "support/scoped_mount.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace jk::test {
 
@@ -85,6 +90,54 @@ public:
 
 private:
     QMap<QString, QByteArray> bytes_;
+};
+
+// Where the active store lies: on the inactive store's file system; on
+// another one (a tmpfs, which needs the right to mount); or behind renames
+// that fail as across file systems, where no mount is possible.
+enum class Disk { Same, Tmpfs, RenamesFail };
+
+inline std::string diskName(const ::testing::TestParamInfo<Disk> &info)
+{
+    return info.param == Disk::Same    ? "OneFileSystem"
+           : info.param == Disk::Tmpfs ? "TmpfsActiveStore"
+                                       : "RenamesFailAcrossFileSystems";
+}
+
+// A world whose active store lies on the parameter's disk. A fixture's
+// SetUp calls this one's first and returns when the test IsSkipped(), adds
+// its patches (with move() between the stores), then calls failRenames().
+class DiskWorldTest : public ::testing::TestWithParam<Disk> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Disk::Tmpfs) {
+            tmpfs_ = std::make_unique<ScopedMount>(ScopedMount::Tmpfs, world.store(1), "size=4m");
+            if (!tmpfs_->mounted())
+                GTEST_SKIP() << "cannot mount a tmpfs on the active store: " << tmpfs_->failure();
+        }
+    }
+    void TearDown() override { files::testing::clearFaults(); }
+
+    // Renames fail from here on where the parameter says; again after clearFaults().
+    void failRenames() const
+    {
+        if (GetParam() == Disk::RenamesFail)
+            files::testing::failRenamesWith(EXDEV);
+    }
+
+    // Copy and remove: a rename cannot cross into a tmpfs.
+    void move(const QString &file, int from, int to)
+    {
+        const QString target = world.store(to) + file;
+        ASSERT_TRUE(QFile::copy(world.store(from) + file, target));
+        ASSERT_TRUE(QFile::remove(world.store(from) + file));
+    }
+
+    SetWorld world;
+
+private:
+    std::unique_ptr<ScopedMount> tmpfs_;
 };
 
 } // namespace jk::test
