@@ -48,49 +48,11 @@ protected:
         failRenames();
     }
 
-    // Applies B in a child process that is killed where `stop` says.
+    // Applies B in a child process killed where `stop` says, or half-way through the copy of p7.
     void killApplyWhere(const std::function<bool(const SwitchPoint &)> &stop, qint64 atByteOfMove4 = -1)
     {
-        const KilledChild child = killHalfWay([&](const std::function<void()> &halfWay) {
-            if (atByteOfMove4 >= 0) {
-                int done = 0;
-                const auto library = world.library();
-                jk::files::testing::onCopyWrite([&](qint64 written) {
-                    if (done == 4 && written >= atByteOfMove4)
-                        halfWay();
-                });
-                ApplyPatchSet(*library, "B", [&](const SwitchPoint &point) {
-                    if (point.stage == SwitchPoint::Moved)
-                        done = point.move + 1;
-                });
-                return;
-            }
-            const auto library = world.library();
-            ApplyPatchSet(*library, "B", [&](const SwitchPoint &point) {
-                if (stop(point))
-                    halfWay();
-            });
-        });
-        ASSERT_TRUE(child.reachedHalfWay);
-        ASSERT_TRUE(child.killed);
-        ASSERT_GT(QFileInfo(world.store(0) + ".switch-journal").size(), 0);
-    }
-
-    // The next scan finishes the switch and says so; the stores hold `set` exactly.
-    void expectFinishedTo(const QStringList &set, const QString &notice)
-    {
-        clearFaults();
-        const auto library = world.library();
-        EXPECT_TRUE(library->RefreshPatchList().isEmpty());
-        const std::vector<FinishedSwitch> done = library->TakeFinishedSwitches();
-        ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(finishedSwitchText(done[0]), notice);
-        EXPECT_EQ(world.gobs(1), set);
-        int active = 0;
-        for (const PatchRow &row : library->Rows())
-            active += row.patch->Active;
-        EXPECT_EQ(active, set.size());
-        world.expectWhole();
+        killChangeWhere([&](const SwitchHook &hook) { ApplyPatchSet(*world.library(), "B", hook); }, stop,
+                        atByteOfMove4 >= 0 ? 4 : -1, atByteOfMove4);
     }
 };
 
@@ -108,7 +70,7 @@ TEST_P(SetSwitchTest, AnApplyKilledAfterAnyMoveIsFinishedByTheNextScan)
     for (const auto &at : points) {
         SCOPED_TRACE(testing::Message() << "stage " << at.stage << " move " << at.move);
         killApplyWhere([&](const SwitchPoint &p) { return p.stage == at.stage && p.move == at.move; });
-        expectFinishedTo(SetB, FinishedB);
+        expectFinished(FinishedB, SetB);
         // Back to A for the next point, in one piece.
         ApplyPatchSet(*world.library(), "A");
         ASSERT_EQ(world.gobs(1), SetA);
@@ -125,13 +87,13 @@ TEST_P(CrossDeviceSwitchTest, ACopyKilledBeforeItsSourceWentIsFinished)
     for (int move : {1, 4}) {
         SCOPED_TRACE(move);
         killApplyWhere([&](const SwitchPoint &p) { return p.stage == SwitchPoint::Copied && p.move == move; });
-        expectFinishedTo(SetB, FinishedB);
+        expectFinished(FinishedB, SetB);
         ApplyPatchSet(*world.library(), "A");
         failRenames();
     }
     // Half-way through the large patch's copy.
     killApplyWhere({}, 100000);
-    expectFinishedTo(SetB, FinishedB);
+    expectFinished(FinishedB, SetB);
 }
 
 TEST_P(SetSwitchTest, AFinishKilledInTurnIsFinishedByTheNext)
@@ -145,7 +107,7 @@ TEST_P(SetSwitchTest, AFinishKilledInTurnIsFinishedByTheNext)
         });
     });
     ASSERT_TRUE(second.reachedHalfWay && second.killed);
-    expectFinishedTo(SetB, FinishedB);
+    expectFinished(FinishedB, SetB);
 }
 
 // The large patch cannot be copied: what moved before goes back, and the
@@ -166,7 +128,7 @@ TEST_P(CrossDeviceSwitchTest, AnUndoKilledHalfWayIsFinishedByTheNextScan)
 {
     jk::files::testing::failWritesAfter(200000);
     killApplyWhere([](const SwitchPoint &p) { return p.undo && p.stage == SwitchPoint::Moved && p.move == 1; });
-    expectFinishedTo(SetA, "Finished putting back a failed switch to the set \"B\".");
+    expectFinished("Finished putting back a failed switch to the set \"B\".", SetA);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, SetSwitchTest, ::testing::Values(Disk::Same, Disk::Tmpfs, Disk::RenamesFail), diskName);

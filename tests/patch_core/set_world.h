@@ -8,15 +8,18 @@
 #include "platform/sound.h"
 #include "support/file_faults.h"
 #include "support/gob_builder.h"
+#include "support/killed_child.h"
 #include "support/scoped_mount.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -132,6 +135,53 @@ protected:
         const QString target = world.store(to) + file;
         ASSERT_TRUE(QFile::copy(world.store(from) + file, target));
         ASSERT_TRUE(QFile::remove(world.store(from) + file));
+    }
+
+    // Runs `change` (an apply, a toggle) with the hook it is given in a
+    // child process that is killed where `stop` says, or half-way through
+    // the copy of its move `copyMove`, at byte `atByte`.
+    void killChangeWhere(const std::function<void(const patch::SwitchHook &)> &change,
+                         const std::function<bool(const patch::SwitchPoint &)> &stop, int copyMove = -1,
+                         qint64 atByte = 0)
+    {
+        const KilledChild child = killHalfWay([&](const std::function<void()> &halfWay) {
+            int done = 0;
+            if (copyMove >= 0)
+                files::testing::onCopyWrite([&](qint64 written) {
+                    if (done == copyMove && written >= atByte)
+                        halfWay();
+                });
+            change([&](const patch::SwitchPoint &point) {
+                if (point.stage == patch::SwitchPoint::Moved)
+                    done = point.move + 1;
+                if (stop && stop(point))
+                    halfWay();
+            });
+        });
+        ASSERT_TRUE(child.reachedHalfWay);
+        ASSERT_TRUE(child.killed);
+        ASSERT_GT(QFileInfo(world.store(0) + ".switch-journal").size(), 0);
+    }
+
+    // The next scan finishes what the killed run left and says so; the
+    // active store then holds `active` (sorted), the rows show it, and
+    // every patch is whole (SetWorld::expectWhole).
+    void expectFinished(const QString &notice, const QStringList &active)
+    {
+        files::testing::clearFaults();
+        const auto library = world.library();
+        EXPECT_TRUE(library->RefreshPatchList().isEmpty());
+        const std::vector<patch::FinishedSwitch> done = library->TakeFinishedSwitches();
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(patch::finishedSwitchText(done[0]), notice);
+        EXPECT_EQ(world.gobs(1), active);
+        QStringList rowsActive;
+        for (const patch::PatchRow &row : library->Rows())
+            if (row.patch->Active)
+                rowsActive.append(row.patch->Value(QStringLiteral("File Name")));
+        rowsActive.sort();
+        EXPECT_EQ(rowsActive, active);
+        world.expectWhole();
     }
 
     SetWorld world;

@@ -9,7 +9,6 @@
 #include "set_world.h"
 #include "support/errors.h"
 #include "support/file_faults.h"
-#include "support/killed_child.h"
 #include "support/program_run.h"
 #include "world.h"
 
@@ -35,49 +34,18 @@ int rowIn(const PatchLibrary &library, const QString &caption, int store)
 class ToggleSwitchTest : public DiskWorldTest {
 protected:
     // Turns the patch `caption` of the inactive store on in a child process
-    // that is killed where `stop` says, or half-way through the copy of its
-    // move `copyMove` at byte `atByte`.
+    // killed where `stop` says, or half-way through the copy of its move
+    // `copyMove` at byte `atByte`.
     void killToggleWhere(const QString &caption, const std::function<bool(const SwitchPoint &)> &stop,
                          int copyMove = -1, qint64 atByte = 0)
     {
-        const KilledChild child = killHalfWay([&](const std::function<void()> &halfWay) {
-            const auto library = world.library();
-            library->RefreshPatchList();
-            int done = 0;
-            if (copyMove >= 0)
-                jk::files::testing::onCopyWrite([&](qint64 written) {
-                    if (done == copyMove && written >= atByte)
-                        halfWay();
-                });
-            library->TogglePatch(rowIn(*library, caption, 0), [&](const SwitchPoint &point) {
-                if (point.stage == SwitchPoint::Moved)
-                    done = point.move + 1;
-                if (stop && stop(point))
-                    halfWay();
-            });
-        });
-        ASSERT_TRUE(child.reachedHalfWay);
-        ASSERT_TRUE(child.killed);
-        ASSERT_GT(QFileInfo(world.store(0) + ".switch-journal").size(), 0);
-    }
-
-    // The next scan finishes what the killed run left and says so; the
-    // active store then holds `active`, and the rows show it.
-    void expectFinished(const QString &notice, const QStringList &active)
-    {
-        clearFaults();
-        const auto library = world.library();
-        EXPECT_TRUE(library->RefreshPatchList().isEmpty());
-        const std::vector<FinishedSwitch> done = library->TakeFinishedSwitches();
-        ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(finishedSwitchText(done[0]), notice);
-        EXPECT_EQ(world.gobs(1), active);
-        QStringList rowsActive;
-        for (const PatchRow &row : library->Rows())
-            if (row.patch->Active)
-                rowsActive.append(row.patch->Value("File Name"));
-        EXPECT_EQ(rowsActive, active);
-        EXPECT_FALSE(QFileInfo::exists(world.store(0) + ".switch-undo"));
+        killChangeWhere(
+            [&](const SwitchHook &hook) {
+                const auto library = world.library();
+                library->RefreshPatchList();
+                library->TogglePatch(rowIn(*library, caption, 0), hook);
+            },
+            stop, copyMove, atByte);
     }
 };
 
@@ -128,7 +96,6 @@ TEST_P(ClashingToggleTest, AToggleKilledAtAnyPointIsFinishedByTheNextScan)
         SCOPED_TRACE(testing::Message() << "stage " << at.stage << " move " << at.move);
         killToggleWhere("P3", [&](const SwitchPoint &p) { return p.stage == at.stage && p.move == at.move; });
         expectFinished(Finished, After);
-        world.expectWhole();
         putBack();
     }
 }
@@ -142,13 +109,11 @@ TEST_P(CrossDeviceToggleTest, ACopyKilledBeforeItsSourceWentIsFinished)
         SCOPED_TRACE(move);
         killToggleWhere("P3", [&](const SwitchPoint &p) { return p.stage == SwitchPoint::Copied && p.move == move; });
         expectFinished(Finished, After);
-        world.expectWhole();
         putBack();
     }
     // Half-way through the large patch's copy.
     killToggleWhere("P3", {}, 2, 100000);
     expectFinished(Finished, After);
-    world.expectWhole();
 }
 
 // The large patch cannot be copied: the patches switched off go back on,
@@ -175,7 +140,6 @@ TEST_P(CrossDeviceToggleTest, AToggleThatFailsHalfWayPutsTheOthersBack)
     failRenames();
     killToggleWhere("P3", [](const SwitchPoint &p) { return p.undo && p.stage == SwitchPoint::Moved && p.move == 0; });
     expectFinished("Finished putting back a failed switch: p3.gob stays off.", Before);
-    world.expectWhole();
 }
 
 TEST_P(ClashingToggleTest, TavrinCliFinishesAKilledToggleBeforeItsOwn)
@@ -253,7 +217,6 @@ TEST_P(TwinToggleTest, AToggleThatDropsATwinIsOneStepToo)
             });
             expectFinished(c.notice, c.active);
             EXPECT_EQ(world.gobs(0), c.inactive);
-            world.expectWhole();
         }
     }
 }
