@@ -2,14 +2,13 @@
 // A change of several moves between the stores as one step (a switch
 // between patch sets, a toggle that turns clashing patches off): the moves
 // are written to a journal in the inactive store, flushed to the disk, and
-// only then made;
-// a journal that does not end whole was cut short before any move.
-// A run killed at any point leaves the journal, and whoever takes the
-// stores' lock next finishes the moves. Whether a move happened is read from
-// the disk: the journal keeps each source's identity, so a move that a kill
-// cut short (a copy in place, its source not yet removed) is told from one
-// that never began, and the only copy is never removed. A move that fails
-// puts back what was moved before it, under a journal of its own.
+// only then made; a journal that does not end whole was cut short before
+// any move. A run killed at any point leaves the journal, and whoever takes
+// the stores' lock next finishes the moves. Whether a move happened is read
+// from the disk: the journal keeps each source's identity, so a move that a
+// kill cut short (a copy in place, its source not yet removed) is told from
+// one that never began, and the only copy is never removed. A move that
+// fails puts back what was moved before it, under a journal of its own.
 
 #include "platform/file_durable.h"
 
