@@ -216,7 +216,8 @@ patch::ToggleResult PatchListModel::toggle(int row)
         // Given up before the lock was ours: nothing moved, and a rescan would wait again.
         throw;
     } catch (const Error &error) {
-        // Part of the toggle may have happened: show the stores as they are now.
+        // The stores may differ from the rows (a killed run's switch was finished first, or what a failed
+        // toggle moved could not be put back): show them as they are now.
         const QStringList failures = refresh();
         throw Error(failures.isEmpty() ? error.message() : error.message() + u'\n' + failures.join(u'\n'));
     }

@@ -151,7 +151,12 @@ TEST_F(CliSafety, TwinsAreNamedByTheirPaths)
         writePatch(tree, named(1, "W", {"w.mat"}), "game/");
         const ProgramRun one = cli({"toggle", c.path});
         EXPECT_EQ(one.exitCode, 0) << c.path << one.err.toStdString();
-        EXPECT_EQ(tree.list("game/Tavrin"), c.inactive) << c.path;
+        // Turning the inactive twin on switched the other off first, under a
+        // journal that stays, empty, for the next such toggle.
+        QStringList inactive = tree.list("game/Tavrin");
+        if (inactive.removeAll(".switch-journal"))
+            EXPECT_EQ(tree.read("game/Tavrin/.switch-journal"), "") << c.path;
+        EXPECT_EQ(inactive, c.inactive) << c.path;
         EXPECT_EQ(tree.list("game/Tavrin/active"), c.active) << c.path;
         EXPECT_EQ(one.out, c.rows) << c.path;
         EXPECT_EQ(one.err, "") << c.path;
