@@ -172,6 +172,63 @@ TEST(IsoImage, FifosAndLinksAreWhatTheyAreOnTheDisk)
     EXPECT_EQ(outcome(*iso, inImage + QStringLiteral("UP.ZIP")), QStringLiteral("zip"));
 }
 
+TEST(IsoImage, LinksToFoldersAreEnteredAsOnTheDisk)
+{
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/SKINS/ROBE.ZIP"), "zip");
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/ARENA.GOB"), "gob");
+    const QByteArray cdTop = QFile::encodeName(tree.path(QStringLiteral("cd/")));
+    const struct {
+        const char *name, *target;
+    } links[] = {
+        {"ALIAS", "SKINS"},                        // a folder under another name
+        {"LEVELS/UP", "../SKINS"},                 // a step up
+        {"LEVELS/TOMULTI", "MULTI"},               // the end of a chain
+        {"LEVELS/VIA", "TOMULTI"},                 // through a link to a link
+        {"LEVELS/BACK", ".."},                     // the CD's top, its own ancestor
+        {"LEVELS/DEEP.ZIP", "../ALIAS/ROBE.ZIP"},  // a file through a folder link
+        {"LEVELS/LOOPA", "LOOPB"},                 // round: left out
+        {"LEVELS/LOOPB", "LOOPA"},                 //
+        {"LEVELS/FILEDIR", "../SKINS/ROBE.ZIP/X"}, // through a file: left out
+        {"LEVELS/OUT", "/"},                       // the disk's: left out of the image
+    };
+    for (const auto &link : links)
+        ASSERT_EQ(::symlink(link.target, cdTop + link.name), 0) << link.name;
+    const QString image = tree.path(QStringLiteral("ADDONS.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), image, IsoNames::RockRidge);
+    const auto iso = IsoImage::open(image);
+    const jk::cd::CdTree &disk = *jk::cd::diskTree();
+    const QString onDisk = tree.path(QStringLiteral("cd")), inImage = image;
+
+    for (const char *folder :
+         {"", "/LEVELS", "/ALIAS", "/LEVELS/UP", "/LEVELS/VIA", "/LEVELS/BACK/ALIAS", "/LEVELS/BACK/LEVELS/VIA"}) {
+        SCOPED_TRACE(folder);
+        const QString there = onDisk + QLatin1String(folder), here = inImage + QLatin1String(folder);
+        QStringList expected = describe(disk, there);
+        expected.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("OUT ")); });
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(describe(*iso, here), expected);
+        EXPECT_TRUE(jk::cd::isFolder(*iso, here));
+        // Entered, a link is where its files are, as the disk resolves it.
+        EXPECT_EQ(iso->resolveFolder(here).mid(inImage.size()),
+                  disk.resolveFolder(there).mid(QFileInfo(onDisk).canonicalFilePath().size()));
+    }
+    const QString levels = inImage + QStringLiteral("/LEVELS/");
+    for (const char *name : {"LOOPA", "FILEDIR", "OUT"}) {
+        EXPECT_FALSE(iso->entry(levels + QLatin1String(name))) << name;
+        EXPECT_EQ(iso->reachCode(levels + QLatin1String(name) + QStringLiteral("/ROBE.ZIP")), 2) << name;
+        EXPECT_EQ(jk::test::errorOf([&] { iso->resolveFolder(levels + QLatin1String(name)); }),
+                  QStringLiteral("Cannot change to folder %1: No such file or directory").arg(levels + name));
+    }
+    for (const char *file : {"UP/ROBE.ZIP", "DEEP.ZIP", "BACK/ALIAS/ROBE.ZIP", "VIA/ARENA.GOB"}) {
+        SCOPED_TRACE(file);
+        const QString here = levels + QLatin1String(file);
+        EXPECT_EQ(iso->readHead(here, 100).bytes,
+                  disk.readHead(onDisk + QStringLiteral("/LEVELS/") + QLatin1String(file), 100).bytes);
+        EXPECT_NE(iso->openFile(here), nullptr);
+    }
+}
+
 TEST(IsoImage, OpeningReadsTheFolderRecordsOnlyAndAFileOnlyWhenAsked)
 {
     jk::test::TempTree tree;
