@@ -492,6 +492,54 @@ std::unique_ptr<files::CopySource> IsoImage::openFile(const QString &path) const
     }
 }
 
+// A file of the image whose bytes stand in one piece, read where they stand.
+class IsoImage::Extent : public RandomFile {
+public:
+    Extent(std::shared_ptr<const IsoImage> image, qint64 start, qint64 size)
+        : image_(std::move(image)), start_(start), size_(size)
+    {}
+    qint64 size() const override { return size_; }
+    qint64 readAt(qint64 offset, char *to, qint64 length) override
+    {
+        const qint64 wanted = std::clamp<qint64>(size_ - offset, 0, length);
+        const qint64 got = preadAll(image_->fd_, start_ + offset, to, wanted);
+        if (got > 0)
+            image_->bytesRead_ += got;
+        return got;
+    }
+
+private:
+    std::shared_ptr<const IsoImage> image_;
+    qint64 start_, size_;
+};
+
+std::unique_ptr<RandomFile> IsoImage::openRandom(const QString &path) const
+{
+    std::unique_ptr<Reader> reader;
+    try {
+        reader = readerAt(path);
+    } catch (const Error &) {
+        errno = EIO;
+        return nullptr;
+    }
+    const qint64 size = nodes_[size_t(find(path))].size;
+    // At its header the reader stands at the file's first byte. The bytes
+    // are taken to stand in one piece from there when what the reader
+    // gives matches them; a compressed file's do not, nor does a file of
+    // several extents (over 4 GiB), which no CD holds.
+    const qint64 start = archive_filter_bytes(reader->get(), 0);
+    const qint64 probe = std::min(size, BlockSize);
+    std::vector<char> given(static_cast<size_t>(probe)), there(static_cast<size_t>(probe));
+    if (start < 0 || start + size > imageSize_ || size >= (qint64(1) << 32)
+        || readData(reader->get(), given.data(), probe) != probe || preadAll(fd_, start, there.data(), probe) != probe
+        || given != there) {
+        errno = ENOTSUP;
+        return nullptr;
+    }
+    bytesRead_ += probe;
+    return std::make_unique<Extent>(shared_from_this(), start, size);
+}
+
 QString IsoImage::resolveFolder(const QString &path) const
 {
     const QString clean = QDir::cleanPath(path);

@@ -32,6 +32,7 @@ public:
     int reachCode(const QString &path) const override;
     files::FileHead readHead(const QString &path, qint64 limit) const override;
     std::unique_ptr<files::CopySource> openFile(const QString &path) const override;
+    std::unique_ptr<RandomFile> openRandom(const QString &path) const override;
     QString resolveFolder(const QString &path) const override;
 
     // Bytes read from the image file so far, by every reader of it.
@@ -40,6 +41,7 @@ public:
     bool unchanged() const;
 
     class Reader;
+    class Extent;
 
 private:
     struct Node {

@@ -267,6 +267,64 @@ TEST(IsoImage, OpeningReadsTheFolderRecordsOnlyAndAFileOnlyWhenAsked)
     EXPECT_LT(image->bytesRead() - afterSmall, big.size() + (1 << 20));
 }
 
+TEST(IsoImage, AZipsDirectoryIsReadWhereItStandsInTheImage)
+{
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/SKINS/AAA.GOB"), jk::test::noiseBytes(300 << 10)); // the archive's data come later
+    jk::test::ZipEntry zeros = jk::test::ZipEntry::file("robe/zeros.bin", QByteArray(5 << 20, '\0'));
+    zeros.deflate = true;
+    const QByteArray zip =
+        jk::test::buildZip({jk::test::ZipEntry::file("robe/noise.bin", jk::test::noiseBytes(2 << 20, 7)), zeros,
+                            jk::test::ZipEntry::folder("robe/empty"), jk::test::ZipEntry::file("readme.txt", "lies")});
+    tree.write(QStringLiteral("cd/SKINS/ROBE.ZIP"), zip);
+    tree.write(QStringLiteral("cd/SKINS/BROKEN.ZIP"), QByteArray("PK\x03\x04 this is no archive at all"));
+    const QString path = tree.path(QStringLiteral("ADDONS.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), path);
+    const auto image = IsoImage::open(path);
+    const jk::cd::CdTree &disk = *jk::cd::diskTree();
+    const QString onDisk = tree.path(QStringLiteral("cd/SKINS/")), inImage = path + QStringLiteral("/SKINS/");
+    const auto listed = [](const std::optional<QList<jk::cd::ZipDeclared>> &entries) {
+        QStringList lines;
+        for (const jk::cd::ZipDeclared &entry : entries.value_or(QList<jk::cd::ZipDeclared>()))
+            lines << QStringLiteral("%1 %2").arg(entry.name).arg(entry.size);
+        return entries ? lines : QStringList{QStringLiteral("none")};
+    };
+
+    const qint64 before = image->bytesRead();
+    const QStringList fromImage = listed(jk::cd::zipDirectory(*image, inImage + QStringLiteral("ROBE.ZIP")));
+    EXPECT_LT(image->bytesRead() - before, 512 * 1024); // of an archive of 2 MiB
+    EXPECT_EQ(fromImage,
+              QStringList({"robe/noise.bin 2097152", "robe/zeros.bin 5242880", "robe/empty/ 0", "readme.txt 4"}));
+    EXPECT_EQ(listed(jk::cd::zipDirectory(disk, onDisk + QStringLiteral("ROBE.ZIP"))), fromImage);
+    for (const char *name : {"BROKEN.ZIP", "AAA.GOB", "GONE.ZIP"}) {
+        EXPECT_EQ(listed(jk::cd::zipDirectory(*image, inImage + QLatin1String(name))), QStringList{"none"}) << name;
+        EXPECT_EQ(listed(jk::cd::zipDirectory(disk, onDisk + QLatin1String(name))), QStringList{"none"}) << name;
+    }
+
+    // Read at random, a file of the image gives its own bytes, up to its end.
+    const std::unique_ptr<jk::cd::RandomFile> file = image->openRandom(inImage + QStringLiteral("ROBE.ZIP"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size(), zip.size());
+    QByteArray bytes(200, '\0');
+    EXPECT_EQ(file->readAt(zip.size() - 100, bytes.data(), 200), 100);
+    EXPECT_EQ(bytes.left(100), zip.right(100));
+    EXPECT_EQ(file->readAt(zip.size(), bytes.data(), 200), 0);
+    EXPECT_EQ(image->openRandom(inImage), nullptr);
+
+    // Compressed in the image, a file's bytes are not where it stands: no
+    // reading at random, though it is still read whole.
+    const QByteArray stored = jk::test::buildZip({jk::test::ZipEntry::file("zeros.bin", QByteArray(1 << 20, '\0'))});
+    tree.write(QStringLiteral("packed/SKINS/ZEROS.ZIP"), stored);
+    const QString packed = tree.path(QStringLiteral("packed.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("packed")), packed, IsoNames::RockRidge, jk::test::IsoData::Compressed);
+    ASSERT_LT(QFileInfo(packed).size(), stored.size() / 2);
+    const auto compressed = IsoImage::open(packed);
+    const QString inPacked = packed + QStringLiteral("/SKINS/ZEROS.ZIP");
+    EXPECT_EQ(compressed->readHead(inPacked, qint64(1) << 30).bytes, stored);
+    EXPECT_EQ(compressed->openRandom(inPacked), nullptr);
+    EXPECT_EQ(listed(jk::cd::zipDirectory(*compressed, inPacked)), QStringList{"none"});
+}
+
 TEST(IsoImage, FoldersResolveAsStoredInAnyLetterCase)
 {
     const CdPair cd;
