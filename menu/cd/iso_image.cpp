@@ -501,6 +501,11 @@ public:
     qint64 size() const override { return size_; }
     qint64 readAt(qint64 offset, char *to, qint64 length) override
     {
+        // Another image in its place has other bytes there.
+        if (!image_->unchanged()) {
+            errno = ESTALE;
+            return -1;
+        }
         const qint64 wanted = std::clamp<qint64>(size_ - offset, 0, length);
         const qint64 got = preadAll(image_->fd_, start_ + offset, to, wanted);
         if (got > 0)

@@ -411,11 +411,15 @@ TEST(IsoImage, AnImageChangedAfterItWasOpenedIsReadNoMore)
     const QString robe = cd.inImage(QStringLiteral("SKINS/ROBE.txt"));
     const std::unique_ptr<jk::files::CopySource> source = image->openFile(robe);
     ASSERT_TRUE(source);
+    const std::unique_ptr<jk::cd::RandomFile> atRandom = image->openRandom(robe);
+    ASSERT_TRUE(atRandom);
     QFile file(cd.image);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
     file.close();
     EXPECT_FALSE(source->unchanged());
+    char byte = 0;
+    EXPECT_EQ(atRandom->readAt(0, &byte, 1), -1);
     EXPECT_EQ(jk::test::errorOf([&] { image->readHead(robe, 10); }),
               QStringLiteral("Cannot read file %1: the image %2 changed since it was opened").arg(robe, cd.image));
 }
