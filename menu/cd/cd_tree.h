@@ -46,7 +46,8 @@ public:
     // order; folders and hidden entries included. A folder that is missing
     // or cannot be read has none.
     virtual QList<files::SearchRec> entries(const QString &folder, const NameFilter &wanted) const = 0;
-    // The entry `path` names (links followed on the disk); none when there is none.
+    // The entry `path` names (links on the way followed, the last one too
+    // but for its name); none when there is none.
     virtual std::optional<files::SearchRec> entry(const QString &path) const = 0;
     // The Windows-numbered reason `path` cannot be reached: 0 when it can,
     // 2 when it does not exist, 3 otherwise.
@@ -60,7 +61,7 @@ public:
     // The same file to be read at any offset; null with errno set when it
     // cannot be opened or read that way (a compressed file of an image).
     virtual std::unique_ptr<RandomFile> openRandom(const QString &path) const = 0;
-    // `path` as the tree has it (links resolved on the disk, names as stored
+    // `path` as the tree has it (links resolved, names as stored
     // in an image) once it is known to be a folder that can be entered.
     // Raises jk::Error "Cannot change to folder <path>: <reason>".
     virtual QString resolveFolder(const QString &path) const = 0;
