@@ -220,8 +220,13 @@ SwitchMove parseMove(QByteArrayView line, const QString &path)
     move.name = unescapeName(QString::fromUtf8(line.sliced(at)));
     move.twin = fields[0] == "twin";
     const bool stores = (move.from == 0 && move.to == 1) || (move.from == 1 && move.to == 0);
+    // Only patches move. A NUL would end the name on the disk early, at
+    // another file; a name without ".gob" could be the journal itself or
+    // the active store.
+    const bool patch = move.name.endsWith(QStringLiteral(".gob"), Qt::CaseInsensitive) && !move.name.contains(u'/')
+                       && !move.name.contains(QChar(0));
     if ((fields[0] != "move" && !move.twin) || !stores || std::find(std::begin(ok), std::end(ok), false) != std::end(ok)
-        || move.name.isEmpty() || move.name.contains(u'/') || move.name == u"." || move.name == u"..")
+        || !patch)
         damaged(path, QStringLiteral("a move cannot be read"));
     return move;
 }

@@ -168,6 +168,11 @@ TEST(SetSwitchJournal, ADamagedJournalStopsEveryChangeAndSaysWhere)
         {"Tavrin set switch 1\nset B\nundo 0\nmove 1 0\nend\n", "a move is cut short"},
         {"Tavrin set switch 1\ntoggles p1.gob\nundo 0\nend\n", "its frame cannot be read"},
         {"Tavrin set switch 1\ntoggle p1.gob\nundo 0\ntwins 1 0 1 2 3 1 file p1.gob\nend\n", "a move cannot be read"},
+        // A name the disk cannot spell would reach the file its first part names.
+        {"Tavrin set switch 1\nset B\nundo 0\nmove 1 0 1 2 3 1 file p1.gob%00.gob\nend\n", "a move cannot be read"},
+        // Only patches move: not the journal itself, nor the active store.
+        {"Tavrin set switch 1\nset B\nundo 0\nmove 0 1 1 2 3 1 file .switch-journal\nend\n", "a move cannot be read"},
+        {"Tavrin set switch 1\nset B\nundo 0\nmove 0 1 1 2 3 1 file active\nend\n", "a move cannot be read"},
     };
     for (const auto &c : cases) {
         SetWorld world;
