@@ -322,11 +322,17 @@ std::optional<FinishedSwitch> finishSwitch(const StoreFolders &stores, const Swi
         return std::nullopt;
     // An undo under way comes first: the switch it puts back is settled by it.
     QString path = undoJournalPath(stores);
-    if (!files::entryIdentity(path).exists()) {
+    files::FileIdentity found = files::entryIdentity(path);
+    if (!found.exists()) {
         path = switchJournalPath(stores);
-        if (files::entryIdentity(path).size <= 0)
+        found = files::entryIdentity(path);
+        if (!found.exists() || (found.regular && found.size == 0))
             return std::nullopt;
     }
+    // Ours are written in place, never through a link: a link, a FIFO or a
+    // folder in their place is no journal to follow, and would be left there.
+    if (!found.regular)
+        damaged(path, QStringLiteral("it is not a regular file"));
     const Switching guard;
     const files::FileHead head = files::readFileHead(path, MaxJournalSize);
     if (head.leftOut() > 0)
