@@ -334,11 +334,18 @@ void IsoImage::addNode(struct archive_entry *entry, int header)
     const mode_t mode = archive_entry_mode(entry);
     const QByteArray stored = headers_.back();
     QList<QByteArray> parts = stored.split('/');
-    parts.removeIf([](const QByteArray &part) { return part.isEmpty() || part == "."; });
+    parts.removeIf([](const QByteArray &part) { return part.isEmpty(); });
+    if (!parts.isEmpty() && parts.first() == ".")
+        parts.removeFirst(); // the top's own record, and what a reader may put before every path
     if (parts.isEmpty()) {
         nodes_[0].modified = archive_entry_mtime(entry);
         return;
     }
+    // Rock Ridge can name an entry "." or "..": another record of the folder
+    // itself or its parent, which the disk's listing leaves out too. Taken
+    // for a name, it would be listed as a file or put in the folder's place.
+    if (parts.contains(".") || parts.contains(".."))
+        return;
     // A folder may be met first through one of its files.
     int parent = 0;
     QByteArray key;

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -227,6 +229,54 @@ TEST(IsoImage, LinksToFoldersAreEnteredAsOnTheDisk)
                   disk.readHead(onDisk + QStringLiteral("/LEVELS/") + QLatin1String(file), 100).bytes);
         EXPECT_NE(iso->openFile(here), nullptr);
     }
+}
+
+TEST(IsoImage, EntriesNamedAsTheFolderItselfOrItsParentAreLeftOutAsOnTheDisk)
+{
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/LEVELS/ARENA.GOB"), "gob");
+    const QByteArray levels = QFile::encodeName(tree.path(QStringLiteral("cd/LEVELS/")));
+    // Rock Ridge names an entry "." or ".." by a flag of its name record:
+    // these entries get it once they are in the image. A link, a file, a
+    // folder with a file in it; each was taken for an entry of LEVELS, or for
+    // LEVELS itself.
+    const struct {
+        const char *name;
+        char flag; // 2 ".", 4 ".."
+    } renamed[] = {{"RENAMED1", 2}, {"RENAMED2", 4}, {"RENAMED3", 2}, {"RENAMED4", 4}, {"RENAMED5", 4}};
+    ASSERT_EQ(::symlink(".", levels + "RENAMED1"), 0);
+    ASSERT_EQ(::symlink("..", levels + "RENAMED2"), 0);
+    tree.write(QStringLiteral("cd/LEVELS/RENAMED3"), "");
+    tree.write(QStringLiteral("cd/LEVELS/RENAMED4"), "");
+    tree.write(QStringLiteral("cd/LEVELS/RENAMED5/INSIDE.GOB"), "in");
+    const QString image = tree.path(QStringLiteral("ADDONS.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), image, IsoNames::RockRidge);
+    const QByteArray bytes = tree.read(QStringLiteral("ADDONS.iso"));
+    for (const auto &entry : renamed) {
+        // "NM", its length, version 1, the flags, the name.
+        const qsizetype at = bytes.indexOf(QByteArray("NM\x0d\x01\x00", 5) + entry.name);
+        ASSERT_GE(at, 0) << entry.name;
+        jk::test::overwrite(image, at + 4, QByteArray(1, entry.flag));
+    }
+    // On the disk those names are the folder's own "." and "..": the renamed
+    // entries go, the folder keeping its time.
+    struct stat before {};
+    ASSERT_EQ(::stat(levels.constData(), &before), 0);
+    for (const auto &entry : renamed)
+        ASSERT_GT(std::filesystem::remove_all((levels + entry.name).toStdString()), 0u) << entry.name;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, levels.constData(), times, 0), 0);
+
+    const auto iso = IsoImage::open(image);
+    const jk::cd::CdTree &disk = *jk::cd::diskTree();
+    for (const char *folder : {"", "/LEVELS", "/LEVELS/..", "/LEVELS/."}) {
+        SCOPED_TRACE(folder);
+        const QString here = image + QLatin1String(folder);
+        EXPECT_EQ(describe(*iso, here), describe(disk, tree.path(QStringLiteral("cd")) + QLatin1String(folder)));
+        EXPECT_TRUE(jk::cd::isFolder(*iso, here));
+    }
+    EXPECT_EQ(iso->readHead(image + QStringLiteral("/LEVELS/./ARENA.GOB"), 10).bytes, QByteArray("gob"));
+    EXPECT_EQ(iso->reachCode(image + QStringLiteral("/LEVELS/../INSIDE.GOB")), 2);
 }
 
 TEST(IsoImage, OpeningReadsTheFolderRecordsOnlyAndAFileOnlyWhenAsked)
