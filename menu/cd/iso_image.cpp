@@ -488,13 +488,23 @@ files::FileHead IsoImage::readHead(const QString &path, qint64 limit) const
     return head;
 }
 
+int IsoImage::openError(const QString &path) const
+{
+    const int at = find(path);
+    if (at < 0)
+        return ENOENT;
+    if (!nodes_[size_t(at)].regular || nodes_[size_t(at)].header < 0)
+        return ENOTSUP; // as the disk's open says of a FIFO or a device: not a regular file
+    return unchanged() ? EIO : ESTALE;
+}
+
 std::unique_ptr<files::CopySource> IsoImage::openFile(const QString &path) const
 {
     try {
         std::unique_ptr<Reader> reader = readerAt(path);
         return std::make_unique<IsoFile>(shared_from_this(), std::move(reader), nodes_[size_t(find(path))].size);
     } catch (const Error &) {
-        errno = EIO;
+        errno = openError(path);
         return nullptr;
     }
 }
@@ -531,7 +541,7 @@ std::unique_ptr<RandomFile> IsoImage::openRandom(const QString &path) const
     try {
         reader = readerAt(path);
     } catch (const Error &) {
-        errno = EIO;
+        errno = openError(path);
         return nullptr;
     }
     const qint64 size = nodes_[size_t(find(path))].size;

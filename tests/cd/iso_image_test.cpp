@@ -131,6 +131,9 @@ TEST(IsoImage, FifosAndLinksAreWhatTheyAreOnTheDisk)
     tree.mkdir(QStringLiteral("cd/LEVELS"));
     const QByteArray skins = QFile::encodeName(tree.path(QStringLiteral("cd/SKINS/")));
     ASSERT_EQ(::mkfifo(skins + "PIPE.ZIP", 0644), 0);
+    // Devices a CD made on another system may hold: nothing to read either.
+    ASSERT_EQ(::mknod(skins + "CHAR.ZIP", S_IFCHR | 0644, makedev(1, 3)), 0);
+    ASSERT_EQ(::mknod(skins + "BLOCK.ZIP", S_IFBLK | 0644, makedev(7, 0)), 0);
     const struct {
         const char *name, *target;
     } links[] = {
@@ -158,7 +161,8 @@ TEST(IsoImage, FifosAndLinksAreWhatTheyAreOnTheDisk)
             return QString(error.message()).replace(path, QStringLiteral("FILE"));
         }
     };
-    for (const char *name : {"ROBE.ZIP", "PIPE.ZIP", "LINK.ZIP", "UP.ZIP", "TOPIPE.ZIP", "LOST.ZIP", "LOOP.ZIP"}) {
+    for (const char *name : {"ROBE.ZIP", "PIPE.ZIP", "CHAR.ZIP", "BLOCK.ZIP", "LINK.ZIP", "UP.ZIP", "TOPIPE.ZIP",
+                             "LOST.ZIP", "LOOP.ZIP"}) {
         SCOPED_TRACE(name);
         const QString there = onDisk + QLatin1String(name), here = inImage + QLatin1String(name);
         const std::optional<jk::files::SearchRec> shown = iso->entry(here);
@@ -169,8 +173,10 @@ TEST(IsoImage, FifosAndLinksAreWhatTheyAreOnTheDisk)
         EXPECT_EQ(outcome(*iso, here), outcome(disk, there));
         EXPECT_EQ(iso->openFile(here) != nullptr, disk.openFile(there) != nullptr);
     }
-    EXPECT_EQ(outcome(*iso, inImage + QStringLiteral("PIPE.ZIP")),
-              QStringLiteral("Cannot read file FILE: not a regular file"));
+    for (const char *name : {"PIPE.ZIP", "CHAR.ZIP", "BLOCK.ZIP"})
+        EXPECT_EQ(outcome(*iso, inImage + QLatin1String(name)),
+                  QStringLiteral("Cannot read file FILE: not a regular file"))
+            << name;
     EXPECT_EQ(outcome(*iso, inImage + QStringLiteral("UP.ZIP")), QStringLiteral("zip"));
 }
 
