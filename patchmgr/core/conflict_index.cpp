@@ -17,7 +17,7 @@ constexpr quint64 SecondBitsPerName = 32;
 constexpr int MaxFilterBits = 30;
 // How many names ahead the first filter's words are asked for: they lie all
 // over it, most of them beyond the nearest caches.
-constexpr quint64 Ahead = 32;
+constexpr quint64 Ahead = 256;
 
 int filterBits(quint64 names, quint64 bitsPerName)
 {
@@ -140,6 +140,9 @@ ConflictIndex::ConflictIndex(const std::vector<const EntryNames *> &entryLists)
     }
 
     const auto bytesOf = [&](const Member &m) { return entryLists[size_t(m.patch)]->bytesAt(m.entry); };
+    // The names lie all over memory: all are asked for before any is compared.
+    for (const Member &m : byHash)
+        __builtin_prefetch(bytesOf(m).data());
     // Names of one hash, split by what they really are: hashes may collide.
     std::vector<Member> pending, group, rest;
     for (size_t g = 0; g + 1 < hashGroupStart.size(); ++g) {
