@@ -56,6 +56,8 @@ int main(int argc, char **argv)
             // What a handler raises is shown through the prompter while it lives.
             app.setPrompter(&prompter);
             const jk::Finally forget([&] { app.setPrompter(nullptr); });
+            // A journal another program holds is waited for with the window alive.
+            const jk::LockWaitBoxes lockWaits(jk::menu::lockWaitWording(), jk::menu::fitToOwner);
             // The engine installed with the program, never one in the current folder.
             jk::TZipMaster zip;
             jk::menu::showZipMessages(zip, prompter);

@@ -58,21 +58,52 @@ pid_t lockHolder(int fd)
     return 0;
 }
 
-// Takes the lock on `fd`, waiting while another process holds it; after a
-// second of that, tells the notice, if there is one, once.
-int lockWaiting(int fd, const QString &path)
+std::mutex handlerMutex_;
+std::function<bool(LockAttempt &)> handler_;
+std::thread::id handlerThread_;
+
+// The wait in a handler's hands: the descriptor is tried, never waited on.
+class DescriptorAttempt : public LockAttempt {
+public:
+    DescriptorAttempt(int fd, const QString &path, const QString &folder) : fd_(fd), path_(path), folder_(folder) {}
+    bool take() override { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+    LockWait wait() const override { return {path_, folder_, lockHolder(fd_)}; }
+
+private:
+    int fd_;
+    QString path_;
+    QString folder_;
+};
+
+// The handler for this thread, if there is one.
+std::function<bool(LockAttempt &)> threadHandler()
+{
+    const std::lock_guard<std::mutex> guard(handlerMutex_);
+    return handler_ && handlerThread_ == std::this_thread::get_id() ? handler_ : nullptr;
+}
+
+enum class Locked { Yes, No, Cancelled };
+
+// Takes the lock on `fd`, waiting while another process holds it: through
+// this thread's handler if there is one; otherwise blocked, and after a
+// second of that the notice, if there is one, is told once.
+Locked lockWaiting(int fd, const QString &path, const QString &folder)
 {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return 0;
+        return Locked::Yes;
     if (errno != EWOULDBLOCK && errno != EINTR)
-        return -1;
+        return Locked::No;
+    if (const auto handler = threadHandler()) {
+        DescriptorAttempt attempt(fd, path, folder);
+        return handler(attempt) ? Locked::Yes : Locked::Cancelled;
+    }
     bool told = false;
     {
         const std::lock_guard<std::mutex> guard(noticeMutex_);
         told = bool(notice_);
     }
     if (!told)
-        return sys::retry([&] { return ::flock(fd, LOCK_EX); });
+        return sys::retry([&] { return ::flock(fd, LOCK_EX); }) == 0 ? Locked::Yes : Locked::No;
     std::mutex mutex;
     std::condition_variable cv;
     bool done = false;
@@ -83,7 +114,7 @@ int lockWaiting(int fd, const QString &path)
         guard.unlock();
         const std::lock_guard<std::mutex> noticeGuard(noticeMutex_);
         if (notice_)
-            notice_(LockWait{path, lockHolder(fd)});
+            notice_(LockWait{path, folder, lockHolder(fd)});
     });
     const int rc = sys::retry([&] { return ::flock(fd, LOCK_EX); });
     const int error = errno;
@@ -94,24 +125,26 @@ int lockWaiting(int fd, const QString &path)
     cv.notify_one();
     watcher.join();
     errno = error;
-    return rc;
+    return rc == 0 ? Locked::Yes : Locked::No;
 }
 
 // The folder itself is the lock's file: nothing is left in the store, and a
 // read-only store locks too. Where folders cannot be locked (network file
 // systems lock only files opened for writing) a lock file inside serves.
-int lockedDescriptor(const QString &folder, const QString &lockName)
+// The locked descriptor, or -1 with errno; `cancelled` when the wait was given up.
+int lockedDescriptor(const QString &folder, const QString &lockName, bool &cancelled)
 {
     sys::Fd fd(sys::retry([&] { return ::open(sys::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-    if (fd.valid() && lockWaiting(fd.get(), folder) == 0)
-        return fd.release();
-    const QString file = folder + u'/' + lockName;
-    // Never through a link: it could create a file anywhere the user may write.
-    fd.reset(sys::retry(
-        [&] { return ::open(sys::encode(file).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666); }));
-    if (fd.valid() && lockWaiting(fd.get(), file) == 0)
-        return fd.release();
-    return -1;
+    Locked locked = fd.valid() ? lockWaiting(fd.get(), folder, folder) : Locked::No;
+    if (locked == Locked::No) {
+        const QString file = folder + u'/' + lockName;
+        // Never through a link: it could create a file anywhere the user may write.
+        fd.reset(sys::retry(
+            [&] { return ::open(sys::encode(file).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666); }));
+        locked = fd.valid() ? lockWaiting(fd.get(), file, folder) : Locked::No;
+    }
+    cancelled = locked == Locked::Cancelled;
+    return locked == Locked::Yes ? fd.release() : -1;
 }
 
 } // namespace
@@ -128,6 +161,19 @@ LockWaitNotices::~LockWaitNotices()
     notice_ = nullptr;
 }
 
+LockWaitHandler::LockWaitHandler(std::function<bool(LockAttempt &)> wait)
+{
+    const std::lock_guard<std::mutex> guard(handlerMutex_);
+    handler_ = std::move(wait);
+    handlerThread_ = std::this_thread::get_id();
+}
+
+LockWaitHandler::~LockWaitHandler()
+{
+    const std::lock_guard<std::mutex> guard(handlerMutex_);
+    handler_ = nullptr;
+}
+
 FolderLock::FolderLock(const QString &folder, const QString &lockName)
 {
     // By its bytes: Qt's own file names cannot spell a name that is not UTF-8,
@@ -137,16 +183,32 @@ FolderLock::FolderLock(const QString &folder, const QString &lockName)
         return;
     const QString canonical = sys::decode(real);
     std::free(real);
-    const std::lock_guard<std::mutex> guard(mutex_);
-    Held &entry = held_[canonical];
-    if (entry.depth == 0) {
-        entry.fd = lockedDescriptor(canonical, lockName);
-        if (entry.fd < 0) {
-            const int error = errno;
-            held_.erase(canonical);
-            throw Error(QStringLiteral("Cannot lock folder %1: %2").arg(folder, sys::reason(error)));
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        if (const auto it = held_.find(canonical); it != held_.end()) {
+            ++it->second.depth;
+            key_ = canonical;
+            return;
         }
     }
+    // Waited for without the table's mutex: a handler's wait runs an event
+    // loop, and whatever it runs may take locks of its own.
+    bool cancelled = false;
+    const int fd = lockedDescriptor(canonical, lockName, cancelled);
+    if (fd < 0) {
+        if (cancelled)
+            throw LockWaitCancelled(
+                QStringLiteral("Cannot lock folder %1: the wait for the program using it was cancelled").arg(folder));
+        throw Error(QStringLiteral("Cannot lock folder %1: %2").arg(folder, sys::reason(errno)));
+    }
+    const std::lock_guard<std::mutex> guard(mutex_);
+    Held &entry = held_[canonical];
+    // Two opens exclude each other: a take of it by another thread has ended
+    // by now. Should one still be counted, it keeps its own descriptor.
+    if (entry.depth == 0)
+        entry.fd = fd;
+    else
+        ::close(fd);
     ++entry.depth;
     key_ = canonical;
 }

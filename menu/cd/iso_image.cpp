@@ -261,6 +261,59 @@ void IsoImage::readFolderRecords()
         headers_.push_back(QByteArray(raw));
         addNode(entry, header);
     }
+    followLinks();
+}
+
+int IsoImage::linkedNode(int link) const
+{
+    const QByteArray &target = nodes_[size_t(link)].linkTarget;
+    if (target.startsWith('/'))
+        return -1; // the disk's, not the image's
+    QList<QByteArray> parts;
+    for (int at = nodes_[size_t(link)].parent; at > 0; at = nodes_[size_t(at)].parent)
+        parts.prepend(files::sys::encode(nodes_[size_t(at)].name));
+    for (const QByteArray &part : target.split('/')) {
+        if (part == "..") {
+            if (parts.isEmpty())
+                return -1;
+            parts.removeLast();
+        } else if (!part.isEmpty() && part != ".") {
+            parts.append(part);
+        }
+    }
+    return byStored_.value(parts.join('/'), -1);
+}
+
+void IsoImage::followLinks()
+{
+    // Each link to its end first, so a link to a link reads as what the last names.
+    std::vector<std::pair<int, int>> followed;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        if (nodes_[i].linkTarget.isEmpty())
+            continue;
+        int at = int(i);
+        for (int hop = 0; hop < 40 && at >= 0 && !nodes_[size_t(at)].linkTarget.isEmpty(); ++hop)
+            at = linkedNode(at);
+        followed.emplace_back(int(i), at);
+    }
+    for (const auto &[link, target] : followed) {
+        Node &node = nodes_[size_t(link)];
+        // Nowhere or round in a loop, which the disk cannot follow either.
+        if (target < 0 || !nodes_[size_t(target)].linkTarget.isEmpty()) {
+            node.linkedAway = true;
+            continue;
+        }
+        const Node &file = nodes_[size_t(target)];
+        // A folder's names are not the link's: listed as something that
+        // is not a regular file, and refused when read, as a FIFO is.
+        if (file.attributes & files::Directory)
+            continue;
+        node.regular = file.regular;
+        node.header = file.header;
+        node.size = file.size;
+        node.modified = file.modified;
+        node.attributes = (file.attributes & ~quint32(files::Hidden)) | (node.attributes & files::Hidden);
+    }
 }
 
 void IsoImage::addNode(struct archive_entry *entry, int header)
@@ -273,9 +326,6 @@ void IsoImage::addNode(struct archive_entry *entry, int header)
         nodes_[0].modified = archive_entry_mtime(entry);
         return;
     }
-    // Only files and folders: a CD shows nothing else.
-    if (!S_ISDIR(mode) && !S_ISREG(mode))
-        return;
     // A folder may be met first through one of its files.
     int parent = 0;
     QByteArray key;
@@ -288,13 +338,21 @@ void IsoImage::addNode(struct archive_entry *entry, int header)
     Node &node = nodes_[size_t(at)];
     node.attributes = attributesOf(node.name, mode);
     node.modified = archive_entry_mtime(entry);
+    // Anything else (a FIFO, a device) is listed as on the disk and refused
+    // when read, never left out unsaid; links are followed once the image's
+    // every name is known.
+    node.regular = S_ISREG(mode);
+    if (S_ISLNK(mode))
+        if (const char *target = archive_entry_symlink(entry))
+            node.linkTarget = target;
     node.header = header;
-    node.size = S_ISDIR(mode) ? 0 : archive_entry_size(entry);
+    node.size = node.regular ? archive_entry_size(entry) : 0;
     // A hard link's data are its target's, which the reader gave before it.
     if (const char *target = archive_entry_hardlink(entry)) {
         if (const int linked = byStored_.value(QByteArray(target), -1); linked > 0) {
             node.header = nodes_[size_t(linked)].header;
             node.size = nodes_[size_t(linked)].size;
+            node.regular = nodes_[size_t(linked)].regular;
         }
     }
 }
@@ -321,7 +379,8 @@ int IsoImage::find(const QString &path) const
         return 0;
     if (!clean.startsWith(path_ + u'/'))
         return -1;
-    return byStored_.value(files::sys::encode(clean.mid(path_.size() + 1)), -1);
+    const int at = byStored_.value(files::sys::encode(clean.mid(path_.size() + 1)), -1);
+    return at >= 0 && nodes_[size_t(at)].linkedAway ? -1 : at;
 }
 
 files::SearchRec IsoImage::record(const Node &node) const
@@ -331,6 +390,7 @@ files::SearchRec IsoImage::record(const Node &node) const
     rec.size = node.size;
     rec.lastWrite = QDateTime::fromSecsSinceEpoch(node.modified, Qt::LocalTime);
     rec.attributes = node.attributes;
+    rec.regular = node.regular;
     return rec;
 }
 
@@ -341,7 +401,7 @@ QList<files::SearchRec> IsoImage::entries(const QString &folder, const NameFilte
     if (at < 0)
         return found;
     for (const int child : nodes_[size_t(at)].children)
-        if (wanted(nodes_[size_t(child)].name))
+        if (!nodes_[size_t(child)].linkedAway && wanted(nodes_[size_t(child)].name))
             found.append(record(nodes_[size_t(child)]));
     return found;
 }
@@ -368,7 +428,7 @@ std::unique_ptr<IsoImage::Reader> IsoImage::readerAt(const QString &path) const
     if (at < 0)
         throw cannotReadFile(path, files::sys::reason(ENOENT));
     const Node &node = nodes_[size_t(at)];
-    if (node.attributes & files::Directory || node.header < 0)
+    if (!node.regular || node.header < 0)
         throw cannotReadFile(path, QStringLiteral("not a regular file"));
     if (!unchanged())
         throw cannotReadFile(path, QStringLiteral("the image %1 changed since it was opened").arg(path_));

@@ -49,12 +49,21 @@ private:
         qint64 size = 0;
         qint64 modified = 0; // seconds since the epoch
         quint32 attributes = 0;
+        bool regular = false;    // a plain file: not a folder, FIFO, device or link
+        bool linkedAway = false; // a symbolic link that leads to nothing in the image
+        QByteArray linkTarget;   // a symbolic link's target as stored
         std::vector<int> children;
     };
 
     explicit IsoImage(const QString &path);
     void readFolderRecords();
     void addNode(struct archive_entry *entry, int header);
+    // Symbolic links to plain files of the image read as those files, as
+    // on the disk; one that leads nowhere in the image (or round in a loop)
+    // is left out, as the disk's listing leaves it out.
+    void followLinks();
+    // The node a link's target names, -1 when none.
+    int linkedNode(int link) const;
     // The node of the stored path `key`, made (below `parent`) when it is new.
     int nodeFor(const QByteArray &key, const QByteArray &name, int parent, quint32 attributes);
     // What the file is when libarchive does not take it for ISO 9660.

@@ -431,6 +431,10 @@ InstallJournal::Lock::Lock(const InstallJournal &journal)
     checkOwnFolder(folder, false);
     try {
         lock_ = std::make_unique<files::FolderLock>(folder, QStringLiteral("lock"));
+    } catch (const files::LockWaitCancelled &) {
+        throw files::LockWaitCancelled(
+            QStringLiteral("Abgebrochen: Das Installationsprotokoll %1 wird von einem anderen Programm benutzt")
+                .arg(folder));
     } catch (const Error &e) {
         throw Error(
             QStringLiteral("Das Installationsprotokoll %1 kann nicht gesperrt werden: %2").arg(folder, e.message()));

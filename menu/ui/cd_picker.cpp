@@ -138,8 +138,16 @@ void CdFileDialog::growColumns(int times, int by)
     // which the font does not reach.
     if (auto *details = findChild<QTreeView *>(QStringLiteral("treeView"))) {
         QHeaderView *header = details->header();
+        // The least width a section may have follows the font, which is the
+        // grown one still when the dialog closes: it would hold the columns
+        // above their design widths, and they would grow with every dialog.
+        const bool shrinking = times < by;
+        if (shrinking)
+            header->setMinimumSectionSize(0);
         for (int column = 0; column < header->count(); ++column)
             header->resizeSection(column, header->sectionSize(column) * times / by);
+        if (shrinking)
+            header->setMinimumSectionSize(-1); // from the font again
     }
     if (auto *splitter = findChild<QSplitter *>(QStringLiteral("splitter"))) {
         QList<int> sizes = splitter->sizes();

@@ -27,6 +27,17 @@ void showZipMessages(TZipMaster &zip, Prompter &prompter)
     };
 }
 
+LockWaitWording lockWaitWording()
+{
+    return {[](const files::LockWait &wait) {
+                return wait.holder > 0
+                           ? QStringLiteral("Warte auf ein anderes Programm (Prozess %1), das %2 benutzt ...")
+                                 .arg(QString::number(wait.holder), wait.folder)
+                           : QStringLiteral("Warte auf ein anderes Programm, das %1 benutzt ...").arg(wait.folder);
+            },
+            QStringLiteral("Abbrechen")};
+}
+
 namespace {
 
 const QString German = QStringLiteral(".GER");

@@ -5,6 +5,7 @@
 
 #include "browser_window.h"
 #include "menu/core/zip_master.h"
+#include "platform/qt/lock_wait_boxes.h"
 
 #include <QStringList>
 #include <memory>
@@ -28,6 +29,10 @@ struct MenuProgram {
 // The zip component's messages above 0 reach the user as
 // "Error Msg from DLL: TEXT", one box each; the others are ignored.
 void showZipMessages(TZipMaster &zip, Prompter &prompter);
+
+// The box shown while another program holds the game folder's journal:
+// "Warte auf ein anderes Programm (Prozess N), das ORDNER benutzt ...".
+LockWaitWording lockWaitWording();
 
 // Where a start without a CD folder looks for one.
 struct CdSearch {

@@ -8,13 +8,27 @@ namespace tavrin_cli {
 using namespace jk::patch;
 using jk::escapeControls;
 
+namespace {
+
+// The caption as this program shows it: a file name's bytes escaped, never
+// a stand-in, so two patches whose names are not UTF-8 do not look alike.
+QString caption(const PatchLibrary &library, int row)
+{
+    return escapeControls(LosslessCaption(*library.Rows()[size_t(row)].patch));
+}
+
+} // namespace
+
 QString rowLine(const PatchLibrary &library, int row)
 {
     const PatchRow &r = library.Rows()[size_t(row)];
+    QStringList conflicts;
+    for (int other : library.ConflictRows(row))
+        conflicts.append(caption(library, other));
     return QStringLiteral("%1\t%2\t%3\t%4")
         .arg(StateNumber(r.state))
-        .arg(escapeControls(r.patch->Name), escapeControls(r.patch->Value(QStringLiteral("Type"))),
-             escapeControls(library.ConflictText(row)));
+        .arg(caption(library, row), escapeControls(r.patch->Value(QStringLiteral("Type"))),
+             conflicts.join(QStringLiteral("; ")));
 }
 
 QStringList sharedEntryLines(const PatchLibrary &library, int row)
@@ -22,7 +36,7 @@ QStringList sharedEntryLines(const PatchLibrary &library, int row)
     QStringList lines;
     const EntryNames &files = library.Rows()[size_t(row)].patch->Files;
     for (const ConflictIndex::Shared &shared : library.SharedEntries(row)) {
-        const QString &name = library.Rows()[size_t(shared.other)].patch->Name;
+        const QString name = caption(library, shared.other);
         for (int entry : shared.entries)
             lines.append(name + u'\t' + files.at(entry));
     }

@@ -142,6 +142,7 @@ qsizetype packNames(const IndexNames &names, char *const out, quint32 endBase, q
         const __m128i zero = _mm_setzero_si128();
         for (; i < names.count; ++i) {
             const char *name = names.first + i * names.stride;
+            _mm_prefetch(name + 16 * names.stride, _MM_HINT_T0);
             const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(name));
             const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(name + 16));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(to), low);
@@ -164,6 +165,24 @@ qsizetype packNames(const IndexNames &names, char *const out, quint32 endBase, q
         note(i, length);
     }
     return to - out;
+}
+
+// Copies `n` bytes to memory long out of the caches without reading it
+// first: the lines are written whole, past the caches.
+void streamCopy(char *to, const char *from, qsizetype n)
+{
+#ifdef __SSE2__
+    const qsizetype head = qMin(n, qsizetype((16 - (reinterpret_cast<quintptr>(to) & 15)) & 15));
+    std::memcpy(to, from, size_t(head));
+    qsizetype at = head;
+    for (; at + 16 <= n; at += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + at),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at)));
+    std::memcpy(to + at, from + at, size_t(n - at));
+    _mm_sfence();
+#else
+    std::memcpy(to, from, size_t(n));
+#endif
 }
 
 } // namespace
@@ -195,21 +214,29 @@ void EntryNames::append(const QString &name)
 void EntryNames::appendIndexNames(const char *first, qsizetype count, qsizetype stride, qsizetype maxSize,
                                   qsizetype watchedSize, QList<qsizetype> *watched)
 {
-    const qsizetype oldCount = ends_.size();
-    ends_.resize(oldCount + count);
     // Each name is found and copied in one pass, into a buffer that holds the
     // names one after the other; a copy may run past a name's end, into room
     // the next name takes over. A scan reads archive after archive: one
-    // buffer serves them all.
+    // buffer, hot in the caches, serves them all. The list's own memory,
+    // exactly the size the names need, is then written in whole lines.
     thread_local std::vector<char> packed;
+    thread_local std::vector<quint32> packedEnds;
     packed.resize(size_t(count * maxSize + Block));
+    packedEnds.resize(size_t(count));
+    const qsizetype oldCount = ends_.size();
+    const qsizetype oldSize = text_.size();
     const qsizetype packedSize = packNames({first, count, stride, maxSize, watchedSize, watched}, packed.data(),
-                                           quint32(text_.size()), ends_.data() + oldCount);
+                                           quint32(oldSize), packedEnds.data());
     if (watched) {
         for (qsizetype &position : *watched)
             position += oldCount;
     }
-    text_.append(packed.data(), packedSize);
+    ends_.reserve(oldCount + count);
+    ends_.append(QList<quint32>::const_iterator(packedEnds.data()),
+                 QList<quint32>::const_iterator(packedEnds.data() + count));
+    text_.reserve(oldSize + packedSize);
+    text_.resize(oldSize + packedSize);
+    streamCopy(text_.data() + oldSize, packed.data(), packedSize);
 }
 
 void EntryNames::hashAll(quint32 *hashes, const EntryNames *next) const

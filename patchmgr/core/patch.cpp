@@ -70,17 +70,35 @@ void checkBounds(const char *entry, qint64 fileSize)
 // not a reason to read gigabytes.
 constexpr qint64 MaxInfoSize = 1 << 20;
 
-QStringList readProperties(const files::FileReader &file, const char *entry, qint64 fileSize)
+// The bytes of the file an index read has already brought in: a
+// description lying within them needs no read of its own.
+struct ReadBytes {
+    qint64 position = 0;
+    QByteArrayView bytes;
+    bool holds(qint64 from, qint64 length) const
+    {
+        return from >= position && from + length <= position + bytes.size();
+    }
+};
+
+QStringList readProperties(const files::FileReader &file, const char *entry, qint64 fileSize, const ReadBytes &read)
 {
     checkBounds(entry, fileSize);
-    if (int32At(entry + 4) > MaxInfoSize)
+    const qint64 position = int32At(entry), length = int32At(entry + 4);
+    if (length > MaxInfoSize)
         throw Damaged{};
+    QByteArrayView text;
     // Archive after archive, one buffer serves the descriptions.
     thread_local QByteArray bytes;
-    bytes.resize(int32At(entry + 4));
-    if (!file.readAt(int32At(entry), bytes.data(), bytes.size()))
-        throw Damaged{};
-    return splitLines(fromWindows1252(QByteArrayView(bytes.constData(), qstrnlen(bytes.constData(), bytes.size()))));
+    if (read.holds(position, length)) {
+        text = read.bytes.sliced(position - read.position, length);
+    } else {
+        bytes.resize(length);
+        if (!file.readAt(position, bytes.data(), bytes.size()))
+            throw Damaged{};
+        text = bytes;
+    }
+    return splitLines(fromWindows1252(text.first(qstrnlen(text.data(), text.size()))));
 }
 
 void sortLines(QStringList &lines)
@@ -113,6 +131,17 @@ QString keyLine(QStringView key, QStringView value)
 }
 
 } // namespace
+
+QString LosslessCaption(const TPatch &patch)
+{
+    // A caption from the file name is the name short of its ".gob", or the
+    // whole name for an archive that could not be read.
+    const QString fileName = patch.Value(QStringLiteral("File Name"));
+    for (const QString &source : {fileName.first(qMax<qsizetype>(0, fileName.size() - 4)), fileName})
+        if (source != patch.Name && files::displayName(source) == patch.Name)
+            return source;
+    return patch.Name;
+}
 
 bool lineHasKey(const QString &line, const QString &key)
 {
@@ -171,9 +200,13 @@ EntryNames readIndex(const QString &path, QStringList *properties, bool &haveInf
             throw Damaged{};
         // The index is read in bounded chunks, so memory follows the names
         // kept, never the count an archive claims. A scan reads archive after
-        // archive: one buffer serves them all.
+        // archive: one buffer serves them all. Each read runs on to the end
+        // of its last page, which costs next to nothing: a description
+        // stored right after the index then needs no read of its own.
         constexpr qint64 ChunkEntries = 4096;
+        constexpr qint64 Page = 4096;
         thread_local QByteArray chunk;
+        ReadBytes read{IndexOffset, {}};
         struct InfoEntry {
             qsizetype index;
             char header[8];
@@ -182,9 +215,12 @@ EntryNames readIndex(const QString &path, QStringList *properties, bool &haveInf
         thread_local QList<qsizetype> watched; // empty names and those as long as "patchinfo.txt"
         for (qint64 first = 0; first < count; first += ChunkEntries) {
             const qint64 n = qMin(ChunkEntries, count - first);
-            chunk.resize(n * EntrySize);
-            if (!file.readAt(IndexOffset + first * EntrySize, chunk.data(), chunk.size()))
+            const qint64 from = IndexOffset + first * EntrySize;
+            const qint64 to = qMin(size, (from + n * EntrySize + Page - 1) / Page * Page);
+            chunk.resize(to - from);
+            if (!file.readAt(from, chunk.data(), chunk.size()))
                 throw Damaged{};
+            read = {from, chunk};
             const qsizetype before = files.size();
             watched.clear();
             files.appendIndexNames(chunk.constData() + 8, n, EntrySize, NameSize, InfoNameSize, &watched);
@@ -207,7 +243,7 @@ EntryNames readIndex(const QString &path, QStringList *properties, bool &haveInf
             if (haveInfo || !properties) {
                 checkBounds(info.header, size);
             } else {
-                *properties = readProperties(file, info.header, size);
+                *properties = readProperties(file, info.header, size, read);
             }
             haveInfo = true;
             files.removeAt(info.index);

@@ -31,6 +31,12 @@ public:
 // the description is checked but not read, for a look at clashes.
 EntryNames readEntryNames(const QString &path);
 
+// The patch's caption with its file name's bytes kept: where Name was made
+// from a file name that is not UTF-8 (which Name shows with a stand-in for
+// each such byte), that part of the file name as it is on disk; else Name.
+// Two such patches look alike by Name and differ here.
+QString LosslessCaption(const TPatch &patch);
+
 // Text before the first "=", untrimmed; a line without "=" has no key.
 bool lineHasKey(const QString &line, const QString &key);
 

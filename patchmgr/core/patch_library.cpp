@@ -186,12 +186,24 @@ void PatchLibrary::CreateStores()
 QStringList PatchLibrary::RefreshPatchList()
 {
     // Cleared first: stores that are refused list nothing, not the last scan.
-    rows_.clear();
-    clashes_.clear();
-    index_ = ConflictIndex();
-    indexPatchOfRow_.clear();
-    rowOfIndexPatch_.clear();
-    const auto lock = LockStores();
+    // A wait for their lock given up keeps it: nothing was looked at.
+    const auto clearList = [this] {
+        rows_.clear();
+        clashes_.clear();
+        index_ = ConflictIndex();
+        indexPatchOfRow_.clear();
+        rowOfIndexPatch_.clear();
+    };
+    std::unique_ptr<files::FolderLock> lock;
+    try {
+        lock = LockStores();
+    } catch (const files::LockWaitCancelled &) {
+        throw;
+    } catch (...) {
+        clearList();
+        throw;
+    }
+    clearList();
     QStringList failures;
     for (int store = 0; store < 2; ++store) {
         const QString folder = StorePath(store);
@@ -265,11 +277,9 @@ QStringList PatchLibrary::FindConflicts()
             if (size_t(j) <= i || !rows_[i].patch->Active || !rows_[size_t(j)].patch->Active)
                 continue;
             try {
-                ToggleRow(j, nullptr);
+                MoveRow(j);
             } catch (const Error &error) {
-                // The file stayed in the active store; the row says so.
-                rows_[size_t(j)].patch->Active = 1;
-                failures.append(error.message());
+                failures.append(error.message()); // the file stayed in the active store, and the row says so
             }
         }
     }
@@ -376,7 +386,7 @@ std::vector<int> PatchLibrary::Sort()
     return order;
 }
 
-ToggleResult PatchLibrary::TogglePatch(int row)
+ToggleResult PatchLibrary::TogglePatch(int row, const SwitchHook &hook)
 {
     ToggleResult result;
     if (row < 0 || size_t(row) >= rows_.size())
@@ -388,7 +398,14 @@ ToggleResult PatchLibrary::TogglePatch(int row)
             news.append(finishedSwitchText(done));
         throw Error(news.join(u' ') + QStringLiteral(" The list was from before; nothing was toggled"));
     }
-    ToggleRow(row, &result.switchedOff);
+    if (!rows_[size_t(row)].patch->Active)
+        for (int other : clashes_[size_t(row)])
+            if (rows_[size_t(other)].patch->Active)
+                result.switchedOff.push_back(other);
+    if (result.switchedOff.empty())
+        MoveRow(row); // one rename is one step
+    else
+        SwitchOn(row, result.switchedOff, hook);
     result.row = row;
     result.activated = rows_[size_t(row)].patch->Active;
     result.changed = UpdateStates();
@@ -398,28 +415,32 @@ ToggleResult PatchLibrary::TogglePatch(int row)
     return result;
 }
 
-// Switching a patch off never switches others, so the nesting is one level.
-void PatchLibrary::ToggleRow(int row, std::vector<int> *switchedOff)
+void PatchLibrary::MoveRow(int row)
 {
     TPatch &patch = *rows_[size_t(row)].patch;
-    const int oldStore = patch.Active;
-    patch.Active = quint8(1 - oldStore);
-    if (patch.Active) {
-        for (int other : clashes_[size_t(row)])
-            if (rows_[size_t(other)].patch->Active) {
-                ToggleRow(other, nullptr);
-                if (switchedOff)
-                    switchedOff->push_back(other);
-            }
-    }
-    MovePatch(patch, oldStore, patch.Active);
+    const QString name = patch.Value(QStringLiteral("File Name"));
+    files::moveFile(StorePath(patch.Active) + name, StorePath(1 - patch.Active) + name);
+    patch.Active = quint8(1 - patch.Active);
     sound_.play(Click);
 }
 
-void PatchLibrary::MovePatch(TPatch &patch, int fromStore, int toStore)
+void PatchLibrary::SwitchOn(int row, const std::vector<int> &switchOff, const SwitchHook &hook)
 {
-    const QString name = patch.Value(QStringLiteral("File Name"));
-    files::moveFile(StorePath(fromStore) + name, StorePath(toStore) + name);
+    const auto fileName = [&](int r) { return rows_[size_t(r)].patch->Value(QStringLiteral("File Name")); };
+    const StoreFolders stores{StorePath(0), StorePath(1)};
+    SwitchJournal journal{SwitchKind::Toggle, fileName(row), false, {}};
+    for (int other : switchOff)
+        journal.moves.push_back(plannedMove(stores, 1, fileName(other)));
+    journal.moves.push_back(plannedMove(stores, 0, fileName(row)));
+    // Planned under the lock, every file is where the journal says: only a
+    // finish of a killed run finds one in neither store.
+    (void)runSwitch(stores, journal, hook);
+    for (int other : switchOff) {
+        rows_[size_t(other)].patch->Active = 0;
+        sound_.play(Click);
+    }
+    rows_[size_t(row)].patch->Active = 1;
+    sound_.play(Click);
 }
 
 std::vector<char> PatchLibrary::ActiveFlags() const

@@ -105,12 +105,13 @@ public:
     static bool PatchesShareEntry(const TPatch &a, const TPatch &b);
 
     // Moves the row's patch to the other store; activating it first switches
-    // off every active row it clashes with. Nothing happens for a row that
-    // does not exist. A failed move raises: part of the toggle may have
-    // happened, so the rows no longer match the stores until a rescan. So
-    // does a switch of patch sets finished as the lock was taken, as the
-    // rows are from before it: the error tells of that switch.
-    ToggleResult TogglePatch(int row);
+    // off every active row it clashes with, all in one step (set_journal.h):
+    // a run killed part-way is finished by the next hold of the stores, and
+    // a move that fails puts the earlier ones back and raises. Nothing
+    // happens for a row that does not exist. A switch finished as the lock
+    // was taken raises too, as the rows are from before it: the error tells
+    // of that switch. `hook` lets a test stop a toggle of several moves.
+    ToggleResult TogglePatch(int row, const SwitchHook &hook = {});
 
     const std::vector<PatchRow> &Rows() const { return rows_; }
     // Rows that clash with `row`, ascending.
@@ -142,8 +143,10 @@ public:
 private:
     // The row's name and the text of the current sort column; the other stays empty.
     SortTexts SortTextsOf(int row) const;
-    void ToggleRow(int row, std::vector<int> *switchedOff);
-    void MovePatch(TPatch &patch, int fromStore, int toStore);
+    // The row's patch to the other store, alone: one move.
+    void MoveRow(int row);
+    // The rows `switchOff` out of the active store, then `row` into it, under one journal.
+    void SwitchOn(int row, const std::vector<int> &switchOff, const SwitchHook &hook);
     std::vector<int> UpdateStates();
     // Each row's active flag, gathered once: the rows' records lie all over
     // memory, and a row's state looks at every row it clashes with.

@@ -2,6 +2,7 @@
 
 #include "patch_library.h"
 #include "platform/errors.h"
+#include "platform/terminal_text.h"
 
 #include <QStringList>
 #include <functional>
@@ -34,11 +35,13 @@ int findPatchRow(const PatchLibrary &library, const QString &name)
 {
     const auto &rows = library.Rows();
     const auto nameOf = [](const PatchRow &row) { return row.patch ? row.patch->Name : QString(); };
+    // A caption made from a file name that is not UTF-8: by its bytes, or
+    // escaped as the command line shows it.
+    const auto lossless = [](const PatchRow &row) { return row.patch ? LosslessCaption(*row.patch) : QString(); };
+    const auto shown = [&](const PatchRow &row) { return escapeControls(lossless(row)); };
     const Step steps[] = {
-        {nameOf, Qt::CaseSensitive},
-        {pathFromGame, Qt::CaseInsensitive},
-        {fileNameOf, Qt::CaseInsensitive},
-        {nameOf, Qt::CaseInsensitive},
+        {nameOf, Qt::CaseSensitive},         {lossless, Qt::CaseSensitive},     {shown, Qt::CaseSensitive},
+        {pathFromGame, Qt::CaseInsensitive}, {fileNameOf, Qt::CaseInsensitive}, {nameOf, Qt::CaseInsensitive},
     };
     for (const Step &step : steps) {
         std::vector<int> found;

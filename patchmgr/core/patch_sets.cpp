@@ -296,7 +296,7 @@ SetApplyResult ApplyPatchSet(const PatchLibrary &library, const QString &name, c
         if (kept[i] && members[i].store == 1)
             stayActive.insert(members[i].file);
 
-    SwitchJournal journal{name, false, {}};
+    SwitchJournal journal{SwitchKind::Set, name, false, {}};
     // Out first: an active store with little room then has room for what comes in.
     for (const QString &entry : sortedByName(listings[1].names())) {
         if (stayActive.contains(entry) || !entry.endsWith(PatchSuffix, Qt::CaseInsensitive))

@@ -53,6 +53,12 @@ bool cutShort(const QByteArray &text)
     return !text.endsWith("\nend\n") && (text.startsWith(start) || start.startsWith(text));
 }
 
+// "the set "NAME"", or the patch a toggle turns on, for the messages.
+QString subjectOf(SwitchKind kind, const QString &name)
+{
+    return kind == SwitchKind::Set ? QStringLiteral("the set \"%1\"").arg(name) : name;
+}
+
 void report(const SwitchHook &hook, SwitchPoint::Stage stage, int move, bool undo)
 {
     if (hook)
@@ -73,6 +79,22 @@ void settleMove(const StoreFolders &stores, const SwitchJournal &journal, int in
     const QString source = pathIn(stores, move.from, move.name);
     const QString target = pathIn(stores, move.to, move.name);
     const auto copied = [&] { report(hook, SwitchPoint::Copied, index, journal.undo); };
+    if (move.twin) {
+        // While the twin is there, the general move settles the two; a move
+        // before this one may have dropped it, and then the name is free.
+        const QString twin = files::findNameNoCase(stores[size_t(move.to)], move.name);
+        const files::FileIdentity from = pass == Pass::Planned ? move.source : files::entryIdentity(source);
+        if (pass == Pass::Resumed && !from.exists()) {
+            if (twin.isEmpty()) // else it was dropped onto its twin before
+                vanished.append(move.name);
+        } else if (twin.isEmpty()) {
+            files::moveToFreeName(source, from, target, copied);
+        } else {
+            files::moveFile(source, target);
+        }
+        report(hook, SwitchPoint::Moved, index, journal.undo);
+        return;
+    }
     // The plan saw the source there and the name free; the move itself
     // refuses a file that is there all the same.
     const files::FileIdentity from = pass == Pass::Planned ? move.source : files::entryIdentity(source);
@@ -98,16 +120,25 @@ void settleMove(const StoreFolders &stores, const SwitchJournal &journal, int in
     report(hook, SwitchPoint::Moved, index, journal.undo);
 }
 
-// The moves that put back what `journal` moved so far, last first: every
-// file found at its target goes back, also one whose source is still there
-// (a copy cut short: only the copy goes then).
-SwitchJournal undoOf(const StoreFolders &stores, const SwitchJournal &journal)
+// The moves that put back what `journal` moved before its move `failed`
+// stopped, last first: every file found at its target goes back, also one
+// whose source is still there (a copy cut short: only the copy goes then).
+// A twin that went was dropped onto the same bytes: that file goes back
+// in its place; one that failed moved nothing.
+SwitchJournal undoOf(const StoreFolders &stores, const SwitchJournal &journal, int failed)
 {
-    SwitchJournal undo{journal.setName, true, {}};
-    for (auto move = journal.moves.rbegin(); move != journal.moves.rend(); ++move) {
-        const files::FileIdentity there = files::entryIdentity(pathIn(stores, move->to, move->name));
+    SwitchJournal undo{journal.kind, journal.name, true, {}};
+    for (int i = failed; i >= 0; --i) {
+        const SwitchMove &move = journal.moves[size_t(i)];
+        QString name = move.name;
+        if (move.twin) {
+            name = i == failed ? QString() : files::findNameNoCase(stores[size_t(move.to)], move.name);
+            if (name.isEmpty())
+                continue;
+        }
+        const files::FileIdentity there = files::entryIdentity(pathIn(stores, move.to, name));
         if (there.exists())
-            undo.moves.push_back({move->to, move->from, move->name, there});
+            undo.moves.push_back({move.to, move.from, name, there});
     }
     return undo;
 }
@@ -136,10 +167,10 @@ std::optional<QString> runMoves(const StoreFolders &stores, const SwitchJournal 
             settleMove(stores, journal, i, pass, hook, vanished);
         } catch (const Error &error) {
             if (journal.undo)
-                throw Error(QStringLiteral("%1. Putting back the failed switch to the set \"%2\" stopped there; it "
-                                           "goes on when the stores are next opened (journal %3)")
-                                .arg(error.message(), journal.setName, undoJournalPath(stores)));
-            const SwitchJournal undo = undoOf(stores, journal);
+                throw Error(QStringLiteral("%1. Putting back the failed switch to %2 stopped there; it goes on when "
+                                           "the stores are next opened (journal %3)")
+                                .arg(error.message(), subjectOf(journal.kind, journal.name), undoJournalPath(stores)));
+            const SwitchJournal undo = undoOf(stores, journal, i);
             writeJournal(stores, undo);
             report(hook, SwitchPoint::JournalWritten, -1, true);
             runMoves(stores, undo, Pass::Resumed, hook, vanished);
@@ -152,9 +183,10 @@ std::optional<QString> runMoves(const StoreFolders &stores, const SwitchJournal 
 
 [[noreturn]] void damaged(const QString &path, const QString &why)
 {
-    throw Error(QStringLiteral("Cannot finish the interrupted switch of patch sets: the journal %1 is damaged (%2); "
-                               "the stores stay as they are until it is deleted")
-                    .arg(path, why));
+    throw Error(
+        QStringLiteral("Cannot finish the interrupted switch between the stores: the journal %1 is damaged (%2); "
+                       "the stores stay as they are until it is deleted")
+            .arg(path, why));
 }
 
 const char *kindOf(const files::FileIdentity &identity)
@@ -162,7 +194,8 @@ const char *kindOf(const files::FileIdentity &identity)
     return identity.link ? "link" : identity.regular ? "file" : "other";
 }
 
-// "move FROM TO DEVICE INODE SIZE LINKS KIND NAME": the name last, as it may hold blanks.
+// "move FROM TO DEVICE INODE SIZE LINKS KIND NAME", "twin ..." for a twin:
+// the name last, as it may hold blanks.
 SwitchMove parseMove(QByteArrayView line, const QString &path)
 {
     QList<QByteArrayView> fields;
@@ -185,8 +218,9 @@ SwitchMove parseMove(QByteArrayView line, const QString &path)
     move.source.link = fields[7] == "link";
     move.source.regular = fields[7] == "file";
     move.name = unescapeName(QString::fromUtf8(line.sliced(at)));
+    move.twin = fields[0] == "twin";
     const bool stores = (move.from == 0 && move.to == 1) || (move.from == 1 && move.to == 0);
-    if (fields[0] != "move" || !stores || std::find(std::begin(ok), std::end(ok), false) != std::end(ok)
+    if ((fields[0] != "move" && !move.twin) || !stores || std::find(std::begin(ok), std::end(ok), false) != std::end(ok)
         || move.name.isEmpty() || move.name.contains(u'/') || move.name == u"." || move.name == u"..")
         damaged(path, QStringLiteral("a move cannot be read"));
     return move;
@@ -207,11 +241,12 @@ QString undoJournalPath(const StoreFolders &stores)
 QByteArray journalText(const SwitchJournal &journal)
 {
     QByteArray text = Magic + '\n';
-    text += "set " + escapeName(journal.setName).toUtf8() + '\n';
+    text += (journal.kind == SwitchKind::Set ? "set " : "toggle ") + escapeName(journal.name).toUtf8() + '\n';
     text += journal.undo ? "undo 1\n" : "undo 0\n";
     for (const SwitchMove &move : journal.moves) {
         const files::FileIdentity &id = move.source;
-        text += QStringLiteral("move %1 %2 %3 %4 %5 %6 ")
+        text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 ")
+                    .arg(move.twin ? QStringLiteral("twin") : QStringLiteral("move"))
                     .arg(move.from)
                     .arg(move.to)
                     .arg(id.device)
@@ -239,15 +274,24 @@ SwitchJournal parseJournal(const QByteArray &text, const QString &path)
         lines.append(QByteArrayView(text).sliced(at, end - at));
         at = end + 1;
     }
-    if (lines.size() < 4 || !lines[1].startsWith("set ") || (lines[2] != "undo 0" && lines[2] != "undo 1")
+    const bool toggle = lines.size() > 1 && lines[1].startsWith("toggle ");
+    if (lines.size() < 4 || !(toggle || lines[1].startsWith("set ")) || (lines[2] != "undo 0" && lines[2] != "undo 1")
         || lines.last() != "end")
         damaged(path, QStringLiteral("its frame cannot be read"));
     SwitchJournal journal;
-    journal.setName = unescapeName(QString::fromUtf8(lines[1].sliced(4)));
+    journal.kind = toggle ? SwitchKind::Toggle : SwitchKind::Set;
+    journal.name = unescapeName(QString::fromUtf8(lines[1].sliced(lines[1].indexOf(' ') + 1)));
     journal.undo = lines[2] == "undo 1";
     for (qsizetype i = 3; i + 1 < lines.size(); ++i)
         journal.moves.push_back(parseMove(lines[i], path));
     return journal;
+}
+
+SwitchMove plannedMove(const StoreFolders &stores, int from, const QString &name)
+{
+    const int to = 1 - from;
+    return {from, to, name, files::entryIdentity(pathIn(stores, from, name)),
+            !files::findNameNoCase(stores[size_t(to)], name).isEmpty()};
 }
 
 QStringList runSwitch(const StoreFolders &stores, const SwitchJournal &journal, const SwitchHook &hook)
@@ -258,9 +302,12 @@ QStringList runSwitch(const StoreFolders &stores, const SwitchJournal &journal, 
     const Switching guard;
     writeJournal(stores, journal);
     report(hook, SwitchPoint::JournalWritten, -1, journal.undo);
-    if (const std::optional<QString> failure = runMoves(stores, journal, Pass::Planned, hook, vanished))
-        throw Error(QStringLiteral("%1. The set \"%2\" was not applied; the stores hold the patches they held before")
-                        .arg(*failure, journal.setName));
+    if (const std::optional<QString> failure = runMoves(stores, journal, Pass::Planned, hook, vanished)) {
+        const QString what = journal.kind == SwitchKind::Set
+                                 ? QStringLiteral("The set \"%1\" was not applied").arg(journal.name)
+                                 : QStringLiteral("%1 was not turned on").arg(journal.name);
+        throw Error(QStringLiteral("%1. %2; the stores hold the patches they held before").arg(*failure, what));
+    }
     return vanished;
 }
 
@@ -285,8 +332,14 @@ std::optional<FinishedSwitch> finishSwitch(const StoreFolders &stores, const Swi
     }
     const SwitchJournal journal = parseJournal(head.bytes, path);
     FinishedSwitch done;
-    done.setName = journal.setName;
+    done.kind = journal.kind;
+    done.name = journal.name;
     done.wasUndo = journal.undo;
+    // The patch's own twin, dropped on the way, is no other patch switched off.
+    if (journal.kind == SwitchKind::Toggle && !journal.undo)
+        for (const SwitchMove &move : journal.moves)
+            if (move.to == 0 && move.name.compare(journal.name, Qt::CaseInsensitive) != 0)
+                done.switchedOff.append(move.name);
     if (const std::optional<QString> failure = runMoves(stores, journal, Pass::Resumed, hook, done.vanished))
         done.failure = *failure;
     return done;
@@ -295,15 +348,31 @@ std::optional<FinishedSwitch> finishSwitch(const StoreFolders &stores, const Swi
 QString finishedSwitchText(const FinishedSwitch &done)
 {
     QString text;
-    if (done.wasUndo)
-        text = QStringLiteral("Finished putting back a failed switch to the set \"%1\".").arg(done.setName);
-    else if (done.failure.isEmpty())
-        text = QStringLiteral("Finished an interrupted switch to the set \"%1\".").arg(done.setName);
-    else
+    if (done.kind == SwitchKind::Toggle) {
+        if (done.wasUndo)
+            text = QStringLiteral("Finished putting back a failed switch: %1 stays off.").arg(done.name);
+        else if (done.failure.isEmpty() && done.switchedOff.isEmpty())
+            text = QStringLiteral("Finished an interrupted switch: %1 is on.").arg(done.name);
+        else if (done.failure.isEmpty())
+            text = QStringLiteral("Finished an interrupted switch: %1 is on, %2, which %3 with it, %4 off.")
+                       .arg(done.name, done.switchedOff.join(QStringLiteral(", ")),
+                            done.switchedOff.size() == 1 ? QStringLiteral("clashes") : QStringLiteral("clash"),
+                            done.switchedOff.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+        else
+            text = QStringLiteral(
+                       "Could not finish an interrupted switch: %1 stays off, and the stores are put back "
+                       "as they were: %2.")
+                       .arg(done.name, done.failure);
+    } else if (done.wasUndo) {
+        text = QStringLiteral("Finished putting back a failed switch to the set \"%1\".").arg(done.name);
+    } else if (done.failure.isEmpty()) {
+        text = QStringLiteral("Finished an interrupted switch to the set \"%1\".").arg(done.name);
+    } else {
         text = QStringLiteral(
                    "Could not finish an interrupted switch to the set \"%1\", and put the stores back as "
                    "they were: %2.")
-                   .arg(done.setName, done.failure);
+                   .arg(done.name, done.failure);
+    }
     if (!done.vanished.isEmpty())
         text += QStringLiteral(" In neither store: %1.").arg(done.vanished.join(QStringLiteral(", ")));
     return text;

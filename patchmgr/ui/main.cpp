@@ -8,6 +8,7 @@
 #include "platform/qt/qt_sound_player.h"
 #include "platform/shell.h"
 #include "property_form.h"
+#include "status_texts.h"
 
 #include <QApplication>
 
@@ -42,6 +43,8 @@ int main(int argc, char **argv)
         jk::QtPrompter prompter;
         jk::QtSoundPlayer sound;
         jk::SystemShell shell;
+        // A store another program holds is waited for with the window alive.
+        const jk::LockWaitBoxes lockWaits(jk::tavrin::lockWaitWording());
 
         jk::tavrin::MainWindow window(prompter, sound, shell);
         prompter.setParent(&window);

@@ -3,6 +3,7 @@
 #include "resources.h"
 
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -211,8 +212,12 @@ patch::ToggleResult PatchListModel::toggle(int row)
     patch::ToggleResult result;
     try {
         result = library_.TogglePatch(row);
+    } catch (const files::LockWaitCancelled &) {
+        // Given up before the lock was ours: nothing moved, and a rescan would wait again.
+        throw;
     } catch (const Error &error) {
-        // Part of the toggle may have happened: show the stores as they are now.
+        // The stores may differ from the rows (a killed run's switch was finished first, or what a failed
+        // toggle moved could not be put back): show them as they are now.
         const QStringList failures = refresh();
         throw Error(failures.isEmpty() ? error.message() : error.message() + u'\n' + failures.join(u'\n'));
     }

@@ -50,4 +50,15 @@ QString gameFolderText(const QString &folder)
     return folder.isEmpty() ? QStringLiteral("No game folder") : QStringLiteral("Game folder: %1").arg(folder);
 }
 
+LockWaitWording lockWaitWording()
+{
+    return {[](const files::LockWait &wait) {
+                return wait.holder > 0
+                           ? QStringLiteral("Waiting for another program (process %1) that is using %2...")
+                                 .arg(QString::number(wait.holder), wait.folder)
+                           : QStringLiteral("Waiting for another program that is using %1...").arg(wait.folder);
+            },
+            QStringLiteral("Cancel")};
+}
+
 } // namespace jk::tavrin

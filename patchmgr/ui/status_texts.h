@@ -1,6 +1,8 @@
 #pragma once
 // The texts of the main window's status bar.
 
+#include "platform/qt/lock_wait_boxes.h"
+
 #include <QStringList>
 #include <optional>
 
@@ -23,5 +25,8 @@ QString savedSetText(const QString &name, int patches);
 QString appliedSetText(const QString &name, const patch::SetApplyResult &result);
 // "Game folder: <folder>", or that there is none yet.
 QString gameFolderText(const QString &folder);
+// The box shown while another program holds the stores' lock:
+// "Waiting for another program (process N) that is using FOLDER...".
+LockWaitWording lockWaitWording();
 
 } // namespace jk::tavrin

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -119,6 +120,56 @@ TEST(IsoImage, HeadsStopAtTheirLimitAndMissingEntriesAreSaid)
     EXPECT_EQ(jk::cd::findNameNoCase(*image, folder, QStringLiteral("robe.TXT")), QStringLiteral("ROBE.txt"));
     EXPECT_EQ(jk::cd::findNameNoCase(*image, folder, QStringLiteral("ROBE.ZIP")), QStringLiteral("ROBE.ZIP"));
     EXPECT_EQ(jk::cd::findNameNoCase(*image, folder, QStringLiteral("nothing.zip")), QString());
+}
+
+TEST(IsoImage, FifosAndLinksAreWhatTheyAreOnTheDisk)
+{
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/SKINS/ROBE.ZIP"), "zip");
+    tree.mkdir(QStringLiteral("cd/LEVELS"));
+    const QByteArray skins = QFile::encodeName(tree.path(QStringLiteral("cd/SKINS/")));
+    ASSERT_EQ(::mkfifo(skins + "PIPE.ZIP", 0644), 0);
+    const struct {
+        const char *name, *target;
+    } links[] = {
+        {"LINK.ZIP", "ROBE.ZIP"},        // read as the file
+        {"UP.ZIP", "../SKINS/LINK.ZIP"}, // through a link and a step up
+        {"TOPIPE.ZIP", "PIPE.ZIP"},      // refused as the FIFO is
+        {"LOST.ZIP", "GONE.ZIP"},        // nowhere: left out
+        {"LOOP.ZIP", "LOOP.ZIP"},        // round: left out
+        {"ABOVE.ZIP", "../../ROBE.ZIP"}, // above the CD's top: left out
+    };
+    for (const auto &link : links)
+        ASSERT_EQ(::symlink(link.target, skins + link.name), 0) << link.name;
+    const QString image = tree.path(QStringLiteral("ADDONS.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), image, IsoNames::RockRidge);
+    const auto iso = IsoImage::open(image);
+    const jk::cd::CdTree &disk = *jk::cd::diskTree();
+    const QString onDisk = tree.path(QStringLiteral("cd/SKINS/")), inImage = image + QStringLiteral("/SKINS/");
+
+    EXPECT_EQ(describe(*iso, inImage), describe(disk, onDisk));
+    // What reading a file gives, its path left out of a refusal.
+    const auto outcome = [](const jk::cd::CdTree &cd, const QString &path) {
+        try {
+            return QString::fromUtf8(cd.readHead(path, 100).bytes);
+        } catch (const jk::Error &error) {
+            return QString(error.message()).replace(path, QStringLiteral("FILE"));
+        }
+    };
+    for (const char *name : {"ROBE.ZIP", "PIPE.ZIP", "LINK.ZIP", "UP.ZIP", "TOPIPE.ZIP", "LOST.ZIP", "LOOP.ZIP"}) {
+        SCOPED_TRACE(name);
+        const QString there = onDisk + QLatin1String(name), here = inImage + QLatin1String(name);
+        const std::optional<jk::files::SearchRec> shown = iso->entry(here);
+        ASSERT_EQ(bool(shown), bool(disk.entry(there)));
+        if (!shown)
+            continue;
+        EXPECT_EQ(shown->regular, disk.entry(there)->regular);
+        EXPECT_EQ(outcome(*iso, here), outcome(disk, there));
+        EXPECT_EQ(iso->openFile(here) != nullptr, disk.openFile(there) != nullptr);
+    }
+    EXPECT_EQ(outcome(*iso, inImage + QStringLiteral("PIPE.ZIP")),
+              QStringLiteral("Cannot read file FILE: not a regular file"));
+    EXPECT_EQ(outcome(*iso, inImage + QStringLiteral("UP.ZIP")), QStringLiteral("zip"));
 }
 
 TEST(IsoImage, OpeningReadsTheFolderRecordsOnlyAndAFileOnlyWhenAsked)

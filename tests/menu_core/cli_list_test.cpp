@@ -1,3 +1,4 @@
+#include "support/iso_builder.h"
 #include "support/program_run.h"
 #include "support/temp_tree.h"
 
@@ -93,12 +94,18 @@ TEST(VelmoraCliList, AFifoForADescriptionIsRefusedAloneAndTheFolderIsListed)
 {
     jk::test::TempTree tree;
     tree.write(QStringLiteral("cd/LEVELS/MULTI/A.GOB"), "a");
-    const QString fifo = tree.path(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    const jk::test::ProgramRun run = velmoraCli({QStringLiteral("list"), tree.path(QStringLiteral("cd/LEVELS/MULTI"))});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Cannot read file " + fifo + ": not a regular file\n");
-    EXPECT_TRUE(run.out.startsWith(QStringLiteral("mask\t*.GOB\ndescription\t\nA.GOB\t1\t"))) << run.out.toStdString();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path(QStringLiteral("cd/LEVELS/MULTI/MULTI.GER"))).constData(), 0644), 0);
+    // The same CD as an image: Rock Ridge keeps the FIFO a FIFO.
+    const QString image = tree.path(QStringLiteral("ADDONS.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), image, jk::test::IsoNames::RockRidge);
+    for (const QString &cd : {tree.path(QStringLiteral("cd")), image}) {
+        SCOPED_TRACE(cd.toStdString());
+        const jk::test::ProgramRun run = velmoraCli({QStringLiteral("list"), cd + QStringLiteral("/LEVELS/MULTI")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "Cannot read file " + cd + "/LEVELS/MULTI/MULTI.GER: not a regular file\n");
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("mask\t*.GOB\ndescription\t\nA.GOB\t1\t")))
+            << run.out.toStdString();
+    }
 }
 
 TEST(VelmoraCliList, ADescriptionOfGigabytesCostsOnlyItsHead)

@@ -3,14 +3,17 @@
 // folder, a trash that cannot be had, names that break a line.
 
 #include "cli_environment.h"
+#include "platform/files.h"
 #include "support/gob_builder.h"
 #include "support/lock_holder.h"
 #include "support/program_run.h"
+#include "support/stub_program.h"
 #include "support/temp_tree.h"
 #include "world.h"
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -83,6 +86,48 @@ TEST_F(CliSafety, FileArgumentsOfEveryCommandKeepTheirBytes)
     EXPECT_TRUE(tree.list("cwd").isEmpty());
 }
 
+TEST_F(CliSafety, CaptionsFromNamesThatAreNotUtf8ShowTheirBytes)
+{
+    tree.mkdir("game/Tavrin/active");
+    // Two that a stand-in character would show alike, clashing; one that cannot be read.
+    tree.writeRaw("game/Tavrin/caf\xe9.gob", gobNamed("x.mat"));
+    tree.writeRaw("game/Tavrin/caf\xe8.gob", gobNamed("x.mat"));
+    tree.writeRaw("game/Tavrin/d\xe9.gob", GobBuilder::tooShort());
+    const auto sortedLines = [](const ProgramRun &run) {
+        QList<QByteArray> lines = run.outBytes.split('\n');
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+
+    const ProgramRun scan = cliBytes({"scan"});
+    EXPECT_EQ(scan.exitCode, 1); // the damaged one is said
+    EXPECT_EQ(sortedLines(scan), (QList<QByteArray>{"", "0\tcaf\\xe8\tUnknown\tcaf\\xe9",
+                                                    "0\tcaf\\xe9\tUnknown\tcaf\\xe8", "0\td\\xe9.gob\tDamaged\t"}));
+
+    // The caption as shown, or by its bytes, names that one patch.
+    const ProgramRun shownName = cliBytes({"conflicts", "caf\\xe9"});
+    EXPECT_EQ(shownName.outBytes, "caf\\xe8\tx.mat\n") << shownName.errBytes.constData();
+    const ProgramRun byBytes = cliBytes({"toggle", "caf\xe8"});
+    EXPECT_EQ(byBytes.exitCode, 0) << byBytes.errBytes.constData();
+    EXPECT_EQ(tree.listRaw("game/Tavrin/active"), QList<QByteArray>{"caf\xe8.gob"});
+}
+
+TEST_F(CliSafety, TheGameStartsFromAFolderNamedByBytes)
+{
+    const QByteArray folder = QFile::encodeName(tree.root()) + "caf\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    tree.writeRaw("caf\xe9/jk.exe", "MZ");
+    const StubProgram wine(tree, "bin/wine");
+    QProcessEnvironment env = environment();
+    env.insert("WINE", wine.program());
+
+    const ProgramRun run = runProgramBytes(TAVRIN_CLI, {"--game", folder, "launch"}, cwd, env);
+
+    EXPECT_EQ(run.exitCode, 0) << run.errBytes.constData();
+    const QString game = jk::files::fromNativePath(folder);
+    EXPECT_EQ(wine.waitForRun(), (QStringList{game, game + "/jk.exe", "-path", "Tavrin\\active\\"}));
+}
+
 TEST_F(CliSafety, TwinsAreNamedByTheirPaths)
 {
     // What a move killed between its link and its unlink leaves.
@@ -106,7 +151,12 @@ TEST_F(CliSafety, TwinsAreNamedByTheirPaths)
         writePatch(tree, named(1, "W", {"w.mat"}), "game/");
         const ProgramRun one = cli({"toggle", c.path});
         EXPECT_EQ(one.exitCode, 0) << c.path << one.err.toStdString();
-        EXPECT_EQ(tree.list("game/Tavrin"), c.inactive) << c.path;
+        // Turning the inactive twin on switched the other off first, under a
+        // journal that stays, empty, for the next such toggle.
+        QStringList inactive = tree.list("game/Tavrin");
+        if (inactive.removeAll(".switch-journal"))
+            EXPECT_EQ(tree.read("game/Tavrin/.switch-journal"), "") << c.path;
+        EXPECT_EQ(inactive, c.inactive) << c.path;
         EXPECT_EQ(tree.list("game/Tavrin/active"), c.active) << c.path;
         EXPECT_EQ(one.out, c.rows) << c.path;
         EXPECT_EQ(one.err, "") << c.path;

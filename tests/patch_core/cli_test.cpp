@@ -220,8 +220,8 @@ TEST(TavrinCli, ImportFromArchivesSaysEachGobThatWentInAndEachRefusal)
     EXPECT_EQ(clean.exitCode, 0) << clean.err.toStdString();
     EXPECT_EQ(clean.out, "imported\ttwo.gob\n");
     EXPECT_EQ(runCli(tree, {"--game", game, "scan"}).outBytes,
-              "0\tl\xef\xbf\xbdvel\tUnknown\tone; two\n0\tone\tUnknown\tl\xef\xbf\xbdvel; two\n"
-              "0\ttwo\tUnknown\tl\xef\xbf\xbdvel; one\n");
+              "0\tl\\xe9vel\tUnknown\tone; two\n0\tone\tUnknown\tl\\xe9vel; two\n"
+              "0\ttwo\tUnknown\tl\\xe9vel; one\n");
 }
 
 TEST(TavrinCli, LaunchStartsTheGameThroughWineWithTheStoredOptions)

@@ -105,7 +105,9 @@ TEST_F(LinkedStores, ALinkToTheOtherStoresFileNeverCostsTheFile)
     library.RefreshPatchList();
     prompter.expect("Delete Z?", jk::BoxButton::Yes);
     EXPECT_TRUE(jk::patch::DeletePatch(library, prompter, 0));
-    EXPECT_EQ(tree.list("game/Tavrin"), QStringList{"active"});
+    // The refused toggle's journal stays, empty, for the next one to write over.
+    EXPECT_EQ(tree.list("game/Tavrin"), (QStringList{".switch-journal", "active"}));
+    EXPECT_EQ(tree.read("game/Tavrin/.switch-journal"), "");
     EXPECT_EQ(tree.list("game/Tavrin/active"), QStringList{"Z.gob"});
     EXPECT_EQ(tree.read("game/Tavrin/active/Z.gob"), bytes);
 }

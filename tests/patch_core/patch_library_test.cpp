@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/sound.h"
 #include "support/current_folder.h"
+#include "support/errors.h"
 #include "world.h"
 
 #include <QDir>
@@ -278,23 +279,24 @@ TEST_F(LibraryTest, AToggleThatMovedATwinSaysSo)
     }
 }
 
-TEST_F(LibraryTest, AFailedMoveRaisesAfterWhatItDid)
+TEST_F(LibraryTest, AFailedToggleRaisesAndPutsBackWhatItMoved)
 {
     build({named(0, "Gone", {"x.mat"}), named(1, "Stays", {"x.mat"})});
     library.RefreshPatchList();
+    const QStringList before = describeRows(library);
     const QString gone = library.StorePath(0) + "Gone.gob";
     QFile::remove(gone);
-    try {
-        library.TogglePatch(rowOf("Gone"));
-        ADD_FAILURE() << "no error";
-    } catch (const jk::Error &error) {
-        EXPECT_EQ(error.message(), "Cannot move file " + gone + ": No such file or directory");
-    }
-    // Stays was switched off before the failing move; a rescan shows that.
-    EXPECT_EQ(storeContents(tree), QStringList{"0/Stays.gob"});
-    EXPECT_EQ(sound.played, QStringList{"CLICK"});
+    EXPECT_EQ(errorOf([&] { library.TogglePatch(rowOf("Gone")); }),
+              "Cannot move file " + gone
+                  + ": No such file or directory. Gone.gob was not turned on; the stores hold the patches they held "
+                    "before");
+    // Stays was switched off before the failing move, and is back on: the
+    // rows still are the stores, and no click told of a change.
+    EXPECT_EQ(storeContents(tree), QStringList{"1/Stays.gob"});
+    EXPECT_EQ(describeRows(library), before);
+    EXPECT_TRUE(sound.played.isEmpty());
     EXPECT_EQ(library.RefreshPatchList(), QStringList());
-    EXPECT_EQ(describeRows(library), QStringList{"0|Stays|Level|"});
+    EXPECT_EQ(describeRows(library), QStringList{"1|Stays|Level|"});
 }
 
 TEST_F(LibraryTest, SortingKeepsTheClashesWithTheirRows)

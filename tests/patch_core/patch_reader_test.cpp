@@ -194,6 +194,33 @@ TEST(PatchReader, EntriesOnlyThePatchinfoDataIsRead)
     EXPECT_EQ(patch.Files, QStringList{"a.mat"});
 }
 
+TEST(PatchReader, DescriptionIsReadWhereverItLies)
+{
+    // The index read runs on to the end of its page: a description right
+    // after the index, across that page's end or far beyond it reads the same.
+    const qsizetype indexEnd = 16 + 2 * 136;
+    const struct {
+        const char *label;
+        qsizetype before; // data bytes between the index and the description
+    } cases[] = {{"right after the index", 0},
+                 {"across the page's end", 4096 - indexEnd - 5},
+                 {"ending at the page's end", 4096 - indexEnd - 24},
+                 {"pages beyond", 3 * 4096}};
+    TempTree tree;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = GobBuilder()
+                                 .add("filler.bm", QByteArray(c.before, 'f'))
+                                 .info("Name=Where\r\nType=Level\r\n")
+                                 .writeTo(tree.path("p.gob"));
+        TPatch patch;
+        patch.LoadFromFile(path);
+        EXPECT_EQ(patch.Name, "Where");
+        EXPECT_EQ(patch.Properties, (QStringList{"File Name=p.gob", "Name=Where", "Type=Level"}));
+        EXPECT_EQ(patch.Files, QStringList{"filler.bm"});
+    }
+}
+
 TEST(PatchReader, LargeInputsCostWhatIsKept)
 {
     TempTree tree;

@@ -26,23 +26,16 @@ namespace {
 const QStringList SetA = {"p1.gob", "p2.gob", "p3.gob", "p4.gob"};
 const QStringList SetB = {"p3.gob", "p4.gob", "p5.gob", "p6.gob", "p7.gob"};
 
-// Where the active store lies: on the inactive store's file system; on
-// another one (a tmpfs, which needs the right to mount); or behind renames
-// that fail as across file systems, where no mount is possible.
-enum class Disk { Same, Tmpfs, RenamesFail };
-
 // Sets A (p1..p4) and B (p3..p7) saved, A active; p8 in neither. Applying
 // B moves p1 and p2 out (moves 0 and 1), then p5, p6, p7 in (moves 2 to 4).
 // p7 is large, so copying it takes many blocks.
-class SetSwitchTest : public ::testing::TestWithParam<Disk> {
+class SetSwitchTest : public DiskWorldTest {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Disk::Tmpfs) {
-            tmpfs_ = std::make_unique<ScopedMount>(ScopedMount::Tmpfs, world.store(1), "size=4m");
-            if (!tmpfs_->mounted())
-                GTEST_SKIP() << "cannot mount a tmpfs on the active store: " << tmpfs_->failure();
-        }
+        DiskWorldTest::SetUp();
+        if (IsSkipped())
+            return;
         for (int n = 1; n <= 8; ++n)
             world.add(n, n >= 3 && n <= 7 ? 1 : 0, {}, n == 7 ? 300000 : 0);
         const auto library = world.library();
@@ -52,66 +45,15 @@ protected:
         for (const char *in : {"p1.gob", "p2.gob"})
             move(in, 0, 1);
         ASSERT_EQ(SavePatchSet(*library, "A"), SetA);
-        if (GetParam() == Disk::RenamesFail)
-            jk::files::testing::failRenamesWith(EXDEV);
-    }
-    void TearDown() override { clearFaults(); }
-
-    // Copy and remove: a rename cannot cross into a tmpfs.
-    void move(const QString &file, int from, int to)
-    {
-        const QString target = world.store(to) + file;
-        ASSERT_TRUE(QFile::copy(world.store(from) + file, target));
-        ASSERT_TRUE(QFile::remove(world.store(from) + file));
+        failRenames();
     }
 
-    // Applies B in a child process that is killed where `stop` says.
+    // Applies B in a child process killed where `stop` says, or half-way through the copy of p7.
     void killApplyWhere(const std::function<bool(const SwitchPoint &)> &stop, qint64 atByteOfMove4 = -1)
     {
-        const KilledChild child = killHalfWay([&](const std::function<void()> &halfWay) {
-            if (atByteOfMove4 >= 0) {
-                int done = 0;
-                const auto library = world.library();
-                jk::files::testing::onCopyWrite([&](qint64 written) {
-                    if (done == 4 && written >= atByteOfMove4)
-                        halfWay();
-                });
-                ApplyPatchSet(*library, "B", [&](const SwitchPoint &point) {
-                    if (point.stage == SwitchPoint::Moved)
-                        done = point.move + 1;
-                });
-                return;
-            }
-            const auto library = world.library();
-            ApplyPatchSet(*library, "B", [&](const SwitchPoint &point) {
-                if (stop(point))
-                    halfWay();
-            });
-        });
-        ASSERT_TRUE(child.reachedHalfWay);
-        ASSERT_TRUE(child.killed);
-        ASSERT_GT(QFileInfo(world.store(0) + ".switch-journal").size(), 0);
+        killChangeWhere([&](const SwitchHook &hook) { ApplyPatchSet(*world.library(), "B", hook); }, stop,
+                        atByteOfMove4 >= 0 ? 4 : -1, atByteOfMove4);
     }
-
-    // The next scan finishes the switch and says so; the stores hold `set` exactly.
-    void expectFinishedTo(const QStringList &set, const QString &notice)
-    {
-        clearFaults();
-        const auto library = world.library();
-        EXPECT_TRUE(library->RefreshPatchList().isEmpty());
-        const std::vector<FinishedSwitch> done = library->TakeFinishedSwitches();
-        ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(finishedSwitchText(done[0]), notice);
-        EXPECT_EQ(world.gobs(1), set);
-        int active = 0;
-        for (const PatchRow &row : library->Rows())
-            active += row.patch->Active;
-        EXPECT_EQ(active, set.size());
-        world.expectWhole();
-    }
-
-    SetWorld world;
-    std::unique_ptr<ScopedMount> tmpfs_;
 };
 
 const QString FinishedB = QStringLiteral("Finished an interrupted switch to the set \"B\".");
@@ -128,12 +70,11 @@ TEST_P(SetSwitchTest, AnApplyKilledAfterAnyMoveIsFinishedByTheNextScan)
     for (const auto &at : points) {
         SCOPED_TRACE(testing::Message() << "stage " << at.stage << " move " << at.move);
         killApplyWhere([&](const SwitchPoint &p) { return p.stage == at.stage && p.move == at.move; });
-        expectFinishedTo(SetB, FinishedB);
+        expectFinished(FinishedB, SetB);
         // Back to A for the next point, in one piece.
         ApplyPatchSet(*world.library(), "A");
         ASSERT_EQ(world.gobs(1), SetA);
-        if (GetParam() == Disk::RenamesFail)
-            jk::files::testing::failRenamesWith(EXDEV);
+        failRenames();
     }
 }
 
@@ -146,14 +87,13 @@ TEST_P(CrossDeviceSwitchTest, ACopyKilledBeforeItsSourceWentIsFinished)
     for (int move : {1, 4}) {
         SCOPED_TRACE(move);
         killApplyWhere([&](const SwitchPoint &p) { return p.stage == SwitchPoint::Copied && p.move == move; });
-        expectFinishedTo(SetB, FinishedB);
+        expectFinished(FinishedB, SetB);
         ApplyPatchSet(*world.library(), "A");
-        if (GetParam() == Disk::RenamesFail)
-            jk::files::testing::failRenamesWith(EXDEV);
+        failRenames();
     }
     // Half-way through the large patch's copy.
     killApplyWhere({}, 100000);
-    expectFinishedTo(SetB, FinishedB);
+    expectFinished(FinishedB, SetB);
 }
 
 TEST_P(SetSwitchTest, AFinishKilledInTurnIsFinishedByTheNext)
@@ -167,7 +107,7 @@ TEST_P(SetSwitchTest, AFinishKilledInTurnIsFinishedByTheNext)
         });
     });
     ASSERT_TRUE(second.reachedHalfWay && second.killed);
-    expectFinishedTo(SetB, FinishedB);
+    expectFinished(FinishedB, SetB);
 }
 
 // The large patch cannot be copied: what moved before goes back, and the
@@ -188,14 +128,7 @@ TEST_P(CrossDeviceSwitchTest, AnUndoKilledHalfWayIsFinishedByTheNextScan)
 {
     jk::files::testing::failWritesAfter(200000);
     killApplyWhere([](const SwitchPoint &p) { return p.undo && p.stage == SwitchPoint::Moved && p.move == 1; });
-    expectFinishedTo(SetA, "Finished putting back a failed switch to the set \"B\".");
-}
-
-std::string diskName(const ::testing::TestParamInfo<Disk> &info)
-{
-    return info.param == Disk::Same    ? "OneFileSystem"
-           : info.param == Disk::Tmpfs ? "TmpfsActiveStore"
-                                       : "RenamesFailAcrossFileSystems";
+    expectFinished("Finished putting back a failed switch to the set \"B\".", SetA);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, SetSwitchTest, ::testing::Values(Disk::Same, Disk::Tmpfs, Disk::RenamesFail), diskName);
@@ -233,16 +166,19 @@ TEST(SetSwitchJournal, ADamagedJournalStopsEveryChangeAndSaysWhere)
         {"Tavrin set switch 1\nset B\nundo 0\nmove 1 7 1 2 3 1 file p1.gob\nend\n", "a move cannot be read"},
         {"Tavrin set switch 1\nset B\nundo 0\nmove 1 0 x 2 3 1 file p1.gob\nend\n", "a move cannot be read"},
         {"Tavrin set switch 1\nset B\nundo 0\nmove 1 0\nend\n", "a move is cut short"},
+        {"Tavrin set switch 1\ntoggles p1.gob\nundo 0\nend\n", "its frame cannot be read"},
+        {"Tavrin set switch 1\ntoggle p1.gob\nundo 0\ntwins 1 0 1 2 3 1 file p1.gob\nend\n", "a move cannot be read"},
     };
     for (const auto &c : cases) {
         SetWorld world;
         world.add(1, 1);
         const QString journal = world.tree.write("game/Tavrin/.switch-journal", c.text);
         const auto library = world.library();
-        EXPECT_EQ(errorOf([&] { library->RefreshPatchList(); }),
-                  QStringLiteral("Cannot finish the interrupted switch of patch sets: the journal %1 is damaged (%2); "
-                                 "the stores stay as they are until it is deleted")
-                      .arg(journal, c.why));
+        EXPECT_EQ(
+            errorOf([&] { library->RefreshPatchList(); }),
+            QStringLiteral("Cannot finish the interrupted switch between the stores: the journal %1 is damaged (%2); "
+                           "the stores stay as they are until it is deleted")
+                .arg(journal, c.why));
         EXPECT_EQ(world.gobs(1), QStringList({"p1.gob"}));
     }
 }
@@ -254,7 +190,7 @@ TEST(SetSwitchJournal, AJournalCutShortWhileWrittenIsDropped)
     SetWorld world;
     world.add(1, 1);
     world.add(2, 0);
-    SwitchJournal journal{"B", false, {}};
+    SwitchJournal journal{SwitchKind::Set, "B", false, {}};
     journal.moves.push_back({1, 0, "p1.gob", jk::files::entryIdentity(world.store(1) + "p1.gob")});
     journal.moves.push_back({0, 1, "p2.gob", jk::files::entryIdentity(world.store(0) + "p2.gob")});
     const QByteArray whole = journalText(journal);

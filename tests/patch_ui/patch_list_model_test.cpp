@@ -149,14 +149,16 @@ TEST_F(PatchListModelTest, AFailedToggleRescansAndRaisesWithTheRescansFailures)
         model.toggle(rowOf("Gone"));
         ADD_FAILURE() << "no error";
     } catch (const jk::Error &error) {
-        EXPECT_EQ(error.message(), "Cannot move file " + gone + ": No such file or directory\nCannot read file "
+        EXPECT_EQ(error.message(), "Cannot move file " + gone
+                                       + ": No such file or directory. gone.gob was not turned on; the stores hold "
+                                         "the patches they held before\nCannot read file "
                                        + broken + ": the archive is damaged");
     }
-    // Stays was switched off before the failing move; the rows show the stores now.
+    // Stays was switched off before the failing move and put back; the rows show the stores now.
     EXPECT_EQ(reset.size(), 1);
     EXPECT_EQ(names(), (QStringList{"broken.gob", "Stays"}));
-    EXPECT_EQ(stateImage(rowOf("Stays")), 0);
-    EXPECT_TRUE(world.inStore(0, "stays.gob"));
+    EXPECT_EQ(stateImage(rowOf("Stays")), 1);
+    EXPECT_TRUE(world.inStore(1, "stays.gob"));
 }
 
 TEST_F(PatchListModelTest, AToggleThatMovedATwinRescansAndAnswersTheRowsAfter)

@@ -1,3 +1,4 @@
+#include "platform/files.h"
 #include "platform/shell.h"
 #include "support/current_folder.h"
 #include "support/scoped_env.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,11 +108,31 @@ TEST_F(SystemShellTest, RelativeWindowsProgramResolvesAgainstTheCurrentFolder)
     EXPECT_EQ(fakeWine.waitForRun(), expected);
 }
 
+TEST_F(SystemShellTest, FoldersWhoseNamesAreNotUtf8AreReachedByTheirBytes)
+{
+    const StubProgram recorder(tree, "bin/recorder");
+    ScopedEnv wine("WINE", recorder.program());
+    const QByteArray bytes = jk::files::nativePath(tree.root()) + "caf\xe9";
+    ASSERT_EQ(::mkdir(bytes.constData(), 0755), 0);
+    tree.writeRaw("caf\xe9/JK.EXE", "MZ");
+    const QString folder = jk::files::fromNativePath(bytes);
+
+    // A native program run there, then the game through Wine, its path with the folder's bytes.
+    ASSERT_TRUE(shell.execute(recorder.program(), "-x", folder, ShowCommand::ShowNormal).started);
+    EXPECT_EQ(recorder.waitForRun(), (QStringList{folder, "-x"}));
+    QFile::remove(recorder.recordPath());
+    const jk::ShellResult game = shell.execute(folder + "/JK.EXE", "-devmode", folder, ShowCommand::Show);
+    ASSERT_TRUE(game.started) << game.error.toStdString();
+    EXPECT_EQ(recorder.waitForRun(), (QStringList{folder, folder + "/JK.EXE", "-devmode"}));
+}
+
 TEST_F(SystemShellTest, FailuresAreReportedWithAReason)
 {
     ScopedEnv wine("WINE", tree.path("no such wine"));
     const QString folder = tree.mkdir("work");
     const QString plainFile = tree.write("plain.sh", "#!/bin/sh\n");
+    const QString notAProgram = tree.write("garbage", "not a program\n");
+    ASSERT_TRUE(QFile::setPermissions(notAProgram, QFile::ReadOwner | QFile::ExeOwner));
     tree.write("work/jk.exe", "MZ");
 
     struct Case {
@@ -118,7 +140,8 @@ TEST_F(SystemShellTest, FailuresAreReportedWithAReason)
     };
     const Case cases[] = {
         {tree.path("missing-program"), folder, "missing-program"},
-        {plainFile, folder, "plain.sh"}, // not executable
+        {plainFile, folder, "plain.sh"},  // not executable
+        {notAProgram, folder, "garbage"}, // executable, but no program the system can run
         {"jk-no-such-program-on-path", folder, "jk-no-such-program-on-path"},
         {"/bin/true", tree.path("no such folder"), "no such folder"},
         {tree.path("work/missing.exe"), folder, "missing.exe"},

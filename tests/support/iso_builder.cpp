@@ -41,15 +41,32 @@ void addTree(struct archive *a, const QByteArray &base, const QByteArray &relati
         const QByteArray inside = relative.isEmpty() ? name : relative + '/' + name;
         const QByteArray path = base + '/' + inside;
         struct stat st {};
-        if (::stat(path.constData(), &st) != 0)
+        if (::lstat(path.constData(), &st) != 0)
             throw std::runtime_error(("cannot look at " + path).toStdString());
         ArchiveEntry entry(archive_entry_new());
         archive_entry_copy_pathname(entry.get(), inside.constData());
-        archive_entry_set_filetype(entry.get(), S_ISDIR(st.st_mode) ? AE_IFDIR : AE_IFREG);
+        if (S_ISLNK(st.st_mode)) {
+            // A symbolic link goes in as one, its target as written.
+            char target[4096];
+            const ssize_t length = ::readlink(path.constData(), target, sizeof target - 1);
+            if (length < 0)
+                throw std::runtime_error(("cannot read the link " + path).toStdString());
+            target[length] = '\0';
+            archive_entry_set_filetype(entry.get(), AE_IFLNK);
+            archive_entry_set_perm(entry.get(), 0777);
+            archive_entry_copy_symlink(entry.get(), target);
+            if (archive_write_header(a, entry.get()) < ARCHIVE_WARN)
+                refused(a, QString::fromLocal8Bit(path));
+            continue;
+        }
+        // A FIFO goes in as one (Rock Ridge keeps its type), never opened.
+        archive_entry_set_filetype(entry.get(), S_ISDIR(st.st_mode)    ? AE_IFDIR
+                                                : S_ISFIFO(st.st_mode) ? AE_IFIFO
+                                                                       : AE_IFREG);
         archive_entry_set_perm(entry.get(), st.st_mode & 07777);
         archive_entry_set_mtime(entry.get(), st.st_mtim.tv_sec, 0);
         QByteArray data;
-        if (!S_ISDIR(st.st_mode)) {
+        if (S_ISREG(st.st_mode)) {
             QFile file;
             const int fd = ::open(path.constData(), O_RDONLY);
             if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))

@@ -9,7 +9,9 @@ namespace jk::test {
 enum class IsoNames { JolietAndRockRidge, Joliet, RockRidge };
 
 // Writes an ISO 9660 image of everything below `folder` (hidden entries
-// included) to `image`, with its files' bytes, modes and modification times.
+// included) to `image`, with its files' bytes, modes and modification times;
+// a FIFO is written as a FIFO and a symbolic link as a link (Rock Ridge
+// keeps both).
 // Throws std::runtime_error when the writer refuses.
 void buildIso(const QString &folder, const QString &image, IsoNames names = IsoNames::JolietAndRockRidge);
 

@@ -1,5 +1,7 @@
 #include "stub_program.h"
 
+#include "platform/files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -9,10 +11,9 @@
 namespace jk::test {
 namespace {
 
-// A path inside single quotes for sh: a quote in it closes, escapes and reopens.
-QByteArray quoted(const QString &path)
+// Text inside single quotes for sh: a quote in it closes, escapes and reopens.
+QByteArray quoted(QByteArray text)
 {
-    QByteArray text = path.toUtf8();
     text.replace('\'', "'\\''");
     return '\'' + text + '\'';
 }
@@ -22,14 +23,14 @@ QByteArray quoted(const QString &path)
 StubProgram::StubProgram(TempTree &tree, const QString &relative, const Behaviour &behaviour)
     : program_(tree.path(relative)), record_(program_ + QStringLiteral(".record"))
 {
-    const QByteArray record = quoted(record_);
-    const QByteArray part = quoted(record_ + QStringLiteral(".part"));
+    const QByteArray record = quoted(jk::files::nativePath(record_));
+    const QByteArray part = quoted(jk::files::nativePath(record_ + QStringLiteral(".part")));
     QByteArray script =
         "#!/bin/sh\n"
         "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > "
         + part + " && mv " + part + " " + record + "\n";
     if (!behaviour.errorText.isEmpty())
-        script += "printf '%s' " + quoted(QString::fromUtf8(behaviour.errorText)) + " >&2\n";
+        script += "printf '%s' " + quoted(behaviour.errorText) + " >&2\n";
     script += "exit " + QByteArray::number(behaviour.exitCode) + "\n";
     tree.write(relative, script);
     if (!QFile::setPermissions(program_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
@@ -52,8 +53,13 @@ QStringList StubProgram::waitForRun(int timeoutMs) const
         ADD_FAILURE() << "cannot read " << record_.toStdString();
         return {};
     }
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    lines.removeLast(); // every line ends with a newline, so the last piece is empty
+    // A folder or an argument that is not UTF-8 comes back in the form our
+    // paths take, so a test compares it with the path it gave.
+    QList<QByteArray> raw = file.readAll().split('\n');
+    raw.removeLast(); // every line ends with a newline, so the last piece is empty
+    QStringList lines;
+    for (const QByteArray &line : raw)
+        lines.append(jk::files::fromNativePath(line));
     return lines;
 }
 

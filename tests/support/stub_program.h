@@ -1,9 +1,10 @@
 #pragma once
 // A stand-in for an outside program (Wine, the desktop opener, a helper
 // tool): a shell script that records its working folder and its arguments,
-// one a line, into a record file beside it, then writes the given text to
-// standard error and ends with the given status. The record replaces the
-// file whole, so a test that sees it sees all of it.
+// one a line and by their bytes (also where they are not UTF-8), into a
+// record file beside it, then writes the given text to standard error and
+// ends with the given status. The record replaces the file whole, so a test
+// that sees it sees all of it.
 
 #include "support/temp_tree.h"
 

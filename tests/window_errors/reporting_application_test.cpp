@@ -3,6 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/qt/reporting_application.h"
+#include "support/private_user_folders.h"
 #include "support/scripted_prompter.h"
 
 #include <QEvent>
@@ -104,6 +105,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     jk::ReportingApplication application(argc, argv);
+    const jk::test::PrivateUserFolders userFolders;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
