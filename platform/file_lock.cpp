@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -32,9 +33,32 @@ std::map<QString, Held> held_;
 std::mutex noticeMutex_;
 std::function<void(const LockWait &)> notice_;
 
+// Whether process `pid` may hold a lock on the file `st` names: it has it
+// open, or it cannot be looked into (another user's).
+bool mayHold(pid_t pid, const struct stat &st)
+{
+    DIR *dir = ::opendir(("/proc/" + QByteArray::number(pid) + "/fd").constData());
+    if (!dir)
+        return errno != ENOENT;
+    bool found = false;
+    while (const dirent *entry = ::readdir(dir)) {
+        struct stat target {};
+        if (entry->d_name[0] != '.' && ::fstatat(::dirfd(dir), entry->d_name, &target, 0) == 0
+            && target.st_dev == st.st_dev && target.st_ino == st.st_ino) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 // The process holding the flock() lock on `fd`'s file, from the kernel's
 // table of locks ("1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; the
 // waiters' lines, "1: -> FLOCK ...", are not holders); 0 when not found.
+// The table names the process that took the lock: one that has ended since,
+// its descriptor kept by a child, is not named, as its number may be another
+// program's by now.
 pid_t lockHolder(int fd)
 {
     struct stat st {};
@@ -52,7 +76,7 @@ pid_t lockHolder(int fd)
             bool ok = false;
             const pid_t pid = pid_t(fields[4].toInt(&ok));
             if (ok && pid > 0)
-                return pid;
+                return mayHold(pid, st) ? pid : 0;
         }
     }
     return 0;

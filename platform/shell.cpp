@@ -165,8 +165,11 @@ ShellResult executeThroughWine(const QString &program, QStringList arguments, co
 {
     // Windows looks for a relative program in the working folder first.
     const QString exe = inFolder(folder, program);
+    // A folder or a FIFO of that name is there: saying it is missing would send the user looking elsewhere.
     if (!files::regularFileExists(exe))
-        return failure(program, systemReason(ENOENT));
+        return failure(program, files::fileExists(exe) || files::directoryExists(exe)
+                                    ? QStringLiteral("not a regular file")
+                                    : systemReason(ENOENT));
     const QString wine = environmentOr("WINE", QStringLiteral("wine"));
     const Located runner = locate(wine, folder);
     if (runner.path.isEmpty())

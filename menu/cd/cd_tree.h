@@ -18,6 +18,17 @@ namespace jk::cd {
 
 using NameFilter = std::function<bool(const QString &name)>;
 
+// A file of a tree read at any offset, so that what stands at its end (a
+// ZIP's directory) is read without the bytes before it.
+class RandomFile {
+public:
+    virtual ~RandomFile() = default;
+    virtual qint64 size() const = 0;
+    // Up to `length` bytes from `offset`, fewer only at the end; -1 with
+    // errno set on a failure.
+    virtual qint64 readAt(qint64 offset, char *to, qint64 length) = 0;
+};
+
 class CdTree {
 public:
     virtual ~CdTree() = default;
@@ -35,7 +46,8 @@ public:
     // order; folders and hidden entries included. A folder that is missing
     // or cannot be read has none.
     virtual QList<files::SearchRec> entries(const QString &folder, const NameFilter &wanted) const = 0;
-    // The entry `path` names (links followed on the disk); none when there is none.
+    // The entry `path` names (links on the way followed, the last one too
+    // but for its name); none when there is none.
     virtual std::optional<files::SearchRec> entry(const QString &path) const = 0;
     // The Windows-numbered reason `path` cannot be reached: 0 when it can,
     // 2 when it does not exist, 3 otherwise.
@@ -46,7 +58,10 @@ public:
     // The file opened to be read from its start to its end, for a copy;
     // null when it cannot be opened.
     virtual std::unique_ptr<files::CopySource> openFile(const QString &path) const = 0;
-    // `path` as the tree has it (links resolved on the disk, names as stored
+    // The same file to be read at any offset; null with errno set when it
+    // cannot be opened or read that way (a compressed file of an image).
+    virtual std::unique_ptr<RandomFile> openRandom(const QString &path) const = 0;
+    // `path` as the tree has it (links resolved, names as stored
     // in an image) once it is known to be a folder that can be entered.
     // Raises jk::Error "Cannot change to folder <path>: <reason>".
     virtual QString resolveFolder(const QString &path) const = 0;
@@ -64,8 +79,23 @@ bool isFolder(const CdTree &tree, const QString &path);
 // case; an exact match wins, of other variants the first in binary order.
 // Empty when there is none.
 QString findNameNoCase(const CdTree &tree, const QString &folder, const QString &name);
+// Up to `length` bytes of the file `fd` from `offset`, fewer only at its
+// end; -1 with errno set on a failure.
+qint64 preadAll(int fd, qint64 offset, char *to, qint64 length);
 // `name` joined to `folder` by one delimiter.
 QString joinPath(const QString &folder, const QString &name);
+
+// An entry of a ZIP file as its directory declares it.
+struct ZipDeclared {
+    QString name;
+    qint64 size = 0; // its bytes once unpacked
+};
+
+// The entries a ZIP file of the tree declares, read from its directory in
+// place: an image's file is not copied out for it. None when the file
+// cannot be read at random or its directory cannot be read (the engine
+// tells why when it tries).
+std::optional<QList<ZipDeclared>> zipDirectory(const CdTree &tree, const QString &path);
 
 // A folder of a tree: where the program is pointed at.
 struct CdLocation {

@@ -14,6 +14,17 @@ namespace jk::cd {
 
 namespace {
 
+class DiskFile : public RandomFile {
+public:
+    DiskFile(int fd, qint64 size) : fd_(fd), size_(size) {}
+    qint64 size() const override { return size_; }
+    qint64 readAt(qint64 offset, char *to, qint64 length) override { return preadAll(fd_.get(), offset, to, length); }
+
+private:
+    files::sys::Fd fd_;
+    qint64 size_;
+};
+
 class DiskTree : public CdTree {
 public:
     QString root() const override { return QStringLiteral("/"); }
@@ -34,6 +45,14 @@ public:
     std::unique_ptr<files::CopySource> openFile(const QString &path) const override
     {
         return files::openFileSource(path);
+    }
+    std::unique_ptr<RandomFile> openRandom(const QString &path) const override
+    {
+        struct stat st {};
+        const int fd = files::sys::openRegular(files::nativePath(path), &st);
+        if (fd < 0)
+            return nullptr;
+        return std::make_unique<DiskFile>(fd, st.st_size);
     }
 
     QString resolveFolder(const QString &path) const override
@@ -64,6 +83,21 @@ CdTreePtr diskTree()
 {
     static const CdTreePtr disk = std::make_shared<DiskTree>();
     return disk;
+}
+
+qint64 preadAll(int fd, qint64 offset, char *to, qint64 length)
+{
+    qint64 got = 0;
+    while (got < length) {
+        const ssize_t n =
+            files::sys::retry([&] { return ::pread(fd, to + got, size_t(length - got), off_t(offset + got)); });
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
 }
 
 bool isFile(const CdTree &tree, const QString &path)

@@ -264,24 +264,40 @@ void IsoImage::readFolderRecords()
     followLinks();
 }
 
-int IsoImage::linkedNode(int link) const
+int IsoImage::walk(int from, const QList<QByteArray> &parts, bool followLast, int &hops) const
 {
-    const QByteArray &target = nodes_[size_t(link)].linkTarget;
-    if (target.startsWith('/'))
-        return -1; // the disk's, not the image's
-    QList<QByteArray> parts;
-    for (int at = nodes_[size_t(link)].parent; at > 0; at = nodes_[size_t(at)].parent)
-        parts.prepend(files::sys::encode(nodes_[size_t(at)].name));
-    for (const QByteArray &part : target.split('/')) {
-        if (part == "..") {
-            if (parts.isEmpty())
-                return -1;
-            parts.removeLast();
-        } else if (!part.isEmpty() && part != ".") {
-            parts.append(part);
+    QList<QByteArray> steps = parts;
+    steps.removeIf([](const QByteArray &part) { return part.isEmpty() || part == "."; });
+    int at = from;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const bool last = i + 1 == steps.size();
+        if (steps[i] == "..") {
+            if (at == 0)
+                return -1; // above the image's top: the disk's, not the image's
+            at = nodes_[size_t(at)].parent;
+            continue;
         }
+        const QByteArray &key = nodes_[size_t(at)].key;
+        at = byStored_.value(key.isEmpty() ? steps[i] : key + '/' + steps[i], -1);
+        if (at < 0 || nodes_[size_t(at)].linkedAway)
+            return -1;
+        if ((!last || followLast) && !nodes_[size_t(at)].linkTarget.isEmpty())
+            at = linkedNode(at, hops);
+        if (at < 0 || (!last && !(nodes_[size_t(at)].attributes & files::Directory)))
+            return -1;
     }
-    return byStored_.value(parts.join('/'), -1);
+    return at;
+}
+
+int IsoImage::linkedNode(int link, int &hops) const
+{
+    // As many as the disk follows before it gives up on a loop.
+    if (++hops > 40)
+        return -1;
+    const Node &node = nodes_[size_t(link)];
+    if (node.linkTarget.startsWith('/'))
+        return -1; // the disk's, not the image's
+    return walk(node.parent, node.linkTarget.split('/'), true, hops);
 }
 
 void IsoImage::followLinks()
@@ -291,28 +307,25 @@ void IsoImage::followLinks()
     for (size_t i = 0; i < nodes_.size(); ++i) {
         if (nodes_[i].linkTarget.isEmpty())
             continue;
-        int at = int(i);
-        for (int hop = 0; hop < 40 && at >= 0 && !nodes_[size_t(at)].linkTarget.isEmpty(); ++hop)
-            at = linkedNode(at);
-        followed.emplace_back(int(i), at);
+        int hops = 0;
+        followed.emplace_back(int(i), linkedNode(int(i), hops));
     }
     for (const auto &[link, target] : followed) {
         Node &node = nodes_[size_t(link)];
         // Nowhere or round in a loop, which the disk cannot follow either.
-        if (target < 0 || !nodes_[size_t(target)].linkTarget.isEmpty()) {
+        if (target < 0) {
             node.linkedAway = true;
             continue;
         }
-        const Node &file = nodes_[size_t(target)];
-        // A folder's names are not the link's: listed as something that
-        // is not a regular file, and refused when read, as a FIFO is.
-        if (file.attributes & files::Directory)
-            continue;
-        node.regular = file.regular;
-        node.header = file.header;
-        node.size = file.size;
-        node.modified = file.modified;
-        node.attributes = (file.attributes & ~quint32(files::Hidden)) | (node.attributes & files::Hidden);
+        const Node &end = nodes_[size_t(target)];
+        if (end.attributes & files::Directory)
+            node.folder = target; // entered as that folder, under the link's name
+        else
+            node.header = end.header;
+        node.regular = end.regular;
+        node.size = end.size;
+        node.modified = end.modified;
+        node.attributes = (end.attributes & ~quint32(files::Hidden)) | (node.attributes & files::Hidden);
     }
 }
 
@@ -363,6 +376,7 @@ int IsoImage::nodeFor(const QByteArray &key, const QByteArray &name, int parent,
         return known;
     Node node;
     node.name = files::sys::decode(name.constData());
+    node.key = key;
     node.parent = parent;
     node.attributes = attributes;
     nodes_.push_back(node);
@@ -379,8 +393,8 @@ int IsoImage::find(const QString &path) const
         return 0;
     if (!clean.startsWith(path_ + u'/'))
         return -1;
-    const int at = byStored_.value(files::sys::encode(clean.mid(path_.size() + 1)), -1);
-    return at >= 0 && nodes_[size_t(at)].linkedAway ? -1 : at;
+    int hops = 0;
+    return walk(0, files::sys::encode(clean.mid(path_.size() + 1)).split('/'), false, hops);
 }
 
 files::SearchRec IsoImage::record(const Node &node) const
@@ -397,7 +411,9 @@ files::SearchRec IsoImage::record(const Node &node) const
 QList<files::SearchRec> IsoImage::entries(const QString &folder, const NameFilter &wanted) const
 {
     QList<files::SearchRec> found;
-    const int at = find(folder);
+    int at = find(folder);
+    if (at >= 0 && nodes_[size_t(at)].folder >= 0)
+        at = nodes_[size_t(at)].folder;
     if (at < 0)
         return found;
     for (const int child : nodes_[size_t(at)].children)
@@ -476,6 +492,59 @@ std::unique_ptr<files::CopySource> IsoImage::openFile(const QString &path) const
     }
 }
 
+// A file of the image whose bytes stand in one piece, read where they stand.
+class IsoImage::Extent : public RandomFile {
+public:
+    Extent(std::shared_ptr<const IsoImage> image, qint64 start, qint64 size)
+        : image_(std::move(image)), start_(start), size_(size)
+    {}
+    qint64 size() const override { return size_; }
+    qint64 readAt(qint64 offset, char *to, qint64 length) override
+    {
+        // Another image in its place has other bytes there.
+        if (!image_->unchanged()) {
+            errno = ESTALE;
+            return -1;
+        }
+        const qint64 wanted = std::clamp<qint64>(size_ - offset, 0, length);
+        const qint64 got = preadAll(image_->fd_, start_ + offset, to, wanted);
+        if (got > 0)
+            image_->bytesRead_ += got;
+        return got;
+    }
+
+private:
+    std::shared_ptr<const IsoImage> image_;
+    qint64 start_, size_;
+};
+
+std::unique_ptr<RandomFile> IsoImage::openRandom(const QString &path) const
+{
+    std::unique_ptr<Reader> reader;
+    try {
+        reader = readerAt(path);
+    } catch (const Error &) {
+        errno = EIO;
+        return nullptr;
+    }
+    const qint64 size = nodes_[size_t(find(path))].size;
+    // At its header the reader stands at the file's first byte. The bytes
+    // are taken to stand in one piece from there when what the reader
+    // gives matches them; a compressed file's do not, nor does a file of
+    // several extents (over 4 GiB), which no CD holds.
+    const qint64 start = archive_filter_bytes(reader->get(), 0);
+    const qint64 probe = std::min(size, BlockSize);
+    std::vector<char> given(static_cast<size_t>(probe)), there(static_cast<size_t>(probe));
+    if (start < 0 || start + size > imageSize_ || size >= (qint64(1) << 32)
+        || readData(reader->get(), given.data(), probe) != probe || preadAll(fd_, start, there.data(), probe) != probe
+        || given != there) {
+        errno = ENOTSUP;
+        return nullptr;
+    }
+    bytesRead_ += probe;
+    return std::make_unique<Extent>(shared_from_this(), start, size);
+}
+
 QString IsoImage::resolveFolder(const QString &path) const
 {
     const QString clean = QDir::cleanPath(path);
@@ -496,7 +565,14 @@ QString IsoImage::resolveFolder(const QString &path) const
         if (!isFolder(*this, resolved))
             throw cannot(ENOTDIR);
     }
-    return resolved;
+    // Links resolved, as the disk resolves them: the folder is where its files are.
+    int at = find(resolved);
+    if (nodes_[size_t(at)].folder >= 0)
+        at = nodes_[size_t(at)].folder;
+    QString real;
+    for (; at > 0; at = nodes_[size_t(at)].parent)
+        real.prepend(u'/' + nodes_[size_t(at)].name);
+    return path_ + real;
 }
 
 } // namespace jk::cd

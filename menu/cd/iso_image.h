@@ -32,6 +32,7 @@ public:
     int reachCode(const QString &path) const override;
     files::FileHead readHead(const QString &path, qint64 limit) const override;
     std::unique_ptr<files::CopySource> openFile(const QString &path) const override;
+    std::unique_ptr<RandomFile> openRandom(const QString &path) const override;
     QString resolveFolder(const QString &path) const override;
 
     // Bytes read from the image file so far, by every reader of it.
@@ -40,6 +41,7 @@ public:
     bool unchanged() const;
 
     class Reader;
+    class Extent;
 
 private:
     struct Node {
@@ -52,18 +54,25 @@ private:
         bool regular = false;    // a plain file: not a folder, FIFO, device or link
         bool linkedAway = false; // a symbolic link that leads to nothing in the image
         QByteArray linkTarget;   // a symbolic link's target as stored
+        int folder = -1;         // the folder a symbolic link leads to
+        QByteArray key;          // the stored path
         std::vector<int> children;
     };
 
     explicit IsoImage(const QString &path);
     void readFolderRecords();
     void addNode(struct archive_entry *entry, int header);
-    // Symbolic links to plain files of the image read as those files, as
-    // on the disk; one that leads nowhere in the image (or round in a loop)
-    // is left out, as the disk's listing leaves it out.
+    // Symbolic links to files of the image read as those files, links to
+    // its folders as those folders, as on the disk; one that leads nowhere
+    // in the image (or round in a loop) is left out, as the disk's listing
+    // leaves it out.
     void followLinks();
-    // The node a link's target names, -1 when none.
-    int linkedNode(int link) const;
+    // The node `parts` name below the folder `from`, links on the way
+    // followed, and the last one too when `followLast`; -1 when none.
+    // `hops` counts the links followed, so a loop ends.
+    int walk(int from, const QList<QByteArray> &parts, bool followLast, int &hops) const;
+    // The node a link's target names, its own links followed; -1 when none.
+    int linkedNode(int link, int &hops) const;
     // The node of the stored path `key`, made (below `parent`) when it is new.
     int nodeFor(const QByteArray &key, const QByteArray &name, int parent, quint32 attributes);
     // What the file is when libarchive does not take it for ISO 9660.

@@ -21,6 +21,10 @@
 #include <QDir>
 #include <QLocale>
 #include <algorithm>
+#include <iterator>
+#include <limits>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace jk::menu {
 
@@ -76,6 +80,72 @@ QString folderAbove(const QString &path)
     const QString clean = QDir::cleanPath(path);
     const qsizetype slash = clean.lastIndexOf(u'/');
     return slash <= 0 ? QStringLiteral("/") : clean.left(slash + 1);
+}
+
+// The bytes of the disk blocks a file of `size` bytes takes.
+qint64 blocksOf(qint64 size, qint64 block)
+{
+    if (size > std::numeric_limits<qint64>::max() - block)
+        return std::numeric_limits<qint64>::max();
+    return size <= 0 ? 0 : (size + block - 1) / block * block;
+}
+
+qint64 addClamped(qint64 sum, qint64 more)
+{
+    return more > std::numeric_limits<qint64>::max() - sum ? std::numeric_limits<qint64>::max() : sum + more;
+}
+
+// "300,0 KB (311.296 Bytes)": readable, and exact, as the engine gives its amounts.
+QString amount(qint64 bytes)
+{
+    static const QLocale german(QLocale::German, QLocale::Germany);
+    static const char *const units[] = {"KB", "MB", "GB", "TB"};
+    if (bytes < 1024)
+        return QStringLiteral("%1 Bytes").arg(bytes);
+    double value = double(bytes) / 1024;
+    size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2 (%3 Bytes)")
+        .arg(german.toString(value, 'f', 1), QLatin1String(units[unit]), german.toString(bytes));
+}
+
+struct DiskRoom {
+    dev_t device = 0;
+    qint64 block = 4096;
+    qint64 available = 0;
+};
+
+std::optional<DiskRoom> roomOf(const QString &folder)
+{
+    const QByteArray native = files::nativePath(folder);
+    struct statvfs disk {};
+    struct stat st {};
+    if (files::sys::retry([&] { return ::statvfs(native.constData(), &disk); }) != 0
+        || ::stat(native.constData(), &st) != 0)
+        return std::nullopt;
+    DiskRoom room;
+    room.device = st.st_dev;
+    if (disk.f_frsize)
+        room.block = qint64(disk.f_frsize);
+    room.available = qint64(disk.f_bavail) * room.block;
+    return room;
+}
+
+// Whether the archive's entry `name` is there below `folder` already, its
+// names matched without regard to case as the engine matches them.
+bool targetExists(const QString &folder, const QString &name)
+{
+    QString at = folder;
+    for (const QString &part : name.split(u'/', Qt::SkipEmptyParts)) {
+        const QString found = files::findNameNoCase(at, part);
+        if (found.isEmpty())
+            return false;
+        at = cd::joinPath(at, found);
+    }
+    return at != folder;
 }
 
 } // namespace
@@ -155,6 +225,8 @@ void Installer::extractZip(const cd::CdTree &from, const QString &archive, const
     // into the folder that receives the destination. A copy that cannot be
     // made is told as the engine tells an archive it cannot unpack, and the
     // run goes on.
+    if (!fitsGameDisk(from, archive, folder))
+        return;
     const QString copied = files::installPartPath(folderAbove(folder));
     try {
         copyOut(from, archive, copied);
@@ -170,6 +242,46 @@ void Installer::extractZip(const cd::CdTree &from, const QString &archive, const
     copiedArchive_ = copied;
     shownArchive_ = archive;
     extractZip(copied, folder);
+}
+
+bool Installer::fitsGameDisk(const cd::CdTree &from, const QString &archive, const QString &folder)
+{
+    const QString destinationDisk = files::directoryExists(folder) ? folder : folderAbove(folder);
+    std::optional<DiskRoom> disk = roomOf(destinationDisk);
+    const std::optional<files::SearchRec> zip = from.entry(archive);
+    const std::optional<QList<cd::ZipDeclared>> entries = disk && zip ? cd::zipDirectory(from, archive) : std::nullopt;
+    if (!entries)
+        return true; // the copy or the engine tells what is wrong
+    // The copy stands beside the destination, on its disk but for a folder
+    // mounted there; the copy's own check covers another disk.
+    const std::optional<DiskRoom> copyDisk = roomOf(folderAbove(folder));
+    const bool together = copyDisk && copyDisk->device == disk->device;
+    const auto need = [&](bool survey) {
+        qint64 sum = together ? blocksOf(zip->size, disk->block) : 0;
+        for (const cd::ZipDeclared &entry : *entries) {
+            const QString name = zip_.ExtrOptions.ExtrDirNames ? entry.name : files::extractFileName(entry.name);
+            if (!survey || zip_.ExtrOptions.ExtrOverWrite || !targetExists(folder, name))
+                sum = addClamped(sum, blocksOf(entry.size, disk->block));
+        }
+        return sum;
+    };
+    qint64 needed = need(false);
+    if (needed > disk->available) {
+        // Rarely reached, so only then is every target looked at: leftovers
+        // of killed runs make room, and files the engine keeps need none.
+        files::removeInstallLeftovers(folderAbove(folder));
+        if (files::directoryExists(folder))
+            zip_.RemoveLeftovers(folder);
+        needed = need(true);
+        if (const std::optional<DiskRoom> now = roomOf(destinationDisk))
+            disk->available = now->available;
+    }
+    if (needed <= disk->available)
+        return true;
+    failure(QStringLiteral("%1: nichts entpackt: das Archiv und seine Dateien brauchen %2, das Laufwerk von %3 hat "
+                           "%4 frei")
+                .arg(archive, amount(needed), folder, amount(disk->available)));
+    return false;
 }
 
 void Installer::copyOut(const cd::CdTree &from, const QString &archive, const QString &copied)

@@ -150,6 +150,11 @@ private:
     // it; the caller puts it in place. Raises the German texts naming
     // `source` or `target`.
     void runCopy(files::StepCopy &copy, const QString &source, const QString &target);
+    // Whether the game disk takes an archive of a CD image copied out and
+    // its declared files unpacked (in disk blocks, as the engine counts),
+    // read from the archive's directory in the image before anything is
+    // written; a message when it does not.
+    bool fitsGameDisk(const cd::CdTree &from, const QString &archive, const QString &folder);
     // Copies an archive of a CD image to `copied`, when the disk has room for it.
     void copyOut(const cd::CdTree &from, const QString &archive, const QString &copied);
     void failure(const QString &text);

@@ -252,11 +252,16 @@ QStringList PatchLibrary::RefreshPatchList()
     // Sorted before the conflict pass, which switches off the later of two
     // active rows: a sort by conflicts here sorts by name.
     Sort();
-    failures += FindConflicts();
+    bool droppedTwin = false;
+    failures += FindConflicts(&droppedTwin);
+    // A twin dropped leaves its row for a file that is gone: the stores as
+    // they now are. Each drop removes a file, so this ends.
+    if (droppedTwin)
+        return RefreshPatchList();
     return failures;
 }
 
-QStringList PatchLibrary::FindConflicts()
+QStringList PatchLibrary::FindConflicts(bool *droppedTwin)
 {
     std::vector<const EntryNames *> entryLists;
     entryLists.reserve(rows_.size());
@@ -280,6 +285,8 @@ QStringList PatchLibrary::FindConflicts()
                 continue;
             try {
                 MoveRow(j);
+                if (droppedTwin && hasTwin(rows_, j))
+                    *droppedTwin = true;
             } catch (const Error &error) {
                 failures.append(error.message()); // the file stayed in the active store, and the row says so
             }

@@ -92,8 +92,9 @@ public:
     // rows and nothing moved, when the stores are one folder (CheckStoresApart).
     QStringList RefreshPatchList();
     // Which rows clash, and the states from them; switches the later of two
-    // clashing active rows off. Answers the switch-offs that failed.
-    QStringList FindConflicts();
+    // clashing active rows off. Answers the switch-offs that failed;
+    // `droppedTwin` says whether one went onto its twin in the inactive store.
+    QStringList FindConflicts(bool *droppedTwin = nullptr);
 
     // Sorts the rows by SortColumn and SortDescending. Answers, for each row,
     // where it stood before.

@@ -220,8 +220,13 @@ SwitchMove parseMove(QByteArrayView line, const QString &path)
     move.name = unescapeName(QString::fromUtf8(line.sliced(at)));
     move.twin = fields[0] == "twin";
     const bool stores = (move.from == 0 && move.to == 1) || (move.from == 1 && move.to == 0);
+    // Only patches move. A NUL would end the name on the disk early, at
+    // another file; a name without ".gob" could be the journal itself or
+    // the active store.
+    const bool patch = move.name.endsWith(QStringLiteral(".gob"), Qt::CaseInsensitive) && !move.name.contains(u'/')
+                       && !move.name.contains(QChar(0));
     if ((fields[0] != "move" && !move.twin) || !stores || std::find(std::begin(ok), std::end(ok), false) != std::end(ok)
-        || move.name.isEmpty() || move.name.contains(u'/') || move.name == u"." || move.name == u"..")
+        || !patch)
         damaged(path, QStringLiteral("a move cannot be read"));
     return move;
 }
@@ -317,11 +322,17 @@ std::optional<FinishedSwitch> finishSwitch(const StoreFolders &stores, const Swi
         return std::nullopt;
     // An undo under way comes first: the switch it puts back is settled by it.
     QString path = undoJournalPath(stores);
-    if (!files::entryIdentity(path).exists()) {
+    files::FileIdentity found = files::entryIdentity(path);
+    if (!found.exists()) {
         path = switchJournalPath(stores);
-        if (files::entryIdentity(path).size <= 0)
+        found = files::entryIdentity(path);
+        if (!found.exists() || (found.regular && found.size == 0))
             return std::nullopt;
     }
+    // Ours are written in place, never through a link: a link, a FIFO or a
+    // folder in their place is no journal to follow, and would be left there.
+    if (!found.regular)
+        damaged(path, QStringLiteral("it is not a regular file"));
     const Switching guard;
     const files::FileHead head = files::readFileHead(path, MaxJournalSize);
     if (head.leftOut() > 0)

@@ -195,6 +195,15 @@ void PatchListModel::sort(int column, Qt::SortOrder order)
 
 QStringList PatchListModel::refresh()
 {
+    // A wait for the stores' lock keeps the window painting: it comes before
+    // the rows are taken down, as a view shows none of a model being reset.
+    // Stores that are refused are the scan's to report.
+    std::unique_ptr<files::FolderLock> lock;
+    try {
+        lock = library_.LockStores();
+    } catch (const files::LockWaitCancelled &) {
+        throw;
+    } catch (const Error &) {}
     beginResetModel();
     QStringList failures;
     try {

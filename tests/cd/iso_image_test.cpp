@@ -172,6 +172,63 @@ TEST(IsoImage, FifosAndLinksAreWhatTheyAreOnTheDisk)
     EXPECT_EQ(outcome(*iso, inImage + QStringLiteral("UP.ZIP")), QStringLiteral("zip"));
 }
 
+TEST(IsoImage, LinksToFoldersAreEnteredAsOnTheDisk)
+{
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/SKINS/ROBE.ZIP"), "zip");
+    tree.write(QStringLiteral("cd/LEVELS/MULTI/ARENA.GOB"), "gob");
+    const QByteArray cdTop = QFile::encodeName(tree.path(QStringLiteral("cd/")));
+    const struct {
+        const char *name, *target;
+    } links[] = {
+        {"ALIAS", "SKINS"},                        // a folder under another name
+        {"LEVELS/UP", "../SKINS"},                 // a step up
+        {"LEVELS/TOMULTI", "MULTI"},               // the end of a chain
+        {"LEVELS/VIA", "TOMULTI"},                 // through a link to a link
+        {"LEVELS/BACK", ".."},                     // the CD's top, its own ancestor
+        {"LEVELS/DEEP.ZIP", "../ALIAS/ROBE.ZIP"},  // a file through a folder link
+        {"LEVELS/LOOPA", "LOOPB"},                 // round: left out
+        {"LEVELS/LOOPB", "LOOPA"},                 //
+        {"LEVELS/FILEDIR", "../SKINS/ROBE.ZIP/X"}, // through a file: left out
+        {"LEVELS/OUT", "/"},                       // the disk's: left out of the image
+    };
+    for (const auto &link : links)
+        ASSERT_EQ(::symlink(link.target, cdTop + link.name), 0) << link.name;
+    const QString image = tree.path(QStringLiteral("ADDONS.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), image, IsoNames::RockRidge);
+    const auto iso = IsoImage::open(image);
+    const jk::cd::CdTree &disk = *jk::cd::diskTree();
+    const QString onDisk = tree.path(QStringLiteral("cd")), inImage = image;
+
+    for (const char *folder :
+         {"", "/LEVELS", "/ALIAS", "/LEVELS/UP", "/LEVELS/VIA", "/LEVELS/BACK/ALIAS", "/LEVELS/BACK/LEVELS/VIA"}) {
+        SCOPED_TRACE(folder);
+        const QString there = onDisk + QLatin1String(folder), here = inImage + QLatin1String(folder);
+        QStringList expected = describe(disk, there);
+        expected.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("OUT ")); });
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(describe(*iso, here), expected);
+        EXPECT_TRUE(jk::cd::isFolder(*iso, here));
+        // Entered, a link is where its files are, as the disk resolves it.
+        EXPECT_EQ(iso->resolveFolder(here).mid(inImage.size()),
+                  disk.resolveFolder(there).mid(QFileInfo(onDisk).canonicalFilePath().size()));
+    }
+    const QString levels = inImage + QStringLiteral("/LEVELS/");
+    for (const char *name : {"LOOPA", "FILEDIR", "OUT"}) {
+        EXPECT_FALSE(iso->entry(levels + QLatin1String(name))) << name;
+        EXPECT_EQ(iso->reachCode(levels + QLatin1String(name) + QStringLiteral("/ROBE.ZIP")), 2) << name;
+        EXPECT_EQ(jk::test::errorOf([&] { iso->resolveFolder(levels + QLatin1String(name)); }),
+                  QStringLiteral("Cannot change to folder %1: No such file or directory").arg(levels + name));
+    }
+    for (const char *file : {"UP/ROBE.ZIP", "DEEP.ZIP", "BACK/ALIAS/ROBE.ZIP", "VIA/ARENA.GOB"}) {
+        SCOPED_TRACE(file);
+        const QString here = levels + QLatin1String(file);
+        EXPECT_EQ(iso->readHead(here, 100).bytes,
+                  disk.readHead(onDisk + QStringLiteral("/LEVELS/") + QLatin1String(file), 100).bytes);
+        EXPECT_NE(iso->openFile(here), nullptr);
+    }
+}
+
 TEST(IsoImage, OpeningReadsTheFolderRecordsOnlyAndAFileOnlyWhenAsked)
 {
     jk::test::TempTree tree;
@@ -208,6 +265,64 @@ TEST(IsoImage, OpeningReadsTheFolderRecordsOnlyAndAFileOnlyWhenAsked)
     EXPECT_TRUE(source->unchanged());
     EXPECT_GE(image->bytesRead() - afterSmall, big.size());
     EXPECT_LT(image->bytesRead() - afterSmall, big.size() + (1 << 20));
+}
+
+TEST(IsoImage, AZipsDirectoryIsReadWhereItStandsInTheImage)
+{
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/SKINS/AAA.GOB"), jk::test::noiseBytes(300 << 10)); // the archive's data come later
+    jk::test::ZipEntry zeros = jk::test::ZipEntry::file("robe/zeros.bin", QByteArray(5 << 20, '\0'));
+    zeros.deflate = true;
+    const QByteArray zip =
+        jk::test::buildZip({jk::test::ZipEntry::file("robe/noise.bin", jk::test::noiseBytes(2 << 20, 7)), zeros,
+                            jk::test::ZipEntry::folder("robe/empty"), jk::test::ZipEntry::file("readme.txt", "lies")});
+    tree.write(QStringLiteral("cd/SKINS/ROBE.ZIP"), zip);
+    tree.write(QStringLiteral("cd/SKINS/BROKEN.ZIP"), QByteArray("PK\x03\x04 this is no archive at all"));
+    const QString path = tree.path(QStringLiteral("ADDONS.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), path);
+    const auto image = IsoImage::open(path);
+    const jk::cd::CdTree &disk = *jk::cd::diskTree();
+    const QString onDisk = tree.path(QStringLiteral("cd/SKINS/")), inImage = path + QStringLiteral("/SKINS/");
+    const auto listed = [](const std::optional<QList<jk::cd::ZipDeclared>> &entries) {
+        QStringList lines;
+        for (const jk::cd::ZipDeclared &entry : entries.value_or(QList<jk::cd::ZipDeclared>()))
+            lines << QStringLiteral("%1 %2").arg(entry.name).arg(entry.size);
+        return entries ? lines : QStringList{QStringLiteral("none")};
+    };
+
+    const qint64 before = image->bytesRead();
+    const QStringList fromImage = listed(jk::cd::zipDirectory(*image, inImage + QStringLiteral("ROBE.ZIP")));
+    EXPECT_LT(image->bytesRead() - before, 512 * 1024); // of an archive of 2 MiB
+    EXPECT_EQ(fromImage,
+              QStringList({"robe/noise.bin 2097152", "robe/zeros.bin 5242880", "robe/empty/ 0", "readme.txt 4"}));
+    EXPECT_EQ(listed(jk::cd::zipDirectory(disk, onDisk + QStringLiteral("ROBE.ZIP"))), fromImage);
+    for (const char *name : {"BROKEN.ZIP", "AAA.GOB", "GONE.ZIP"}) {
+        EXPECT_EQ(listed(jk::cd::zipDirectory(*image, inImage + QLatin1String(name))), QStringList{"none"}) << name;
+        EXPECT_EQ(listed(jk::cd::zipDirectory(disk, onDisk + QLatin1String(name))), QStringList{"none"}) << name;
+    }
+
+    // Read at random, a file of the image gives its own bytes, up to its end.
+    const std::unique_ptr<jk::cd::RandomFile> file = image->openRandom(inImage + QStringLiteral("ROBE.ZIP"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size(), zip.size());
+    QByteArray bytes(200, '\0');
+    EXPECT_EQ(file->readAt(zip.size() - 100, bytes.data(), 200), 100);
+    EXPECT_EQ(bytes.left(100), zip.right(100));
+    EXPECT_EQ(file->readAt(zip.size(), bytes.data(), 200), 0);
+    EXPECT_EQ(image->openRandom(inImage), nullptr);
+
+    // Compressed in the image, a file's bytes are not where it stands: no
+    // reading at random, though it is still read whole.
+    const QByteArray stored = jk::test::buildZip({jk::test::ZipEntry::file("zeros.bin", QByteArray(1 << 20, '\0'))});
+    tree.write(QStringLiteral("packed/SKINS/ZEROS.ZIP"), stored);
+    const QString packed = tree.path(QStringLiteral("packed.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("packed")), packed, IsoNames::RockRidge, jk::test::IsoData::Compressed);
+    ASSERT_LT(QFileInfo(packed).size(), stored.size() / 2);
+    const auto compressed = IsoImage::open(packed);
+    const QString inPacked = packed + QStringLiteral("/SKINS/ZEROS.ZIP");
+    EXPECT_EQ(compressed->readHead(inPacked, qint64(1) << 30).bytes, stored);
+    EXPECT_EQ(compressed->openRandom(inPacked), nullptr);
+    EXPECT_EQ(listed(jk::cd::zipDirectory(*compressed, inPacked)), QStringList{"none"});
 }
 
 TEST(IsoImage, FoldersResolveAsStoredInAnyLetterCase)
@@ -296,11 +411,15 @@ TEST(IsoImage, AnImageChangedAfterItWasOpenedIsReadNoMore)
     const QString robe = cd.inImage(QStringLiteral("SKINS/ROBE.txt"));
     const std::unique_ptr<jk::files::CopySource> source = image->openFile(robe);
     ASSERT_TRUE(source);
+    const std::unique_ptr<jk::cd::RandomFile> atRandom = image->openRandom(robe);
+    ASSERT_TRUE(atRandom);
     QFile file(cd.image);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
     file.close();
     EXPECT_FALSE(source->unchanged());
+    char byte = 0;
+    EXPECT_EQ(atRandom->readAt(0, &byte, 1), -1);
     EXPECT_EQ(jk::test::errorOf([&] { image->readHead(robe, 10); }),
               QStringLiteral("Cannot read file %1: the image %2 changed since it was opened").arg(robe, cd.image));
 }

@@ -13,7 +13,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -116,6 +118,56 @@ TEST_F(LockWaitTest, OtherThreadsWaitAsBeforeWithoutTheHandler)
     other.join();
     EXPECT_TRUE(held);
     EXPECT_FALSE(handled);
+}
+
+// The kernel's table names the process that took a lock. One that has ended
+// since, its descriptor kept by a child that runs on, is not named: its
+// number may be another program's by now.
+TEST(LockHolder, ATakerThatEndedIsNotNamed)
+{
+    TempTree tree;
+    const QString folder = QFileInfo(tree.mkdir("store")).canonicalFilePath();
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t taker = ::fork();
+    ASSERT_GE(taker, 0);
+    if (taker == 0) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            ::_exit(1);
+        if (::fork() == 0) {
+            // The keeper: holds the lock until the test writes.
+            ::close(release[1]);
+            char c = 0;
+            (void)!::write(ready[1], "k", 1);
+            (void)!::read(release[0], &c, 1);
+            ::_exit(0);
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(taker, &status, 0), taker);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_FALSE(lockFree(folder));
+
+    files::LockWait noticed{{}, {}, -1};
+    {
+        const files::LockWaitHandler handler([&](files::LockAttempt &attempt) {
+            noticed = attempt.wait();
+            return false;
+        });
+        EXPECT_THROW(files::FolderLock(folder, QStringLiteral("lock")), files::LockWaitCancelled);
+    }
+    (void)!::write(release[1], "x", 1);
+    ::close(release[1]);
+    ::close(ready[0]);
+    EXPECT_EQ(noticed.path, folder);
+    EXPECT_EQ(noticed.holder, 0) << "the taker " << taker << " has ended";
 }
 
 } // namespace

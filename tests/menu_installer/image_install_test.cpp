@@ -17,6 +17,10 @@
 #include "support/zip_builder.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <memory>
+#include <sys/statvfs.h>
 
 namespace jk::test {
 namespace {
@@ -191,6 +195,82 @@ TEST_F(ImageInstallTest, AnArchiveWithoutRoomOnTheGameDiskIsSaidAndTheRunGoesOn)
         EXPECT_EQ(gameEntries(game), QStringList({"ROBE"}));
         QDir(game + QStringLiteral("ROBE")).removeRecursively();
     }
+}
+
+TEST_F(ImageInstallTest, AnArchiveWhoseCopyAndFilesDoNotFitTogetherIsRefusedBeforeItIsCopied)
+{
+    // 1 MiB that does not compress and 768 KiB that do: the copy out of the
+    // image takes about 1 MiB, the files 1.75 MiB. A game disk of 2 MiB
+    // takes the files alone (from the folder), not the copy with them.
+    const QByteArray noise = noiseBytes(1 << 20);
+    ZipEntry zeros = ZipEntry::file("huge/zeros.bin", QByteArray(768 << 10, '\0'));
+    zeros.deflate = true;
+    const QByteArray zip = buildZip({ZipEntry::file("huge/noise.bin", noise), zeros});
+    cd.tree.write(QStringLiteral("cd/SKINS/HUGE.ZIP"), zip);
+    buildIso(cd.folder, cd.image);
+    image = cd::IsoImage::open(cd.image);
+    const QStringList huge{QStringLiteral("HUGE.ZIP")};
+    const QString noiseFile =
+        QStringLiteral("HUGE/huge/noise.bin: %1 (1048576 bytes)").arg(QString::fromLatin1(noise.toHex().left(64)));
+
+    const auto onDiskOf = [&](const char *game, const char *size) {
+        return std::make_unique<ScopedMount>(ScopedMount::Tmpfs, cd.tree.mkdir(QLatin1String(game)),
+                                             QLatin1String(size));
+    };
+    const auto folderDisk = onDiskOf("game-folder", "size=2m");
+    const auto imageDisk = onDiskOf("game-image", "size=2m");
+    if (!folderDisk->mounted() || !imageDisk->mounted())
+        GTEST_SKIP() << folderDisk->failure() << imageDisk->failure();
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(cd.tree.path(QStringLiteral("game-image"))).constData(), &disk), 0);
+    const qint64 block = qint64(disk.f_frsize);
+    const auto blocks = [&](qint64 size) { return (size + block - 1) / block * block; };
+    const qint64 files = blocks(noise.size()) + blocks(768 << 10), needed = blocks(zip.size()) + files;
+
+    const InstallResult fromFolder = install(false, QStringLiteral("SKINS"), huge);
+    EXPECT_EQ(fromFolder.failures, 0) << fromFolder.messages.join(u'\n').toStdString();
+    EXPECT_EQ(fromFolder.files.size(), 4) << fromFolder.files.join(u'\n').toStdString(); // two folders, two files
+    EXPECT_TRUE(fromFolder.files.contains(noiseFile));
+
+    const qint64 before = image->bytesRead();
+    const InstallResult fromImage = install(true, QStringLiteral("SKINS"), huge);
+    // The archive's directory is read where it is; its bytes never leave the image.
+    EXPECT_LT(image->bytesRead() - before, noise.size() / 2);
+    EXPECT_EQ(fromImage.files, QStringList());
+    EXPECT_EQ(fromImage.installs, QStringList());
+    EXPECT_EQ(fromImage.failures, 1);
+    EXPECT_EQ(fromImage.error, QString());
+    ASSERT_EQ(fromImage.messages.size(), 2) << fromImage.messages.join(u'\n').toStdString();
+    EXPECT_EQ(fromImage.messages.last(), QStringLiteral("Installierung abgeschlossen!"));
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QRegularExpressionMatch said =
+        QRegularExpression(QStringLiteral("^<CD>/SKINS/HUGE\\.ZIP: nichts entpackt: das Archiv und seine Dateien "
+                                          "brauchen [0-9,]+ MB \\(%1 Bytes\\), das Laufwerk von <GAME>/HUGE hat "
+                                          "[0-9,]+ [KM]B \\(([0-9.]+) Bytes\\) frei$")
+                               .arg(QRegularExpression::escape(german.toString(needed))))
+            .match(fromImage.messages.first());
+    ASSERT_TRUE(said.hasMatch()) << fromImage.messages.first().toStdString();
+    // Free: room for the files alone, not for the copy beside them.
+    const qint64 free = german.toLongLong(said.captured(1));
+    EXPECT_GE(free, files);
+    EXPECT_LT(free, needed);
+
+    // A disk that takes both installs from the image as from the folder,
+    // also when a killed run's copy (of a process that is no more) takes
+    // the room at first.
+    const auto largeDisk = onDiskOf("game-image", "size=4m");
+    ASSERT_TRUE(largeDisk->mounted()) << largeDisk->failure();
+    QFile pidMax(QStringLiteral("/proc/sys/kernel/pid_max"));
+    ASSERT_TRUE(pidMax.open(QIODevice::ReadOnly));
+    const QString leftover =
+        QStringLiteral("game-image/.~install-%1-0badc0de.tmp").arg(QString::fromLatin1(pidMax.readAll().trimmed()));
+    cd.tree.write(leftover, noiseBytes(2 << 20));
+    const InstallResult fits = install(true, QStringLiteral("SKINS"), huge);
+    EXPECT_FALSE(QFile::exists(cd.tree.path(leftover)));
+    EXPECT_EQ(fits.failures, 0) << fits.messages.join(u'\n').toStdString();
+    EXPECT_EQ(fits.files, fromFolder.files);
+    EXPECT_EQ(fits.installs, fromFolder.installs);
+    EXPECT_EQ(fits.messages, fromFolder.messages);
 }
 
 TEST_F(ImageInstallTest, AnArchiveTheDiskStopsTakingIsSaidWithTheDiskAndTheReason)

@@ -279,6 +279,16 @@ TEST_F(LibraryTest, AToggleThatMovedATwinSaysSo)
     }
 }
 
+// The scan's own switch-off of an active twin drops it onto its identical
+// twin: the list shows the stores as the scan left them, each file once.
+TEST_F(LibraryTest, AScanThatDropsATwinListsEachFileOnce)
+{
+    build({named(1, "P", {"w.mat"}), named(1, "W", {"w.mat"}), named(0, "W", {"w.mat"})});
+    EXPECT_EQ(library.RefreshPatchList(), QStringList());
+    EXPECT_EQ(storeContents(tree), (QStringList{"0/W.gob", "1/P.gob"}));
+    EXPECT_EQ(describeRows(library), (QStringList{"1|P|Level|W", "2|W|Level|P"}));
+}
+
 TEST_F(LibraryTest, AFailedToggleRaisesAndPutsBackWhatItMoved)
 {
     build({named(0, "Gone", {"x.mat"}), named(1, "Stays", {"x.mat"})});

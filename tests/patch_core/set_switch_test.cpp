@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace jk::test;
 using namespace jk::patch;
@@ -168,6 +169,11 @@ TEST(SetSwitchJournal, ADamagedJournalStopsEveryChangeAndSaysWhere)
         {"Tavrin set switch 1\nset B\nundo 0\nmove 1 0\nend\n", "a move is cut short"},
         {"Tavrin set switch 1\ntoggles p1.gob\nundo 0\nend\n", "its frame cannot be read"},
         {"Tavrin set switch 1\ntoggle p1.gob\nundo 0\ntwins 1 0 1 2 3 1 file p1.gob\nend\n", "a move cannot be read"},
+        // A name the disk cannot spell would reach the file its first part names.
+        {"Tavrin set switch 1\nset B\nundo 0\nmove 1 0 1 2 3 1 file p1.gob%00.gob\nend\n", "a move cannot be read"},
+        // Only patches move: not the journal itself, nor the active store.
+        {"Tavrin set switch 1\nset B\nundo 0\nmove 0 1 1 2 3 1 file .switch-journal\nend\n", "a move cannot be read"},
+        {"Tavrin set switch 1\nset B\nundo 0\nmove 0 1 1 2 3 1 file active\nend\n", "a move cannot be read"},
     };
     for (const auto &c : cases) {
         SetWorld world;
@@ -179,6 +185,32 @@ TEST(SetSwitchJournal, ADamagedJournalStopsEveryChangeAndSaysWhere)
             QStringLiteral("Cannot finish the interrupted switch between the stores: the journal %1 is damaged (%2); "
                            "the stores stay as they are until it is deleted")
                 .arg(journal, c.why));
+        EXPECT_EQ(world.gobs(1), QStringList({"p1.gob"}));
+    }
+}
+
+// The journal is written in place and never through a link; whatever else
+// takes its name is refused before any move, also by a scan.
+TEST(SetSwitchJournal, AJournalThatIsNoPlainFileIsRefusedBeforeAnyMove)
+{
+    for (const bool fifo : {false, true}) {
+        SetWorld world;
+        world.add(1, 1);
+        const QString journal = world.store(0) + ".switch-journal";
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0644), 0);
+        } else {
+            const QString elsewhere = world.tree.write(
+                "elsewhere", "Tavrin set switch 1\nset B\nundo 0\nmove 1 0 1 2 3 1 file p1.gob\nend\n");
+            ASSERT_TRUE(QFile::link(elsewhere, journal));
+        }
+        const auto library = world.library();
+        EXPECT_EQ(
+            errorOf([&] { library->RefreshPatchList(); }),
+            QStringLiteral("Cannot finish the interrupted switch between the stores: the journal %1 is damaged (it is "
+                           "not a regular file); the stores stay as they are until it is deleted")
+                .arg(journal))
+            << (fifo ? "a FIFO" : "a link");
         EXPECT_EQ(world.gobs(1), QStringList({"p1.gob"}));
     }
 }

@@ -111,4 +111,25 @@ TEST_F(StoreLockWaitTest, ARefreshGivenUpKeepsTheListItHad)
     EXPECT_EQ(column(*form), QStringList{"Alpha"});
 }
 
+// The wait comes before the list is taken down for the new scan: a view
+// whose model is being reset shows no rows, and may not read it meanwhile.
+TEST_F(StoreLockWaitTest, TheListStaysUpWhileARefreshWaits)
+{
+    QAbstractItemModel &model = *form->patchList->model();
+    bool resetting = false;
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, form.get(), [&] { resetting = true; });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, form.get(), [&] { resetting = false; });
+    bool resettingWhileBoxUp = true;
+    const LockBoxWatch watch(
+        [&](QMessageBox &) {
+            resettingWhileBoxUp = resetting;
+            holder_->resume();
+        },
+        [this] { holder_->resume(); });
+    form->refreshAction->trigger();
+    EXPECT_TRUE(watch.shown());
+    EXPECT_FALSE(resettingWhileBoxUp);
+    EXPECT_EQ(column(*form), QStringList{"Alpha"});
+}
+
 } // namespace

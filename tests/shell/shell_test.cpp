@@ -134,9 +134,12 @@ TEST_F(SystemShellTest, FailuresAreReportedWithAReason)
     const QString notAProgram = tree.write("garbage", "not a program\n");
     ASSERT_TRUE(QFile::setPermissions(notAProgram, QFile::ReadOwner | QFile::ExeOwner));
     tree.write("work/jk.exe", "MZ");
+    tree.mkdir("work/folder.exe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("work/fifo.exe")).constData(), 0644), 0);
 
     struct Case {
         QString program, folder, mentions;
+        QString reason = {}; // when it matters which
     };
     const Case cases[] = {
         {tree.path("missing-program"), folder, "missing-program"},
@@ -146,6 +149,9 @@ TEST_F(SystemShellTest, FailuresAreReportedWithAReason)
         {"/bin/true", tree.path("no such folder"), "no such folder"},
         {tree.path("work/missing.exe"), folder, "missing.exe"},
         {tree.path("work/jk.exe"), folder, "Wine"}, // $WINE points nowhere
+        // There, but nothing Wine could start: not said to be missing.
+        {tree.path("work/folder.exe"), folder, "folder.exe", "not a regular file"},
+        {tree.path("work/fifo.exe"), folder, "fifo.exe", "not a regular file"},
     };
     for (const Case &c : cases) {
         const jk::ShellResult result = shell.execute(c.program, "-x", c.folder, ShowCommand::ShowNormal);
@@ -154,6 +160,8 @@ TEST_F(SystemShellTest, FailuresAreReportedWithAReason)
         // The reason travels alone too, so a caller can name the program its own way.
         EXPECT_FALSE(result.reason.isEmpty()) << c.program.toStdString();
         EXPECT_TRUE(result.error.endsWith(": " + result.reason)) << result.error.toStdString();
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(result.reason, c.reason) << c.program.toStdString();
     }
 }
 

@@ -85,13 +85,15 @@ void addTree(struct archive *a, const QByteArray &base, const QByteArray &relati
 
 } // namespace
 
-void buildIso(const QString &folder, const QString &image, IsoNames names)
+void buildIso(const QString &folder, const QString &image, IsoNames names, IsoData data)
 {
     ArchiveWriter writer(archive_write_new());
     struct archive *a = writer.get();
-    const char *options = names == IsoNames::JolietAndRockRidge ? "joliet,rockridge"
-                          : names == IsoNames::Joliet           ? "joliet,!rockridge"
-                                                                : "!joliet,rockridge";
+    QByteArray options = names == IsoNames::JolietAndRockRidge ? "joliet,rockridge"
+                         : names == IsoNames::Joliet           ? "joliet,!rockridge"
+                                                               : "!joliet,rockridge";
+    if (data == IsoData::Compressed)
+        options += ",zisofs";
     if (archive_write_set_format_iso9660(a) != ARCHIVE_OK || archive_write_set_options(a, options) != ARCHIVE_OK
         || archive_write_open_filename(a, QFile::encodeName(image).constData()) != ARCHIVE_OK)
         refused(a, image);

@@ -7,13 +7,16 @@
 namespace jk::test {
 
 enum class IsoNames { JolietAndRockRidge, Joliet, RockRidge };
+// Files as they are, or each compressed (zisofs, which Rock Ridge readers unpack).
+enum class IsoData { Plain, Compressed };
 
 // Writes an ISO 9660 image of everything below `folder` (hidden entries
 // included) to `image`, with its files' bytes, modes and modification times;
 // a FIFO is written as a FIFO and a symbolic link as a link (Rock Ridge
 // keeps both).
 // Throws std::runtime_error when the writer refuses.
-void buildIso(const QString &folder, const QString &image, IsoNames names = IsoNames::JolietAndRockRidge);
+void buildIso(const QString &folder, const QString &image, IsoNames names = IsoNames::JolietAndRockRidge,
+              IsoData data = IsoData::Plain);
 
 // Writes `bytes` over a file at `offset`, for damage.
 void overwrite(const QString &file, qint64 offset, const QByteArray &bytes);
