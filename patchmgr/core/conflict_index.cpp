@@ -9,26 +9,19 @@ namespace jk::patch {
 
 namespace {
 
-// A name by its number among all names of all lists, numbered list by list.
-struct Item {
-    quint32 hash;
-    quint32 name;
-};
+// The first filter's bits per name, two of them set for each in one word:
+// about one name in two hundred meets earlier ones by chance and is kept.
+constexpr quint64 FilterBitsPerName = 16;
+// The second filter, over the few names the first one kept.
+constexpr quint64 SecondBitsPerName = 32;
+constexpr int MaxFilterBits = 30;
+// How many names ahead the first filter's words are asked for: they lie all
+// over it, most of them beyond the nearest caches.
+constexpr quint64 Ahead = 256;
 
-// About this many names share a partition, so its filters stay in the
-// first-level cache.
-constexpr quint64 PartitionSize = 1024;
-constexpr int MaxPartitionBits = 16;
-// Bits of a partition's filters per name: about one name in sixteen meets
-// another by chance and is looked at more closely.
-constexpr int FilterBitsPerName = 16;
-
-int partitionBits(quint64 total)
+int filterBits(quint64 names, quint64 bitsPerName)
 {
-    int bits = 0;
-    while (bits < MaxPartitionBits && (total >> bits) > PartitionSize)
-        ++bits;
-    return bits;
+    return std::clamp(int(std::bit_width(names * bitsPerName - 1)), 6, MaxFilterBits);
 }
 
 } // namespace
@@ -36,105 +29,126 @@ int partitionBits(quint64 total)
 ConflictIndex::ConflictIndex(const std::vector<const EntryNames *> &entryLists)
 {
     const int patchCount = int(entryLists.size());
-    // Where each list's names start in the numbering of all names.
+    // Where each list's names start in the numbering of all names, list by list.
     std::vector<quint64> firstName(size_t(patchCount) + 1, 0);
     for (int p = 0; p < patchCount; ++p)
         firstName[size_t(p) + 1] = firstName[size_t(p)] + quint64(entryLists[size_t(p)]->size());
     const quint64 total = firstName.back();
 
-    // Every name's hash, list by list, counted by partition (their top bits)
-    // as they come; then one pass scatters them.
+    // Most names are held once. A filter filled name by name, in order,
+    // keeps each name whose bits earlier names have set: every later name of
+    // a hash, and a few that met others by chance. The word is chosen by the
+    // hash's top bits, the two bits in it by its lowest twelve. Each list's
+    // hashes are looked at while they are still in the cache.
     const std::unique_ptr<quint32[]> hashes(new quint32[total]);
-    const int bits = partitionBits(total);
-    const auto partitionOf = [bits](quint32 hash) { return bits == 0 ? 0u : hash >> (32 - bits); };
-    std::vector<quint64> start((size_t(1) << bits) + 1, 0);
-    for (int p = 0; p < patchCount; ++p) {
-        quint32 *listHashes = hashes.get() + firstName[size_t(p)];
-        entryLists[size_t(p)]->hashAll(listHashes);
-        for (qsizetype i = 0, n = entryLists[size_t(p)]->size(); i < n; ++i)
-            ++start[partitionOf(listHashes[i]) + 1];
-    }
-    for (size_t b = 1; b < start.size(); ++b)
-        start[b] += start[b - 1];
-    const std::unique_ptr<Item[]> items(new Item[total]);
-    {
-        std::vector<quint64> next(start.begin(), start.end() - 1);
-        for (quint32 name = 0; name < total; ++name)
-            items[next[partitionOf(hashes[name])]++] = {hashes[name], name};
-    }
-
-    // Most names are held once. In each partition two bitmaps over the next
-    // bits of the hashes find the names whose bits another name shares; only
-    // those go through a small table, which pairs every later name of a
-    // hash with the first. Partitions keep the order of the names, so the
-    // first is the lowest.
-    std::vector<std::pair<quint32, quint32>> repeats; // (first name, later name)
-    std::vector<quint64> seen, shared;
-    std::vector<Item> candidates;
-    struct Slot {
-        quint32 stamp;    // partition + 1; another value: empty
-        quint32 position; // the candidate's position
-    };
-    std::vector<Slot> table;
-    for (size_t b = 0; b + 1 < start.size(); ++b) {
-        const Item *part = items.get() + start[b];
-        const quint64 size = start[b + 1] - start[b];
-        if (size < 2)
-            continue;
-        const int filterBits = std::clamp(int(std::bit_width(size * FilterBitsPerName)), 6, 32 - bits);
-        const auto bitOf = [&](quint32 hash) {
-            return quint32(quint64(hash) << bits >> (32 - filterBits)) & ((quint64(1) << filterBits) - 1);
+    const std::unique_ptr<quint32[]> kept(new quint32[total]); // names, ascending
+    quint64 keptCount = 0;
+    if (total > 0) {
+        const int wordBits = filterBits(total, FilterBitsPerName) - 6;
+        std::vector<quint64> seen(size_t(1) << wordBits, 0);
+        const auto wordOf = [wordBits](quint32 hash) { return size_t(quint64(hash) >> (32 - wordBits)); };
+        const auto look = [&](quint64 name) {
+            const quint32 hash = hashes[name];
+            quint64 &word = seen[wordOf(hash)];
+            const quint64 bits = quint64(1) << (hash & 63) | quint64(1) << (hash >> 6 & 63);
+            // Written always, counted only when seen: a branch would be
+            // guessed wrong for nearly every name kept.
+            kept[keptCount] = quint32(name);
+            keptCount += (word & bits) == bits;
+            word |= bits;
         };
-        seen.assign(size_t(1) << (filterBits - 6), 0);
-        shared.assign(seen.size(), 0);
-        for (quint64 k = 0; k < size; ++k) {
-            const quint32 bit = bitOf(part[k].hash);
-            const quint64 mask = quint64(1) << (bit & 63);
-            shared[bit >> 6] |= seen[bit >> 6] & mask;
-            seen[bit >> 6] |= mask;
+        quint64 looked = 0;
+        for (int p = 0; p < patchCount; ++p) {
+            entryLists[size_t(p)]->hashAll(hashes.get() + firstName[size_t(p)],
+                                           p + 1 < patchCount ? entryLists[size_t(p) + 1] : nullptr);
+            for (const quint64 hashed = firstName[size_t(p) + 1]; looked + Ahead < hashed; ++looked) {
+                __builtin_prefetch(&seen[wordOf(hashes[looked + Ahead])]);
+                look(looked);
+            }
         }
-        // Each name is written, and kept only when its bit is shared: a
-        // branch on that would be guessed wrong for nearly every candidate.
-        // The room of the largest partition so far serves the next ones.
-        if (candidates.size() < size)
-            candidates.resize(size);
-        quint32 kept = 0;
-        for (quint64 k = 0; k < size; ++k) {
-            const quint32 bit = bitOf(part[k].hash);
-            candidates[kept] = part[k];
-            kept += shared[bit >> 6] >> (bit & 63) & 1;
+        for (; looked < total; ++looked)
+            look(looked);
+    }
+
+    // The first names of those hashes are found through a second, small
+    // bitmap over the kept hashes' low bits, in one pass over all names:
+    // every name of a repeated hash, ascending, among a few of others.
+    quint64 candidateCount = 0;
+    std::unique_ptr<quint32[]> candidates, candidateHashes;
+    if (keptCount > 0) {
+        const int bits = filterBits(keptCount, SecondBitsPerName);
+        const quint32 mask = quint32((quint64(1) << bits) - 1);
+        std::vector<quint64> wanted(size_t(1) << (bits - 6), 0);
+        for (quint64 k = 0; k < keptCount; ++k) {
+            const quint32 bit = hashes[kept[k]] & mask;
+            wanted[bit >> 6] |= quint64(1) << (bit & 63);
         }
-        const size_t capacity = std::bit_ceil(size_t(kept) * 2);
-        const size_t mask = capacity - 1;
-        if (table.size() < capacity)
-            table.resize(capacity, Slot{0, 0});
-        const quint32 stamp = quint32(b + 1);
-        for (quint32 k = 0; k < kept; ++k) {
-            const quint32 hash = candidates[k].hash;
-            size_t at = hash & mask;
-            while (table[at].stamp == stamp && candidates[table[at].position].hash != hash)
-                at = (at + 1) & mask;
-            if (table[at].stamp != stamp)
-                table[at] = {stamp, k};
-            else
-                repeats.emplace_back(candidates[table[at].position].name, candidates[k].name);
+        candidates.reset(new quint32[total]);
+        candidateHashes.reset(new quint32[total]);
+        for (quint64 name = 0; name < total; ++name) {
+            const quint32 hash = hashes[name];
+            const quint32 bit = hash & mask;
+            candidates[candidateCount] = quint32(name);
+            candidateHashes[candidateCount] = hash;
+            candidateCount += wanted[bit >> 6] >> (bit & 63) & 1;
         }
     }
-    std::sort(repeats.begin(), repeats.end());
 
-    const auto memberOf = [&](quint32 name) {
-        const auto after = std::upper_bound(firstName.begin(), firstName.end(), quint64(name));
-        const int patch = int(after - firstName.begin()) - 1;
-        return Member{patch, int(name - firstName[size_t(patch)])};
+    // The candidates counted by hash in a table: a hash met once is no repeat.
+    struct Slot {
+        quint32 hash;
+        quint32 hashGroup; // NoGroup: empty
     };
-    const auto bytesOf = [&](const Member &m) { return entryLists[size_t(m.patch)]->bytesAt(m.entry); };
+    constexpr quint32 NoGroup = 0xffffffff;
+    std::vector<quint32> groupOfCandidate(candidateCount);
+    std::vector<quint32> hashGroupSize;
+    {
+        const size_t capacity = std::bit_ceil(size_t(candidateCount) * 2 + 2);
+        const size_t mask = capacity - 1;
+        std::vector<Slot> table(capacity, Slot{0, NoGroup});
+        for (quint64 c = 0; c < candidateCount; ++c) {
+            const quint32 hash = candidateHashes[c];
+            size_t at = hash & mask;
+            while (table[at].hashGroup != NoGroup && table[at].hash != hash)
+                at = (at + 1) & mask;
+            if (table[at].hashGroup == NoGroup) {
+                table[at] = {hash, quint32(hashGroupSize.size())};
+                hashGroupSize.push_back(0);
+            }
+            groupOfCandidate[c] = table[at].hashGroup;
+            ++hashGroupSize[table[at].hashGroup];
+        }
+    }
+    // The repeated hashes' names, hash by hash, each ascending, as members
+    // (the candidates come list by list, so a cursor finds each one's patch).
+    std::vector<quint32> hashGroupStart(hashGroupSize.size() + 1, 0);
+    for (size_t g = 0; g < hashGroupSize.size(); ++g)
+        hashGroupStart[g + 1] = hashGroupStart[g] + (hashGroupSize[g] > 1 ? hashGroupSize[g] : 0);
+    std::vector<Member> byHash(hashGroupStart.back());
+    {
+        std::vector<quint32> next(hashGroupStart.begin(), hashGroupStart.end() - 1);
+        int patch = 0;
+        for (quint64 c = 0; c < candidateCount; ++c) {
+            const quint32 g = groupOfCandidate[c];
+            if (hashGroupSize[g] < 2)
+                continue;
+            const quint64 name = candidates[c];
+            while (firstName[size_t(patch) + 1] <= name)
+                ++patch;
+            byHash[next[g]++] = {patch, int(name - firstName[size_t(patch)])};
+        }
+    }
 
+    const auto bytesOf = [&](const Member &m) { return entryLists[size_t(m.patch)]->bytesAt(m.entry); };
+    // The names lie all over memory: all are asked for before any is compared.
+    for (const Member &m : byHash)
+        __builtin_prefetch(bytesOf(m).data());
     // Names of one hash, split by what they really are: hashes may collide.
     std::vector<Member> pending, group, rest;
-    for (size_t r = 0; r < repeats.size();) {
-        pending.assign(1, memberOf(repeats[r].first));
-        for (const quint32 first = repeats[r].first; r < repeats.size() && repeats[r].first == first; ++r)
-            pending.push_back(memberOf(repeats[r].second));
+    for (size_t g = 0; g + 1 < hashGroupStart.size(); ++g) {
+        if (hashGroupStart[g] == hashGroupStart[g + 1])
+            continue;
+        pending.assign(byHash.begin() + hashGroupStart[g], byHash.begin() + hashGroupStart[g + 1]);
         while (!pending.empty()) {
             group.assign(1, pending.front());
             rest.clear();

@@ -1,9 +1,9 @@
 #pragma once
 // Which patches clash and on which entries, found from the names' folded
-// hashes instead of comparing every pair of entry lists. The hashes are
-// grouped by partitioning them on their top bits into pieces small enough for
-// the cache, each searched with a small table; only names whose hashes agree
-// are compared. Patches are numbered by their position in the lists given.
+// hashes instead of comparing every pair of entry lists. Two filters in two
+// passes over the hashes leave the few names that may be held twice, which a
+// small table groups by hash; only names whose hashes agree are compared.
+// Patches are numbered by their position in the lists given.
 
 #include "patchmgr/core/entry_names.h"
 

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -90,11 +91,17 @@ quint32 hashBytes(const char *name, qsizetype length)
 // cleared: hashBytes, two words per step.
 quint32 hashShort(__m128i low, __m128i high, qsizetype length)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const auto products = [&](__m128i v, quint64 key0, quint64 key1) {
-        // caseBlind: 0x20 in every byte, 0x70 in a byte from 0x80 on.
-        v = _mm_or_si128(_mm_or_si128(v, _mm_set1_epi8(0x20)),
-                         _mm_and_si128(_mm_cmplt_epi8(v, zero), _mm_set1_epi8(0x50)));
+    // caseBlind: 0x20 in every byte, 0x70 in a byte from 0x80 on. Names are
+    // nearly always ASCII, which needs the first only.
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    low = _mm_or_si128(low, caseBit);
+    high = _mm_or_si128(high, caseBit);
+    if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) [[unlikely]] {
+        const __m128i zero = _mm_setzero_si128();
+        low = _mm_or_si128(low, _mm_and_si128(_mm_cmplt_epi8(low, zero), _mm_set1_epi8(0x50)));
+        high = _mm_or_si128(high, _mm_and_si128(_mm_cmplt_epi8(high, zero), _mm_set1_epi8(0x50)));
+    }
+    const auto products = [](__m128i v, quint64 key0, quint64 key1) {
         v = _mm_xor_si128(v, _mm_set_epi64x(qint64(key1), qint64(key0)));
         return _mm_mul_epu32(v, _mm_srli_epi64(v, 32));
     };
@@ -104,6 +111,10 @@ quint32 hashShort(__m128i low, __m128i high, qsizetype length)
     return quint32(mix(quint64(length) * LengthKey + sum) >> 32);
 }
 #endif
+
+// How far ahead hashAll asks for the text and the ends, in bytes.
+constexpr qsizetype TextAhead = 1536;
+constexpr qsizetype EndsAhead = 512;
 
 struct IndexNames {
     const char *first;
@@ -228,25 +239,34 @@ void EntryNames::appendIndexNames(const char *first, qsizetype count, qsizetype 
     streamCopy(text_.data() + oldSize, packed.data(), packedSize);
 }
 
-void EntryNames::hashAll(quint32 *hashes) const
+void EntryNames::hashAll(quint32 *hashes, const EntryNames *next) const
 {
     const char *const text = text_.constData();
     qsizetype from = 0;
     qsizetype i = 0;
 #ifdef __SSE2__
+    // The prefetches below run ahead inside this list only: the next one's
+    // start is asked for now, or each list would begin waiting on memory.
+    if (next) {
+        for (qsizetype at = 0; at < std::min<qsizetype>(next->text_.size(), TextAhead); at += 64)
+            _mm_prefetch(next->text_.constData() + at, _MM_HINT_T0);
+        for (qsizetype at = 0; at < std::min<qsizetype>(next->ends_.size(), EndsAhead / 4); at += 16)
+            _mm_prefetch(reinterpret_cast<const char *>(next->ends_.constData() + at), _MM_HINT_T0);
+    }
     // A short name hashes from two loads, the bytes from its end on (the
     // next names) cleared; the loads stay inside the text.
     static constexpr char keep[2 * Block] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     // The conflict pass hashes list after list, each long gone from the
     // caches: asking for the text and the ends some way ahead keeps the
-    // loads from waiting on memory, also where a list or a page begins. A
-    // prefetch never faults, so one past the end costs nothing.
+    // loads from waiting on memory, also where a page begins. A prefetch
+    // never faults, so one past the end costs nothing.
     const quintptr textAddress = reinterpret_cast<quintptr>(text);
     const quintptr endsAddress = reinterpret_cast<quintptr>(ends_.constData());
     for (; i < ends_.size() && from + Block <= text_.size(); ++i) {
-        _mm_prefetch(reinterpret_cast<const char *>(textAddress + quintptr(from) + 1536), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char *>(endsAddress + quintptr(i) * sizeof(quint32) + 512), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(textAddress + quintptr(from) + TextAhead), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(endsAddress + quintptr(i) * sizeof(quint32) + EndsAhead),
+                     _MM_HINT_T0);
         const qsizetype end = ends_[i];
         const qsizetype length = end - from;
         const char *name = text + from;

@@ -32,8 +32,10 @@ public:
     qsizetype sizeAt(qsizetype i) const { return ends_[i] - (i == 0 ? 0 : ends_[i - 1]); }
     QString at(qsizetype i) const;
     // foldedEntryHash of every name, in order, into `hashes` (room for size()):
-    // the names one after the other, faster than one at a time.
-    void hashAll(quint32 *hashes) const;
+    // the names one after the other, faster than one at a time. `next`, when
+    // given, is the list to be hashed after this one, whose start is then
+    // asked for from memory early.
+    void hashAll(quint32 *hashes, const EntryNames *next = nullptr) const;
 
     void clear();
     // Characters Windows-1252 lacks become '?'.

@@ -278,6 +278,8 @@ QStringList PatchLibrary::FindConflicts(bool *droppedTwin)
     // Pairs in list order: of two active rows that clash, the later one goes off.
     QStringList failures;
     for (size_t i = 0; i < rows_.size(); ++i) {
+        if (!rows_[i].patch->Active)
+            continue; // only later rows go off, so this one stays as it is
         for (int j : clashes_[i]) {
             if (size_t(j) <= i || !rows_[i].patch->Active || !rows_[size_t(j)].patch->Active)
                 continue;
@@ -290,9 +292,18 @@ QStringList PatchLibrary::FindConflicts(bool *droppedTwin)
             }
         }
     }
+    // As StateOf says, from the few active rows: the many inactive ones need
+    // not walk their clashes each. Clashes go both ways.
     const std::vector<char> active = ActiveFlags();
     for (size_t i = 0; i < rows_.size(); ++i)
-        rows_[i].state = StateOf(int(i), active);
+        rows_[i].state = active[i] ? PatchState::Active : PatchState::Inactive;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (!active[i])
+            continue;
+        for (const int j : clashes_[i])
+            if (!active[size_t(j)])
+                rows_[size_t(j)].state = PatchState::Clashing;
+    }
     return failures;
 }
 

@@ -9,7 +9,10 @@
 
 #include <QRandomGenerator>
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <unordered_map>
 
 using namespace jk::test;
@@ -146,6 +149,106 @@ TEST(SharedEntries, IndexAgreesWithComparingEveryPair)
             others.push_back(pair.first);
         EXPECT_EQ(index.clashesOf(p), others) << "patch " << p;
     }
+}
+
+// Names stored as an archive's index holds them, byte for byte.
+EntryNames storedNames(const QList<QByteArray> &names)
+{
+    constexpr qsizetype Field = 128;
+    QByteArray index(names.size() * Field, '\0');
+    for (qsizetype i = 0; i < names.size(); ++i)
+        index.replace(i * Field, names[i].size(), names[i]);
+    EntryNames stored;
+    stored.appendIndexNames(index.constData(), names.size(), Field, Field - 1);
+    return stored;
+}
+
+// A world whose filters span many words and where names meet by chance as
+// well as by being shared, against a plain map from each name, folded byte by
+// byte as the comparison finds bytes equal, to its holders. Shared names come
+// in every length around the hash's 16- and 32-byte steps, respelled in
+// letter case at both ends (accented letters too), sometimes twice in one
+// patch; some lists are empty.
+TEST(SharedEntries, IndexAgreesWithFoldedNamesInALargeWorld)
+{
+    std::array<std::vector<char>, 256> spellings; // the bytes each byte equals, itself first
+    std::array<char, 256> folded;                 // the first of them
+    for (int b = 0; b < 256; ++b) {
+        for (int c = 0; c < 256; ++c)
+            if (jk::patch::sameEntryName(QByteArray(1, char(b)), QByteArray(1, char(c))))
+                spellings[size_t(b)].push_back(char(c));
+        folded[size_t(b)] = spellings[size_t(b)].front();
+    }
+    ASSERT_EQ(folded[0xc9], folded[0xe9]);
+    ASSERT_EQ(folded[0x8a], folded[0x9a]);
+    ASSERT_EQ(folded[0x9f], folded[0xff]);
+
+    QRandomGenerator random(28);
+    QList<QByteArray> pool = {"", "a.mat", "COG\\Shared.cog", "caf\xe9.mat", "\x8a\x9f.3do"};
+    for (const int length : {15, 16, 17, 31, 32, 33, 48, 64, 65, 100, 127}) {
+        QByteArray name = "mat\\" + QByteArray(length - 8, 'w') + ".mat";
+        name[length / 2] = '\xe9';
+        name[length - 5] = 'Z';
+        pool.append(name);
+    }
+    const auto respelled = [&](QByteArray name) {
+        for (char &byte : name) {
+            const std::vector<char> &options = spellings[size_t(static_cast<unsigned char>(byte))];
+            byte = options[size_t(random.bounded(int(options.size())))];
+        }
+        return name;
+    };
+
+    std::vector<EntryNames> lists(700);
+    std::map<QByteArray, std::vector<std::pair<int, int>>> holders; // by folded name
+    for (int p = 0; p < int(lists.size()); ++p) {
+        QList<QByteArray> names;
+        const int count = p % 50 == 0 ? 0 : int(random.bounded(60));
+        for (int e = 0; e < count; ++e) {
+            const int kind = int(random.bounded(100));
+            if (kind < 8)
+                names.append(respelled(pool[random.bounded(int(pool.size()))]));
+            else if (kind < 10 && !names.isEmpty())
+                names.append(respelled(names[random.bounded(int(names.size()))]));
+            else
+                names.append("own\\" + QByteArray::number(p) + "_" + QByteArray::number(e)
+                             + QByteArray(int(random.bounded(40)), 'x') + ".mat");
+        }
+        lists[size_t(p)] = storedNames(names);
+        for (int e = 0; e < int(names.size()); ++e) {
+            QByteArray key = names[e];
+            for (char &byte : key)
+                byte = folded[size_t(static_cast<unsigned char>(byte))];
+            holders[key].emplace_back(p, e);
+        }
+    }
+    std::vector<std::map<int, std::set<int>>> expected(lists.size()); // patch -> other -> entries
+    for (const auto &[key, held] : holders)
+        for (const auto &[p, e] : held)
+            for (const auto &[q, f] : held)
+                if (q != p)
+                    expected[size_t(p)][q].insert(e);
+
+    std::vector<const EntryNames *> pointers;
+    for (const EntryNames &list : lists)
+        pointers.push_back(&list);
+    const ConflictIndex index(pointers);
+    int clashing = 0;
+    for (int p = 0; p < int(lists.size()); ++p) {
+        std::vector<std::pair<int, std::vector<int>>> want;
+        std::vector<int> others;
+        for (const auto &[q, entries] : expected[size_t(p)]) {
+            want.emplace_back(q, std::vector<int>(entries.begin(), entries.end()));
+            others.push_back(q);
+        }
+        std::vector<std::pair<int, std::vector<int>>> actual;
+        for (const ConflictIndex::Shared &shared : index.sharedEntries(p))
+            actual.emplace_back(shared.other, shared.entries);
+        ASSERT_EQ(actual, want) << "patch " << p;
+        ASSERT_EQ(index.clashesOf(p), others) << "patch " << p;
+        clashing += !others.empty();
+    }
+    EXPECT_GT(clashing, 300) << "the world shares names widely";
 }
 
 // Among many patches a patch meets few others: each comes once, ascending,
