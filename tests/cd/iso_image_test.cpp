@@ -194,6 +194,7 @@ TEST(IsoImage, LinksToFoldersAreEnteredAsOnTheDisk)
         {"LEVELS/TOMULTI", "MULTI"},               // the end of a chain
         {"LEVELS/VIA", "TOMULTI"},                 // through a link to a link
         {"LEVELS/BACK", ".."},                     // the CD's top, its own ancestor
+        {"LEVELS/HERE", "."},                      // the folder itself
         {"LEVELS/DEEP.ZIP", "../ALIAS/ROBE.ZIP"},  // a file through a folder link
         {"LEVELS/LOOPA", "LOOPB"},                 // round: left out
         {"LEVELS/LOOPB", "LOOPA"},                 //
@@ -208,8 +209,8 @@ TEST(IsoImage, LinksToFoldersAreEnteredAsOnTheDisk)
     const jk::cd::CdTree &disk = *jk::cd::diskTree();
     const QString onDisk = tree.path(QStringLiteral("cd")), inImage = image;
 
-    for (const char *folder :
-         {"", "/LEVELS", "/ALIAS", "/LEVELS/UP", "/LEVELS/VIA", "/LEVELS/BACK/ALIAS", "/LEVELS/BACK/LEVELS/VIA"}) {
+    for (const char *folder : {"", "/LEVELS", "/ALIAS", "/LEVELS/UP", "/LEVELS/VIA", "/LEVELS/BACK/ALIAS",
+                               "/LEVELS/BACK/LEVELS/VIA", "/LEVELS/HERE/HERE"}) {
         SCOPED_TRACE(folder);
         const QString there = onDisk + QLatin1String(folder), here = inImage + QLatin1String(folder);
         QStringList expected = describe(disk, there);
