@@ -1,8 +1,10 @@
 // velmora-cli [--game DIR] install FOLDER [NAME...]: the installer's run for
 // FOLDER's listing with the named rows selected (all when none is named).
 // Every box the window would show is printed as "message<TAB>TEXT" in its
-// order; an error ends the run with its text on standard error. A run in
-// which any row failed exits with status 1.
+// order, its control characters escaped (escapeMessage) so that a name in
+// it cannot fake a row or drive the terminal; an error ends the run with
+// its text on standard error. A run in which any row failed exits with
+// status 1.
 
 #include "cd_folder.h"
 #include "commands.h"
@@ -24,7 +26,7 @@ public:
     explicit PrintingPrompter(QTextStream &out) : out_(out) {}
     BoxButton ask(const MessageBox &box) override
     {
-        printLine(out_, QStringLiteral("message\t") + box.text);
+        printLine(out_, QStringLiteral("message\t") + escapeMessage(box.text));
         return BoxButton::Ok;
     }
     std::optional<QStringList> chooseFiles(const OpenFileRequest &) override { return std::nullopt; }

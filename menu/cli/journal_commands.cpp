@@ -3,8 +3,8 @@
 // time; control characters and bytes that are not UTF-8 in SOURCE show as
 // \xNN, so every line stays one line of four fields).
 // velmora-cli [--game DIR] remove ID: undoes install ID; every box the
-// window would show is printed as "message<TAB>TEXT", and a removal that
-// had to keep something exits with status 1.
+// window would show is printed as "message<TAB>TEXT", escaped as install's
+// are, and a removal that had to keep something exits with status 1.
 
 #include "commands.h"
 
@@ -90,7 +90,7 @@ int removeCommand(const QString &gamePath, const QStringList &args, QTextStream 
                 zip.RemoveLeftovers(folder);
         });
         for (const QString &note : outcome.notes)
-            printLine(out, QStringLiteral("message\t") + note);
+            printLine(out, QStringLiteral("message\t") + escapeMessage(note));
         if (outcome.complete)
             out << "message\t" << removalDoneText() << '\n';
         return outcome.complete ? 0 : 1;

@@ -34,6 +34,8 @@ const char details[] =
     "  install FOLDER [NAME...]\n"
     "                      install the named files of the CD folder (all when none is named)\n"
     "                      into the game folder; every message is printed as message<TAB>TEXT,\n"
+    "                      its control characters written \\n, \\t, \\r or \\xHH (backslashes\n"
+    "                      and other bytes stay as they are, a name's as it has them on disk),\n"
     "                      and a run in which any file failed ends with status 1. Each file\n"
     "                      is recorded in the game folder's journal (.velmora/) before it is\n"
     "                      placed, with a backup of the file it replaces\n"

@@ -235,11 +235,17 @@ void Installer::install(const InstallChoice &choice)
         }
         InstallRecorder recorder(journal, row.source, row.destination);
         recorder_ = &recorder;
+        bool created = false;
         const Finally done([&] {
             recorder_ = nullptr;
+            // A row that placed nothing (a GOB that could not be opened, an
+            // archive that gave nothing) leaves no empty folder, and so no
+            // record of an install that placed nothing either.
+            if (created)
+                files::removeEmptyFolder(row.destination);
             recorder.finish();
         });
-        const bool created = makeFolder(row.destination);
+        created = makeFolder(row.destination);
         if (row.kind == InstallKind::Gob) {
             copyWithProgress(*choice.cd, row.source, row.destination);
             message(row.source + QStringLiteral(" -> ") + row.destination);
@@ -248,9 +254,6 @@ void Installer::install(const InstallChoice &choice)
                 copyWithProgress(*choice.cd, row.companion, row.destination);
         } else if (row.kind == InstallKind::Zip) {
             extractZip(*choice.cd, row.source, row.destination);
-            // An archive that gave nothing leaves no empty folder behind.
-            if (created)
-                files::removeEmptyFolder(row.destination);
         }
     }
     message(QStringLiteral("Installierung abgeschlossen!"));

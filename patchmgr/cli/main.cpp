@@ -270,11 +270,13 @@ int show(const QString &path)
 {
     TPatch patch;
     patch.LoadFromFile(path);
-    out(QStringLiteral("Name\t") + patch.Name);
+    // Escaped as scan's rows are: a name from the archive cannot fake a row
+    // or drive the terminal.
+    out(QStringLiteral("Name\t") + escapeControls(patch.Name));
     for (const QString &line : patch.Properties)
-        out(QStringLiteral("Property\t") + line);
+        out(QStringLiteral("Property\t") + escapeControls(line));
     for (const QString &entry : patch.Files.toStringList())
-        out(QStringLiteral("File\t") + entry);
+        out(QStringLiteral("File\t") + escapeControls(entry));
     return 0;
 }
 

@@ -118,5 +118,35 @@ TEST_F(CliInstallTest, MessagesNameFilesByTheirBytes)
                                     "erhalten.\n");
 }
 
+TEST_F(CliInstallTest, ControlCharactersInMessagesAreEscaped)
+{
+    // A name that, written raw, would clear the screen and fake a row of its own.
+    const QString odd = QStringLiteral("E\x1b[2J\r\nmessage\tfake.GOB");
+    const QString shown = QStringLiteral("E\\x1b[2J\\r\\nmessage\\tfake.GOB");
+    tree.write("cd/LEVELS/MULTI/" + odd, "a");
+    const QString oddZip = QStringLiteral("R\x1b[2J\r\nmessage\tx.ZIP");
+    tree.write("cd/SKINS/" + oddZip, "no archive");
+
+    const CliRun gob = run({"--game", game(), "install", tree.path("cd/LEVELS/MULTI")});
+    EXPECT_EQ(gob.exitCode, 0) << gob.err.toStdString();
+    EXPECT_EQ(gob.out, "message\t" + tree.path("cd/LEVELS/MULTI/") + shown + " -> " + game("EPISODE/")
+                           + "\nmessage\tInstallierung abgeschlossen!\n");
+    ASSERT_TRUE(tree.exists("game/EPISODE/" + odd));
+
+    const CliRun zip = run({"--game", game(), "install", tree.path("cd/SKINS")});
+    EXPECT_EQ(zip.exitCode, 1);
+    EXPECT_EQ(zip.out, "message\tError Msg from DLL: " + tree.path("cd/SKINS/")
+                           + "R\\x1b[2J\\r\\nmessage\\tx.ZIP: Unrecognized archive format\n"
+                             "message\tFehler: keine Dateien in der ZIP Datei.\n"
+                             "message\tInstallierung abgeschlossen!\n");
+
+    // The player changed it: the removal's note names it, escaped as well.
+    tree.write("game/EPISODE/" + odd, "changed");
+    const CliRun removed = run({"--game", game(), "remove", "1"});
+    EXPECT_EQ(removed.exitCode, 1);
+    EXPECT_EQ(removed.out, "message\t" + game("EPISODE/") + shown
+                               + QString::fromUtf8(" wurde nach der Installierung verändert und bleibt erhalten.\n"));
+}
+
 } // namespace
 } // namespace jk::test

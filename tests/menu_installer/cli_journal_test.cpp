@@ -92,6 +92,47 @@ TEST_F(CliJournalTest, InstalledListsEachInstallAndRemoveUndoesIt)
         EXPECT_EQ(run(QStringList{"--game", "game"} + wrong).exitCode, 2) << wrong.join(' ').toStdString();
 }
 
+TEST_F(CliJournalTest, AGobThatCannotBeOpenedLeavesNoInstallBehind)
+{
+    tree.write("cd/SKINS/ROBE.ZIP", buildZip({ZipEntry::file("robe.mat", "r")}));
+    ASSERT_EQ(run({"--game", "game", "install", tree.path("cd/SKINS")}).exitCode, 0);
+    const ProgramRun listed = run({"--game", "game", "installed"});
+    ASSERT_EQ(listed.out.count('\n'), 1) << listed.out.toStdString();
+    const TreeSnapshot before = gameTree();
+
+    // EPISODE/ does not exist yet: the failed copy must not leave it, nor a
+    // record of it, behind.
+    const QByteArray multi = QFile::encodeName(tree.mkdir("cd/LEVELS/MULTI"));
+    ASSERT_EQ(::mkfifo(multi + "/PIPE.GOB", 0644), 0);
+    QStringList odd = {"PIPE.GOB"};
+    if (::geteuid() != 0) { // root reads a file whatever its mode
+        ASSERT_EQ(::chmod(QFile::encodeName(tree.write("cd/LEVELS/MULTI/SHUT.GOB", "shut")), 0), 0);
+        odd << "SHUT.GOB";
+    }
+    for (const QString &name : odd) {
+        SCOPED_TRACE(name.toStdString());
+        const ProgramRun failed = run({"--game", "game", "install", tree.path("cd/LEVELS/MULTI"), name});
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_TRUE(
+            failed.err.startsWith("Datei " + tree.path("cd/LEVELS/MULTI/") + name + " kann nicht geöffnet werden"))
+            << failed.err.toStdString();
+        EXPECT_EQ(run({"--game", "game", "installed"}).out, listed.out);
+        EXPECT_EQ(gameTree(), before);
+    }
+
+    tree.write("cd/LEVELS/MULTI/GOOD.GOB", "good");
+    ASSERT_EQ(run({"--game", "game", "install", tree.path("cd/LEVELS/MULTI"), "GOOD.GOB"}).exitCode, 0);
+    const QList<menu::InstalledAddOn> all = installs();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[1].source, tree.path("cd/LEVELS/MULTI/GOOD.GOB"));
+    EXPECT_EQ(all[1].files, 1);
+    const ProgramRun removed = run({"--game", "game", "remove", QString::number(all[1].id)});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+    EXPECT_EQ(removed.out, "message\tDeinstallation abgeschlossen!\n");
+    EXPECT_EQ(run({"--game", "game", "installed"}).out, listed.out);
+    EXPECT_EQ(gameTree(), before);
+}
+
 TEST_F(CliJournalTest, WithoutGameTheSettingsNameTheGameFolder)
 {
     const QString noGame = QStringLiteral("Wählen Sie erst ihr Jedi Knight Verzeichnis in der Konfiguration aus.\n");

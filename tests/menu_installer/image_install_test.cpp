@@ -193,6 +193,9 @@ TEST_F(ImageInstallTest, AFifoOrADeviceInTheImageIsRefusedForWhatItIsAsOnTheDisk
             const InstallResult fromImage = install(true, place.folder, {name});
             EXPECT_EQ(fromImage.files, fromFolder.files);
             EXPECT_EQ(fromImage.installs, fromFolder.installs);
+            // Nothing was placed: no folder made for it, no install to list.
+            EXPECT_EQ(fromFolder.files, QStringList());
+            EXPECT_EQ(fromFolder.installs, QStringList());
             // A GOB is copied from either as from the disk. An archive of the
             // image is copied out for the engine, which opens one of the
             // disk itself: in other words, for the same reason.

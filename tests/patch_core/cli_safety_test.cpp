@@ -331,4 +331,29 @@ TEST_F(CliSafety, ScanRowsStayOneLineEach)
               "0\tTyped\tSkin\\tLevel\t\n");
 }
 
+TEST_F(CliSafety, ShowRowsStayOneLineEach)
+{
+    // Entry names and a patchinfo.txt that, written raw, would clear the
+    // screen, retitle the window or fake rows; a backslash and a letter of
+    // the archive's code page.
+    const QString gob = tree.path("odd.gob");
+    GobBuilder()
+        .info("Name=Es\x1b]0;owned\x07\r\nType=Skin\tLevel\r\n")
+        .add("a\x1b[2J.mat")
+        .add("b\rFile\tfake.mat")
+        .add("c\nFile\tfake.mat")
+        .add("mat\\d\xe9.mat")
+        .writeTo(gob);
+    const ProgramRun show = runProgram(TAVRIN_CLI, {"show", gob}, cwd, environment());
+    EXPECT_EQ(show.exitCode, 0) << show.err.toStdString();
+    EXPECT_EQ(show.out, QString::fromUtf8("Name\tEs\\x1b]0;owned\\x07\n"
+                                          "Property\tFile Name=odd.gob\n"
+                                          "Property\tName=Es\\x1b]0;owned\\x07\n"
+                                          "Property\tType=Skin\\tLevel\n"
+                                          "File\ta\\x1b[2J.mat\n"
+                                          "File\tb\\rFile\\tfake.mat\n"
+                                          "File\tc\\nFile\\tfake.mat\n"
+                                          "File\tmat\\\\d\xc3\xa9.mat\n"));
+}
+
 } // namespace
