@@ -298,7 +298,7 @@ ConflictIndex::SharedList ConflictIndex::sharedEntries(int patch, std::span<cons
         }
     }
     // By the place's bytes, lowest first, each pass keeping the last one's
-    // order: a few hundred keys cost less so than compared.
+    // order: for a few hundred keys this costs less than comparing them.
     sorted.resize(keys.size());
     for (int shift = 0; shift < 32 && (shift == 0 || highest >> shift != 0); shift += 8) {
         std::array<int, 257> start{};

@@ -240,8 +240,8 @@ TEST(SharedEntries, IndexAgreesWithFoldedNamesInALargeWorld)
     for (const EntryNames &list : lists)
         pointers.push_back(&list);
     const ConflictIndex index(pointers);
-    // The patches placed as a sorted list would place them, shuffled and
-    // spread so that places take three bytes.
+    // Places as a sort of the rows gives them: shuffled, and spread so that
+    // they take three bytes.
     std::vector<int> placeOf(lists.size());
     std::iota(placeOf.begin(), placeOf.end(), 0);
     std::shuffle(placeOf.begin(), placeOf.end(), std::mt19937(28));
