@@ -56,11 +56,11 @@ int runCommand(const std::function<int()> &command)
     try {
         return command();
     } catch (const Error &error) {
-        printLine(stderr, error.message()); // a name that is not UTF-8 goes out as its bytes
+        printMessage(stderr, error.message()); // a name that is not UTF-8 goes out as its bytes
     } catch (const std::bad_alloc &) {
         std::fputs("Out of memory\n", stderr); // no allocation on this way out
     } catch (const std::exception &error) {
-        printLine(stderr, QString::fromLocal8Bit(error.what()));
+        printMessage(stderr, QString::fromLocal8Bit(error.what()));
     }
     return 1;
 }

@@ -32,27 +32,61 @@ void printLine(QTextStream &stream, const QString &line)
         file->flush();
 }
 
+namespace {
+
+// Appends the escape of a control character; false for any other.
+bool appendControl(QString &to, char16_t c)
+{
+    switch (c) {
+    case u'\n': to += QLatin1StringView("\\n"); return true;
+    case u'\t': to += QLatin1StringView("\\t"); return true;
+    case u'\r': to += QLatin1StringView("\\r"); return true;
+    default:
+        if (c >= 0x20 && c != 0x7f)
+            return false;
+        to += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
+        return true;
+    }
+}
+
+} // namespace
+
 QString escapeControls(const QString &name)
 {
     QString escaped;
     escaped.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
-        switch (c.unicode()) {
-        case u'\\': escaped += QLatin1StringView("\\\\"); break;
-        case u'\n': escaped += QLatin1StringView("\\n"); break;
-        case u'\t': escaped += QLatin1StringView("\\t"); break;
-        case u'\r': escaped += QLatin1StringView("\\r"); break;
-        default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-            else if (const int byte = files::sys::escapedByte(name, i); byte >= 0)
-                escaped += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
-            else
-                escaped += c;
-        }
+        if (c == u'\\')
+            escaped += QLatin1StringView("\\\\");
+        else if (appendControl(escaped, c.unicode()))
+            continue;
+        else if (const int byte = files::sys::escapedByte(name, i); byte >= 0)
+            escaped += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+        else
+            escaped += c;
     }
     return escaped;
+}
+
+QString escapeMessage(const QString &message)
+{
+    QString escaped;
+    escaped.reserve(message.size());
+    for (const QChar c : message)
+        if (!appendControl(escaped, c.unicode()))
+            escaped += c;
+    return escaped;
+}
+
+void printMessage(std::FILE *stream, const QString &message)
+{
+    printLine(stream, escapeMessage(message));
+}
+
+void printMessage(QTextStream &stream, const QString &message)
+{
+    printLine(stream, escapeMessage(message));
 }
 
 } // namespace jk

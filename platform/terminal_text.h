@@ -26,4 +26,15 @@ void printLine(QTextStream &stream, const QString &line);
 // can be read back.
 QString escapeControls(const QString &name);
 
+// A message for a person at a terminal (standard error): each control
+// character written as escapeControls writes it, so that a name in the
+// message cannot move the cursor, fake a line or retitle the window. A
+// backslash stays (registry keys and Windows paths hold them), and so do
+// the bytes of a name that is not UTF-8, which terminalBytes gives as they
+// are on disk. No message spans lines: a line break in one is a name's.
+QString escapeMessage(const QString &message);
+// Writes `message`, so escaped, and a line break to `stream`.
+void printMessage(std::FILE *stream, const QString &message);
+void printMessage(QTextStream &stream, const QString &message);
+
 } // namespace jk

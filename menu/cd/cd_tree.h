@@ -56,7 +56,8 @@ public:
     // <path>: <reason>" (also for a FIFO or device, which could block).
     virtual files::FileHead readHead(const QString &path, qint64 limit) const = 0;
     // The file opened to be read from its start to its end, for a copy;
-    // null when it cannot be opened.
+    // null with errno set when it cannot be opened (ENOTSUP for a FIFO, a
+    // device or a folder: not a regular file).
     virtual std::unique_ptr<files::CopySource> openFile(const QString &path) const = 0;
     // The same file to be read at any offset; null with errno set when it
     // cannot be opened or read that way (a compressed file of an image).

@@ -334,11 +334,18 @@ void IsoImage::addNode(struct archive_entry *entry, int header)
     const mode_t mode = archive_entry_mode(entry);
     const QByteArray stored = headers_.back();
     QList<QByteArray> parts = stored.split('/');
-    parts.removeIf([](const QByteArray &part) { return part.isEmpty() || part == "."; });
+    parts.removeIf([](const QByteArray &part) { return part.isEmpty(); });
+    if (!parts.isEmpty() && parts.first() == ".")
+        parts.removeFirst(); // the top's own record, and what a reader may put before every path
     if (parts.isEmpty()) {
         nodes_[0].modified = archive_entry_mtime(entry);
         return;
     }
+    // Rock Ridge can name an entry "." or "..": another record of the folder
+    // itself or its parent, which the disk's listing leaves out too. Taken
+    // for a name, it would be listed as a file or put in the folder's place.
+    if (parts.contains(".") || parts.contains(".."))
+        return;
     // A folder may be met first through one of its files.
     int parent = 0;
     QByteArray key;
@@ -481,13 +488,23 @@ files::FileHead IsoImage::readHead(const QString &path, qint64 limit) const
     return head;
 }
 
+int IsoImage::openError(const QString &path) const
+{
+    const int at = find(path);
+    if (at < 0)
+        return ENOENT;
+    if (!nodes_[size_t(at)].regular || nodes_[size_t(at)].header < 0)
+        return ENOTSUP; // as the disk's open says of a FIFO or a device: not a regular file
+    return unchanged() ? EIO : ESTALE;
+}
+
 std::unique_ptr<files::CopySource> IsoImage::openFile(const QString &path) const
 {
     try {
         std::unique_ptr<Reader> reader = readerAt(path);
         return std::make_unique<IsoFile>(shared_from_this(), std::move(reader), nodes_[size_t(find(path))].size);
     } catch (const Error &) {
-        errno = EIO;
+        errno = openError(path);
         return nullptr;
     }
 }
@@ -524,7 +541,7 @@ std::unique_ptr<RandomFile> IsoImage::openRandom(const QString &path) const
     try {
         reader = readerAt(path);
     } catch (const Error &) {
-        errno = EIO;
+        errno = openError(path);
         return nullptr;
     }
     const qint64 size = nodes_[size_t(find(path))].size;

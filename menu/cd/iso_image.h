@@ -85,6 +85,9 @@ private:
     // A reader at the data of the file `path` names. Raises "Cannot read
     // file <path>: <reason>".
     std::unique_ptr<Reader> readerAt(const QString &path) const;
+    // The errno for a file `path` names that readerAt refused, as the
+    // disk's open would set it.
+    int openError(const QString &path) const;
 
     QString path_;
     int fd_ = -1;

@@ -13,7 +13,7 @@ bool CdFolder::open(const QString &path, QTextStream &err)
 {
     const QString folder = files::expandFileName(path);
     if (cd::imageInPath(folder).isEmpty() && !files::directoryExists(folder)) {
-        printLine(err, QStringLiteral("Folder not found: ") + folder);
+        printMessage(err, QStringLiteral("Folder not found: ") + folder);
         return false;
     }
     try {
@@ -22,14 +22,14 @@ bool CdFolder::open(const QString &path, QTextStream &err)
         browser_ = std::make_unique<FolderBrowser>(view_, place.folder, place.tree);
         browser_->LangExt = QStringLiteral(".GER");
     } catch (const Error &e) {
-        printLine(err, e.message());
+        printMessage(err, e.message());
         return false;
     }
     try {
         browser_->enterFolder(browser_->folder());
     } catch (const Error &e) {
         // Only the description is refused: the folder's files are listed.
-        printLine(err, e.message());
+        printMessage(err, e.message());
         descriptionRefused_ = true;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include "menu/core/settings.h"
 #include "platform/files.h"
+#include "platform/terminal_text.h"
 
 #include <QTextStream>
 
@@ -16,7 +17,7 @@ QString gameFolder(const QString &gamePath, QTextStream &err)
         Settings settings;
         const QStringList problems = LoadSettings(settings);
         for (const QString &problem : problems)
-            err << problem << '\n';
+            printMessage(err, problem);
         return settings.GamePath;
     }
     // A relative game folder means the one the command was started in.

@@ -68,7 +68,7 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
             if (browser.Listing.GetFileName(row).compare(name, Qt::CaseInsensitive) == 0)
                 found = row;
         if (found < 0) {
-            printLine(err, QStringLiteral("Not listed in ") + browser.folder() + QStringLiteral(": ") + name);
+            printMessage(err, QStringLiteral("Not listed in ") + browser.folder() + QStringLiteral(": ") + name);
             return 1;
         }
         selected << found;
@@ -83,7 +83,7 @@ int installCommand(const QString &gamePath, const QStringList &args, QTextStream
         installer.install(takeChoice(browser.Listing, selected, focused, browser.folder(), game, browser.tree()));
     } catch (const Error &e) {
         out.flush();
-        printLine(err, e.message());
+        printMessage(err, e.message());
         return 1;
     }
     // The window tells these in boxes and goes on; a script needs the status.

@@ -64,7 +64,7 @@ int installedCommand(const QString &gamePath, const QStringList &args, QTextStre
                 << '\t' << printable(install.source) << '\t' << install.files << '\n';
     } catch (const Error &e) {
         out.flush();
-        printLine(err, e.message());
+        printMessage(err, e.message());
         return 1;
     }
     return 0;
@@ -96,7 +96,7 @@ int removeCommand(const QString &gamePath, const QStringList &args, QTextStream 
         return outcome.complete ? 0 : 1;
     } catch (const Error &e) {
         out.flush();
-        printLine(err, e.message());
+        printMessage(err, e.message());
         return 1;
     }
 }

@@ -32,9 +32,9 @@ void out(const QString &line)
     printLine(stdout, line);
 }
 
-void err(const QString &line)
+void err(const QString &message)
 {
-    printLine(stderr, line);
+    printMessage(stderr, message);
 }
 
 // The installer shows each message above 0 in a box with this prefix.

@@ -61,7 +61,10 @@ QString expandTarget(const QString &target)
 {
     using Fault = files::StepCopy::Fault;
     switch (copy.fault()) {
-    case Fault::OpenSource: fail("Datei %1 kann nicht geöffnet werden", source);
+    case Fault::OpenSource:
+        // A FIFO or a device says so, on the disk as in an image.
+        throw Error(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(source)
+                    + (copy.error() != 0 ? QStringLiteral(": ") + files::sys::openReason(copy.error()) : QString()));
     case Fault::ReadSource: failBecause(QStringLiteral("Datei %1 kann nicht gelesen werden").arg(source), copy.error());
     case Fault::WriteTarget:
         failBecause(QStringLiteral("Datei %1 kann nicht geschrieben werden").arg(target), copy.error());

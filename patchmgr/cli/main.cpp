@@ -53,7 +53,7 @@ void out(const QString &line)
 
 void err(const QString &message)
 {
-    printLine(stderr, errorText(message));
+    printMessage(stderr, errorText(message));
 }
 
 // Questions answered by a flag, else asked on the terminal when there is
@@ -68,7 +68,7 @@ public:
             return *answer_ ? BoxButton::Yes : BoxButton::No;
         if (!::isatty(STDIN_FILENO))
             throw Error(QStringLiteral("Cannot ask \"%1\" without a terminal; answer with %2").arg(box.text, flags_));
-        const QByteArray question = terminalBytes(box.text + QStringLiteral(" [y/N] "));
+        const QByteArray question = terminalBytes(escapeMessage(box.text) + QStringLiteral(" [y/N] "));
         std::fwrite(question.constData(), 1, size_t(question.size()), stderr);
         char line[64] = {};
         if (!std::fgets(line, sizeof line, stdin))
@@ -292,7 +292,7 @@ int run(QStringList args)
     // A wait for the stores held by another process (a window, a second
     // command) is said, so a terminal that shows nothing is not taken for a hang.
     const files::LockWaitNotices waiting([](const files::LockWait &wait) {
-        printLine(
+        printMessage(
             stderr,
             wait.holder > 0
                 ? QStringLiteral("Waiting for the lock on %1, held by process %2...").arg(wait.path).arg(wait.holder)

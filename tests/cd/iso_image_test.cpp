@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -129,6 +131,9 @@ TEST(IsoImage, FifosAndLinksAreWhatTheyAreOnTheDisk)
     tree.mkdir(QStringLiteral("cd/LEVELS"));
     const QByteArray skins = QFile::encodeName(tree.path(QStringLiteral("cd/SKINS/")));
     ASSERT_EQ(::mkfifo(skins + "PIPE.ZIP", 0644), 0);
+    // Devices a CD made on another system may hold: nothing to read either.
+    ASSERT_EQ(::mknod(skins + "CHAR.ZIP", S_IFCHR | 0644, makedev(1, 3)), 0);
+    ASSERT_EQ(::mknod(skins + "BLOCK.ZIP", S_IFBLK | 0644, makedev(7, 0)), 0);
     const struct {
         const char *name, *target;
     } links[] = {
@@ -156,7 +161,8 @@ TEST(IsoImage, FifosAndLinksAreWhatTheyAreOnTheDisk)
             return QString(error.message()).replace(path, QStringLiteral("FILE"));
         }
     };
-    for (const char *name : {"ROBE.ZIP", "PIPE.ZIP", "LINK.ZIP", "UP.ZIP", "TOPIPE.ZIP", "LOST.ZIP", "LOOP.ZIP"}) {
+    for (const char *name : {"ROBE.ZIP", "PIPE.ZIP", "CHAR.ZIP", "BLOCK.ZIP", "LINK.ZIP", "UP.ZIP", "TOPIPE.ZIP",
+                             "LOST.ZIP", "LOOP.ZIP"}) {
         SCOPED_TRACE(name);
         const QString there = onDisk + QLatin1String(name), here = inImage + QLatin1String(name);
         const std::optional<jk::files::SearchRec> shown = iso->entry(here);
@@ -167,8 +173,10 @@ TEST(IsoImage, FifosAndLinksAreWhatTheyAreOnTheDisk)
         EXPECT_EQ(outcome(*iso, here), outcome(disk, there));
         EXPECT_EQ(iso->openFile(here) != nullptr, disk.openFile(there) != nullptr);
     }
-    EXPECT_EQ(outcome(*iso, inImage + QStringLiteral("PIPE.ZIP")),
-              QStringLiteral("Cannot read file FILE: not a regular file"));
+    for (const char *name : {"PIPE.ZIP", "CHAR.ZIP", "BLOCK.ZIP"})
+        EXPECT_EQ(outcome(*iso, inImage + QLatin1String(name)),
+                  QStringLiteral("Cannot read file FILE: not a regular file"))
+            << name;
     EXPECT_EQ(outcome(*iso, inImage + QStringLiteral("UP.ZIP")), QStringLiteral("zip"));
 }
 
@@ -186,6 +194,7 @@ TEST(IsoImage, LinksToFoldersAreEnteredAsOnTheDisk)
         {"LEVELS/TOMULTI", "MULTI"},               // the end of a chain
         {"LEVELS/VIA", "TOMULTI"},                 // through a link to a link
         {"LEVELS/BACK", ".."},                     // the CD's top, its own ancestor
+        {"LEVELS/HERE", "."},                      // the folder itself
         {"LEVELS/DEEP.ZIP", "../ALIAS/ROBE.ZIP"},  // a file through a folder link
         {"LEVELS/LOOPA", "LOOPB"},                 // round: left out
         {"LEVELS/LOOPB", "LOOPA"},                 //
@@ -200,8 +209,8 @@ TEST(IsoImage, LinksToFoldersAreEnteredAsOnTheDisk)
     const jk::cd::CdTree &disk = *jk::cd::diskTree();
     const QString onDisk = tree.path(QStringLiteral("cd")), inImage = image;
 
-    for (const char *folder :
-         {"", "/LEVELS", "/ALIAS", "/LEVELS/UP", "/LEVELS/VIA", "/LEVELS/BACK/ALIAS", "/LEVELS/BACK/LEVELS/VIA"}) {
+    for (const char *folder : {"", "/LEVELS", "/ALIAS", "/LEVELS/UP", "/LEVELS/VIA", "/LEVELS/BACK/ALIAS",
+                               "/LEVELS/BACK/LEVELS/VIA", "/LEVELS/HERE/HERE"}) {
         SCOPED_TRACE(folder);
         const QString there = onDisk + QLatin1String(folder), here = inImage + QLatin1String(folder);
         QStringList expected = describe(disk, there);
@@ -227,6 +236,54 @@ TEST(IsoImage, LinksToFoldersAreEnteredAsOnTheDisk)
                   disk.readHead(onDisk + QStringLiteral("/LEVELS/") + QLatin1String(file), 100).bytes);
         EXPECT_NE(iso->openFile(here), nullptr);
     }
+}
+
+TEST(IsoImage, EntriesNamedAsTheFolderItselfOrItsParentAreLeftOutAsOnTheDisk)
+{
+    jk::test::TempTree tree;
+    tree.write(QStringLiteral("cd/LEVELS/ARENA.GOB"), "gob");
+    const QByteArray levels = QFile::encodeName(tree.path(QStringLiteral("cd/LEVELS/")));
+    // Rock Ridge names an entry "." or ".." by a flag of its name record:
+    // these entries get it once they are in the image. A link, a file, a
+    // folder with a file in it; each was taken for an entry of LEVELS, or for
+    // LEVELS itself.
+    const struct {
+        const char *name;
+        char flag; // 2 ".", 4 ".."
+    } renamed[] = {{"RENAMED1", 2}, {"RENAMED2", 4}, {"RENAMED3", 2}, {"RENAMED4", 4}, {"RENAMED5", 4}};
+    ASSERT_EQ(::symlink(".", levels + "RENAMED1"), 0);
+    ASSERT_EQ(::symlink("..", levels + "RENAMED2"), 0);
+    tree.write(QStringLiteral("cd/LEVELS/RENAMED3"), "");
+    tree.write(QStringLiteral("cd/LEVELS/RENAMED4"), "");
+    tree.write(QStringLiteral("cd/LEVELS/RENAMED5/INSIDE.GOB"), "in");
+    const QString image = tree.path(QStringLiteral("ADDONS.iso"));
+    jk::test::buildIso(tree.path(QStringLiteral("cd")), image, IsoNames::RockRidge);
+    const QByteArray bytes = tree.read(QStringLiteral("ADDONS.iso"));
+    for (const auto &entry : renamed) {
+        // "NM", its length, version 1, the flags, the name.
+        const qsizetype at = bytes.indexOf(QByteArray("NM\x0d\x01\x00", 5) + entry.name);
+        ASSERT_GE(at, 0) << entry.name;
+        jk::test::overwrite(image, at + 4, QByteArray(1, entry.flag));
+    }
+    // On the disk those names are the folder's own "." and "..": the renamed
+    // entries go, the folder keeping its time.
+    struct stat before {};
+    ASSERT_EQ(::stat(levels.constData(), &before), 0);
+    for (const auto &entry : renamed)
+        ASSERT_GT(std::filesystem::remove_all((levels + entry.name).toStdString()), 0u) << entry.name;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, levels.constData(), times, 0), 0);
+
+    const auto iso = IsoImage::open(image);
+    const jk::cd::CdTree &disk = *jk::cd::diskTree();
+    for (const char *folder : {"", "/LEVELS", "/LEVELS/..", "/LEVELS/."}) {
+        SCOPED_TRACE(folder);
+        const QString here = image + QLatin1String(folder);
+        EXPECT_EQ(describe(*iso, here), describe(disk, tree.path(QStringLiteral("cd")) + QLatin1String(folder)));
+        EXPECT_TRUE(jk::cd::isFolder(*iso, here));
+    }
+    EXPECT_EQ(iso->readHead(image + QStringLiteral("/LEVELS/./ARENA.GOB"), 10).bytes, QByteArray("gob"));
+    EXPECT_EQ(iso->reachCode(image + QStringLiteral("/LEVELS/../INSIDE.GOB")), 2);
 }
 
 TEST(IsoImage, OpeningReadsTheFolderRecordsOnlyAndAFileOnlyWhenAsked)

@@ -108,6 +108,33 @@ TEST(VelmoraCliList, AFifoForADescriptionIsRefusedAloneAndTheFolderIsListed)
     }
 }
 
+TEST(VelmoraCli, NamesInMessagesCannotDriveTheTerminal)
+{
+    // ESC [2J clears a terminal, CR LF starts a line of its own; a Latin-1
+    // byte and a backslash are no controls and go out as they are.
+    jk::test::TempTree tree;
+    const QByteArray cd = QFile::encodeName(tree.root()) + "cd\x1b[2J\r\nfake\x07 \xe9\\";
+    const QByteArray shown = QFile::encodeName(tree.root()) + "cd\\x1b[2J\\r\\nfake\\x07 \xe9\\";
+    for (const QByteArray &folder : {cd, cd + "/LEVELS", cd + "/LEVELS/MULTI"})
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_EQ(::mkfifo((cd + "/LEVELS/MULTI/MULTI.GER").constData(), 0644), 0);
+    const struct {
+        QList<QByteArray> args;
+        QByteArray err; // the start of what is said
+    } cases[] = {
+        {{"list", cd + "/LEVELS/MULTI"}, "Cannot read file " + shown + "/LEVELS/MULTI/MULTI.GER: not a regular file\n"},
+        {{"list", cd + "/NONE"}, "Folder not found: " + shown + "/NONE\n"},
+        // The engine's own message, through its text of the name.
+        {{"unzip", cd + "/NONE.ZIP", cd + "/out"}, "Error Msg from DLL: " + shown.left(shown.indexOf(" \xe9"))},
+    };
+    for (const auto &c : cases) {
+        const jk::test::ProgramRun run = jk::test::runProgramBytes(QStringLiteral(VELMORA_CLI), c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.args.first().constData();
+        EXPECT_TRUE(run.errBytes.startsWith(c.err)) << run.errBytes.constData();
+        EXPECT_FALSE(run.errBytes.contains('\x1b') || run.errBytes.contains('\r')) << run.errBytes.constData();
+    }
+}
+
 TEST(VelmoraCliList, ADescriptionOfGigabytesCostsOnlyItsHead)
 {
     jk::test::TempTree tree;

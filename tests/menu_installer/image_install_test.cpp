@@ -20,7 +20,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 
 namespace jk::test {
 namespace {
@@ -164,6 +166,49 @@ TEST_F(ImageInstallTest, AnArchiveTheEngineCannotReadIsNamedByItsPlaceInTheImage
     ASSERT_FALSE(fromImage.messages.isEmpty());
     EXPECT_TRUE(fromImage.messages.first().contains(QStringLiteral("<CD>/UTILS/BROKEN.ZIP")))
         << fromImage.messages.first().toStdString();
+}
+
+TEST_F(ImageInstallTest, AFifoOrADeviceInTheImageIsRefusedForWhatItIsAsOnTheDisk)
+{
+    const struct {
+        QString folder, ext;
+    } places[] = {{QStringLiteral("LEVELS/MULTI"), QStringLiteral(".GOB")},
+                  {QStringLiteral("SKINS"), QStringLiteral(".ZIP")}};
+    const char *const odd[] = {"PIPE", "CHAR", "BLOCK"};
+    for (const auto &place : places) {
+        const QByteArray at = QFile::encodeName(cd.onDisk(place.folder) + u'/');
+        const QByteArray ext = place.ext.toLatin1();
+        ASSERT_EQ(::mkfifo(at + odd[0] + ext, 0644), 0);
+        ASSERT_EQ(::mknod(at + odd[1] + ext, S_IFCHR | 0644, makedev(1, 3)), 0);
+        ASSERT_EQ(::mknod(at + odd[2] + ext, S_IFBLK | 0644, makedev(7, 0)), 0);
+    }
+    // Rock Ridge keeps each what it is.
+    buildIso(cd.folder, cd.image);
+    image = cd::IsoImage::open(cd.image);
+    for (const auto &place : places) {
+        for (const char *kind : odd) {
+            const QString name = QLatin1String(kind) + place.ext;
+            SCOPED_TRACE(name.toStdString());
+            const InstallResult fromFolder = install(false, place.folder, {name});
+            const InstallResult fromImage = install(true, place.folder, {name});
+            EXPECT_EQ(fromImage.files, fromFolder.files);
+            EXPECT_EQ(fromImage.installs, fromFolder.installs);
+            // A GOB is copied from either as from the disk. An archive of the
+            // image is copied out for the engine, which opens one of the
+            // disk itself: in other words, for the same reason.
+            if (place.ext == u".GOB")
+                EXPECT_EQ(fromImage.error, fromFolder.error);
+            const QString path = QStringLiteral("<CD>/%1/%2").arg(place.folder, name);
+            for (const InstallResult *run : {&fromFolder, &fromImage}) {
+                const QStringList said = run->error.isEmpty() ? run->messages.filter(path) : QStringList{run->error};
+                ASSERT_FALSE(said.isEmpty()) << run->messages.join(u'\n').toStdString();
+                EXPECT_TRUE(
+                    said.first().endsWith(path + QStringLiteral(": not a regular file"))
+                    || said.first().endsWith(path + QStringLiteral(" kann nicht geöffnet werden: not a regular file")))
+                    << said.first().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(ImageInstallTest, AnArchiveWithoutRoomOnTheGameDiskIsSaidAndTheRunGoesOn)

@@ -155,8 +155,8 @@ TEST_F(InstallerTest, SourcesThatCannotBeCopiedAreNamedWithTheirReason)
         QString source, target, message;
     } cases[] = {
         {tree.path("cd/MISSING.GOB"), game(), "File not found: " + tree.path("cd/MISSING.GOB")},
-        {fifo, game(), "Datei " + fifo + " kann nicht geöffnet werden"},
-        {folder, game(), "Datei " + folder + " kann nicht geöffnet werden"},
+        {fifo, game(), "Datei " + fifo + " kann nicht geöffnet werden: not a regular file"},
+        {folder, game(), "Datei " + folder + " kann nicht geöffnet werden: not a regular file"},
         {good, game(), "Datei " + game("GOOD.GOB") + " kann nicht erstellt werden: Is a directory"},
         {good, game("NOWHERE/X.GOB"),
          "Datei " + game("NOWHERE/X.GOB") + " kann nicht erstellt werden: No such file or directory"},

@@ -290,6 +290,31 @@ TEST_F(CliSafety, NoTrashMeansNoDeletionUnlessPermanent)
     EXPECT_EQ(cli({"delete", "--sure", "Keep"}).exitCode, 2);
 }
 
+TEST_F(CliSafety, NamesInMessagesCannotDriveTheTerminal)
+{
+    // ESC ] retitles a terminal, ESC [2J clears it, CR LF starts a line of
+    // its own; a Latin-1 byte and a backslash are no controls and go out as
+    // they are.
+    const QByteArray odd = "x\x1b]0;owned\x07\x1b[2J\r\nfake \xe9\\";
+    const QByteArray shown = "x\\x1b]0;owned\\x07\\x1b[2J\\r\\nfake \xe9\\";
+    tree.mkdir("game/Tavrin/active");
+    tree.writeRaw("game/Tavrin/active/" + odd + ".gob", GobBuilder::tooShort());
+    const QByteArray damaged =
+        "Cannot read file " + QFile::encodeName(game) + "/Tavrin/active/" + shown + ".gob: the archive is damaged.\n";
+    const struct {
+        QList<QByteArray> args;
+        QByteArray err;
+    } cases[] = {
+        {{"scan"}, damaged},
+        {{"toggle", odd + "2"}, damaged + "No patch named " + shown + "2.\n"},
+    };
+    for (const auto &c : cases) {
+        const ProgramRun run = cliBytes(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.args.first().constData();
+        EXPECT_EQ(run.errBytes, c.err) << c.args.first().constData();
+    }
+}
+
 TEST_F(CliSafety, ScanRowsStayOneLineEach)
 {
     tree.mkdir("game/Tavrin/active");

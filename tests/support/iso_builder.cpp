@@ -59,10 +59,14 @@ void addTree(struct archive *a, const QByteArray &base, const QByteArray &relati
                 refused(a, QString::fromLocal8Bit(path));
             continue;
         }
-        // A FIFO goes in as one (Rock Ridge keeps its type), never opened.
+        // A FIFO or a device goes in as one (Rock Ridge keeps its type), never opened.
         archive_entry_set_filetype(entry.get(), S_ISDIR(st.st_mode)    ? AE_IFDIR
                                                 : S_ISFIFO(st.st_mode) ? AE_IFIFO
+                                                : S_ISCHR(st.st_mode)  ? AE_IFCHR
+                                                : S_ISBLK(st.st_mode)  ? AE_IFBLK
                                                                        : AE_IFREG);
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            archive_entry_set_rdev(entry.get(), st.st_rdev);
         archive_entry_set_perm(entry.get(), st.st_mode & 07777);
         archive_entry_set_mtime(entry.get(), st.st_mtim.tv_sec, 0);
         QByteArray data;

@@ -12,8 +12,8 @@ enum class IsoData { Plain, Compressed };
 
 // Writes an ISO 9660 image of everything below `folder` (hidden entries
 // included) to `image`, with its files' bytes, modes and modification times;
-// a FIFO is written as a FIFO and a symbolic link as a link (Rock Ridge
-// keeps both).
+// a FIFO or a device is written as one and a symbolic link as a link (Rock
+// Ridge keeps them).
 // Throws std::runtime_error when the writer refuses.
 void buildIso(const QString &folder, const QString &image, IsoNames names = IsoNames::JolietAndRockRidge,
               IsoData data = IsoData::Plain);
