@@ -23,16 +23,9 @@ public:
     qint64 size() const override { return size_; }
     qint64 read(char *to, qint64 length) override
     {
-        qint64 got = 0;
-        while (got < length) {
-            const ssize_t n = retry([&] { return ::read(fd_.get(), to + got, size_t(length - got)); });
-            if (n < 0)
-                return -1;
-            if (n == 0)
-                break;
-            got += n;
-        }
-        return got;
+        return sys::readFully(to, length, [&](char *at, qint64 wanted, qint64) {
+            return retry([&] { return ::read(fd_.get(), at, size_t(wanted)); });
+        });
     }
     bool unchanged() const override
     {

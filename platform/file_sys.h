@@ -52,6 +52,24 @@ template <typename Call>
     return result;
 }
 
+// Asks `readSome(to, wanted, done)` for the rest until `length` bytes came
+// or the end (0); answers how many came, or -1 when a read failed. `done`
+// is what came before, for positioned reads.
+template <typename ReadSome>
+[[nodiscard]] qint64 readFully(char *to, qint64 length, ReadSome readSome)
+{
+    qint64 got = 0;
+    while (got < length) {
+        const qint64 n = qint64(readSome(to + got, length - got, got));
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}

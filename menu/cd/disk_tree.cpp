@@ -87,17 +87,9 @@ CdTreePtr diskTree()
 
 qint64 preadAll(int fd, qint64 offset, char *to, qint64 length)
 {
-    qint64 got = 0;
-    while (got < length) {
-        const ssize_t n =
-            files::sys::retry([&] { return ::pread(fd, to + got, size_t(length - got), off_t(offset + got)); });
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += n;
-    }
-    return got;
+    return files::sys::readFully(to, length, [&](char *at, qint64 wanted, qint64 done) {
+        return files::sys::retry([&] { return ::pread(fd, at, size_t(wanted), off_t(offset + done)); });
+    });
 }
 
 bool isFile(const CdTree &tree, const QString &path)

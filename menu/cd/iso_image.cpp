@@ -116,16 +116,8 @@ namespace {
 // -1 when the image cannot be read.
 qint64 readData(struct archive *a, char *to, qint64 length)
 {
-    qint64 got = 0;
-    while (got < length) {
-        const la_ssize_t n = archive_read_data(a, to + got, size_t(length - got));
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += n;
-    }
-    return got;
+    return files::sys::readFully(
+        to, length, [&](char *at, qint64 wanted, qint64) { return archive_read_data(a, at, size_t(wanted)); });
 }
 
 // A file of the image read from its start, for a copy.

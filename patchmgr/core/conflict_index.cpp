@@ -1,6 +1,7 @@
 #include "patchmgr/core/conflict_index.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <memory>
 #include <unordered_map>
@@ -269,13 +270,21 @@ void ConflictIndex::buildClashes(int patchCount)
     }
 }
 
-std::vector<ConflictIndex::Shared> ConflictIndex::sharedEntries(int patch) const
+ConflictIndex::SharedList ConflictIndex::sharedEntries(int patch, std::span<const int> placeOf) const
 {
-    const std::vector<int> &others = clashes_[size_t(patch)];
-    std::vector<Shared> result(others.size());
-    for (size_t k = 0; k < others.size(); ++k)
-        result[k].other = others[k];
-    for (int h = holdingStart_[size_t(patch)]; h < holdingStart_[size_t(patch) + 1]; ++h) {
+    SharedList list;
+    const int first = holdingStart_[size_t(patch)], last = holdingStart_[size_t(patch) + 1];
+    size_t bound = 0; // each group holds `patch` at least once
+    for (int h = first; h < last; ++h) {
+        const int group = holdings_[size_t(h)].group;
+        bound += size_t(groupStart_[size_t(group) + 1] - groupStart_[size_t(group)] - 1);
+    }
+    // A place and an entry as one number, made entry by entry: sorted by
+    // place alone, keeping that order, they come by place, then by entry.
+    std::vector<quint64> keys, sorted;
+    keys.reserve(bound);
+    int highest = 0;
+    for (int h = first; h < last; ++h) {
         const Holding holding = holdings_[size_t(h)];
         int previous = patch;
         for (int k = groupStart_[size_t(holding.group)]; k < groupStart_[size_t(holding.group) + 1]; ++k) {
@@ -283,11 +292,35 @@ std::vector<ConflictIndex::Shared> ConflictIndex::sharedEntries(int patch) const
             if (q == patch || q == previous)
                 continue; // members come by patch: each other patch once
             previous = q;
-            const size_t at = size_t(std::lower_bound(others.begin(), others.end(), q) - others.begin());
-            result[at].entries.push_back(holding.entry);
+            const int place = placeOf.empty() ? q : placeOf[size_t(q)];
+            highest |= place;
+            keys.push_back(quint64(quint32(place)) << 32 | quint32(holding.entry));
         }
     }
-    return result;
+    // By the place's bytes, lowest first, each pass keeping the last one's
+    // order: for a few hundred keys this costs less than comparing them.
+    sorted.resize(keys.size());
+    for (int shift = 0; shift < 32 && (shift == 0 || highest >> shift != 0); shift += 8) {
+        std::array<int, 257> start{};
+        const auto byteOf = [shift](quint64 key) { return size_t(key >> (32 + shift) & 0xff); };
+        for (const quint64 key : keys)
+            ++start[byteOf(key) + 1];
+        for (size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        for (const quint64 key : keys)
+            sorted[size_t(start[byteOf(key)]++)] = key;
+        keys.swap(sorted);
+    }
+    list.entries_.resize(keys.size());
+    list.groups_.reserve(clashes_[size_t(patch)].size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const int place = int(keys[k] >> 32);
+        if (list.groups_.empty() || list.groups_.back().other != place)
+            list.groups_.push_back({place, 0});
+        list.entries_[k] = int(quint32(keys[k]));
+        list.groups_.back().end = int(k) + 1;
+    }
+    return list;
 }
 
 } // namespace jk::patch

@@ -325,16 +325,11 @@ QString PatchLibrary::ConflictText(int row) const
     return names.join(QStringLiteral("; "));
 }
 
-std::vector<ConflictIndex::Shared> PatchLibrary::SharedEntries(int row) const
+ConflictIndex::SharedList PatchLibrary::SharedEntries(int row) const
 {
     if (row < 0 || size_t(row) >= indexPatchOfRow_.size())
         return {};
-    std::vector<ConflictIndex::Shared> shared = index_.sharedEntries(indexPatchOfRow_[size_t(row)]);
-    for (ConflictIndex::Shared &s : shared)
-        s.other = rowOfIndexPatch_[size_t(s.other)];
-    std::sort(shared.begin(), shared.end(),
-              [](const ConflictIndex::Shared &a, const ConflictIndex::Shared &b) { return a.other < b.other; });
-    return shared;
+    return index_.sharedEntries(indexPatchOfRow_[size_t(row)], rowOfIndexPatch_);
 }
 
 bool PatchLibrary::PatchesShareEntry(const TPatch &a, const TPatch &b)

@@ -125,7 +125,8 @@ public:
     // For each row clashing with `row`, in list order, the entries of `row`'s
     // patch (positions in its Files, archive order) that the other holds too.
     // As the last conflict pass found them; empty for a row out of range.
-    std::vector<ConflictIndex::Shared> SharedEntries(int row) const;
+    // The entries are read from the list: it must outlive them.
+    ConflictIndex::SharedList SharedEntries(int row) const;
     QString StorePath(int store) const;           // GameDir + InactiveDir / ActiveDir, case-resolved
     QString PatchPath(const TPatch &patch) const; // store folder + "File Name"
     // Every change of the stores holds this for its duration; it waits for

@@ -12,6 +12,8 @@
 #include <array>
 #include <gtest/gtest.h>
 #include <map>
+#include <numeric>
+#include <random>
 #include <set>
 #include <unordered_map>
 
@@ -67,6 +69,11 @@ std::vector<SharedCase> sharedCases()
 int rowOf(const PatchLibrary &library, const QString &name)
 {
     return rowNamed(library, name);
+}
+
+std::vector<int> entriesOf(const ConflictIndex::Shared &shared)
+{
+    return {shared.entries.begin(), shared.entries.end()};
 }
 
 // The library's shared entries of `row`, one "NAME\tENTRY" line each.
@@ -142,7 +149,7 @@ TEST(SharedEntries, IndexAgreesWithComparingEveryPair)
         }
         std::vector<std::pair<int, std::vector<int>>> actual;
         for (const ConflictIndex::Shared &shared : index.sharedEntries(p))
-            actual.emplace_back(shared.other, shared.entries);
+            actual.emplace_back(shared.other, entriesOf(shared));
         EXPECT_EQ(actual, expected) << "patch " << p;
         std::vector<int> others;
         for (const auto &pair : expected)
@@ -233,18 +240,30 @@ TEST(SharedEntries, IndexAgreesWithFoldedNamesInALargeWorld)
     for (const EntryNames &list : lists)
         pointers.push_back(&list);
     const ConflictIndex index(pointers);
+    // Places as a sort of the rows gives them: shuffled, and spread so that
+    // they take three bytes.
+    std::vector<int> placeOf(lists.size());
+    std::iota(placeOf.begin(), placeOf.end(), 0);
+    std::shuffle(placeOf.begin(), placeOf.end(), std::mt19937(28));
+    for (int &place : placeOf)
+        place = place * 1500 + 7;
     int clashing = 0;
     for (int p = 0; p < int(lists.size()); ++p) {
-        std::vector<std::pair<int, std::vector<int>>> want;
+        std::vector<std::pair<int, std::vector<int>>> want, wantPlaced;
         std::vector<int> others;
         for (const auto &[q, entries] : expected[size_t(p)]) {
             want.emplace_back(q, std::vector<int>(entries.begin(), entries.end()));
+            wantPlaced.emplace_back(placeOf[size_t(q)], want.back().second);
             others.push_back(q);
         }
-        std::vector<std::pair<int, std::vector<int>>> actual;
+        std::sort(wantPlaced.begin(), wantPlaced.end());
+        std::vector<std::pair<int, std::vector<int>>> actual, placed;
         for (const ConflictIndex::Shared &shared : index.sharedEntries(p))
-            actual.emplace_back(shared.other, shared.entries);
+            actual.emplace_back(shared.other, entriesOf(shared));
+        for (const ConflictIndex::Shared &shared : index.sharedEntries(p, placeOf))
+            placed.emplace_back(shared.other, entriesOf(shared));
         ASSERT_EQ(actual, want) << "patch " << p;
+        ASSERT_EQ(placed, wantPlaced) << "patch " << p;
         ASSERT_EQ(index.clashesOf(p), others) << "patch " << p;
         clashing += !others.empty();
     }
@@ -298,9 +317,10 @@ TEST(SharedEntries, NamesWithEqualHashesAreToldApart)
     const ConflictIndex index({&a, &b, &c});
     EXPECT_EQ(index.clashesOf(0), std::vector<int>{2});
     EXPECT_EQ(index.clashesOf(1), std::vector<int>{2});
-    ASSERT_EQ(index.sharedEntries(2).size(), 2u);
-    EXPECT_EQ(index.sharedEntries(2)[0].entries, std::vector<int>{1});
-    EXPECT_EQ(index.sharedEntries(2)[1].entries, std::vector<int>{0});
+    const ConflictIndex::SharedList shared = index.sharedEntries(2);
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(entriesOf(shared[0]), std::vector<int>{1});
+    EXPECT_EQ(entriesOf(shared[1]), std::vector<int>{0});
 }
 
 TEST(SharedEntries, ActiveClashesMarkTheEntriesAnActiveRowHolds)
