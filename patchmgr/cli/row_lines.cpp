@@ -7,6 +7,7 @@ namespace tavrin_cli {
 
 using namespace jk::patch;
 using jk::escapeControls;
+using jk::escapeMessage;
 
 namespace {
 
@@ -38,7 +39,7 @@ QStringList sharedEntryLines(const PatchLibrary &library, int row)
     for (const ConflictIndex::Shared &shared : library.SharedEntries(row)) {
         const QString name = caption(library, shared.other);
         for (int entry : shared.entries)
-            lines.append(name + u'\t' + files.at(entry));
+            lines.append(name + u'\t' + escapeMessage(files.at(entry)));
     }
     return lines;
 }

@@ -66,6 +66,18 @@ TEST(TavrinCliConflicts, OneLinePerSharedEntryInListAndArchiveOrder)
     }
 }
 
+TEST(TavrinCliConflicts, EntryNamesStayOneLineEach)
+{
+    // An entry name can hold any byte: a line feed must not fake a row, an
+    // escape must not reach the terminal.
+    TempTree tree;
+    writePatch(tree, named(0, "Left", {"mat\\a\nFake\tb.mat", "x\x1b[2J.mat"}), "game/");
+    writePatch(tree, named(0, "Right", {"MAT\\A\nfake\tB.MAT", "X\x1b[2J.MAT"}), "game/");
+    CliResult run = conflicts(tree, {"conflicts", "Left"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Right\tmat\\a\\nFake\\tb.mat\nRight\tx\\x1b[2J.mat\n");
+}
+
 TEST(TavrinCliConflicts, DamagedArchivesAreReportedAndTheRestAnswered)
 {
     TempTree tree;
