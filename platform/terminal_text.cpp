@@ -42,6 +42,12 @@ bool appendControl(QString &to, char16_t c)
     case u'\t': to += QLatin1StringView("\\t"); return true;
     case u'\r': to += QLatin1StringView("\\r"); return true;
     default:
+        if (c >= 0x80 && c <= 0x9f) {
+            // A C1 control, U+009B among them a one-character CSI to some
+            // terminals; written as its two UTF-8 bytes, C2 and the code.
+            to += QStringLiteral("\\xc2\\x%1").arg(c, 2, 16, QLatin1Char('0'));
+            return true;
+        }
         if (c >= 0x20 && c != 0x7f)
             return false;
         to += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));

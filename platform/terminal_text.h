@@ -21,9 +21,9 @@ void printLine(QTextStream &stream, const QString &line);
 
 // A name for an output of one row per line with tab-separated fields: a
 // backslash is written "\\", a line feed "\n", a tab "\t", a carriage return
-// "\r", any other control character and each byte of a file name that is
-// not UTF-8 "\xHH", so a row stays one line of UTF-8 and the name's bytes
-// can be read back.
+// "\r", any other control character (C1 ones too, as their UTF-8 bytes
+// "\xc2\xHH") and each byte of a file name that is not UTF-8 "\xHH", so a
+// row stays one line of UTF-8 and the name's bytes can be read back.
 QString escapeControls(const QString &name);
 
 // A message for a person at a terminal (standard error): each control

@@ -293,10 +293,10 @@ TEST_F(CliSafety, NoTrashMeansNoDeletionUnlessPermanent)
 TEST_F(CliSafety, NamesInMessagesCannotDriveTheTerminal)
 {
     // ESC ] retitles a terminal, ESC [2J clears it, CR LF starts a line of
-    // its own; a Latin-1 byte and a backslash are no controls and go out as
-    // they are.
-    const QByteArray odd = "x\x1b]0;owned\x07\x1b[2J\r\nfake \xe9\\";
-    const QByteArray shown = "x\\x1b]0;owned\\x07\\x1b[2J\\r\\nfake \xe9\\";
+    // its own, U+009B is a CSI in one character; a Latin-1 byte and a
+    // backslash are no controls and go out as they are.
+    const QByteArray odd = "x\x1b]0;owned\x07\x1b[2J\r\nfake \xe9\\\xc2\x9bH";
+    const QByteArray shown = "x\\x1b]0;owned\\x07\\x1b[2J\\r\\nfake \xe9\\\\xc2\\x9bH";
     tree.mkdir("game/Tavrin/active");
     tree.writeRaw("game/Tavrin/active/" + odd + ".gob", GobBuilder::tooShort());
     const QByteArray damaged =
@@ -321,11 +321,14 @@ TEST_F(CliSafety, ScanRowsStayOneLineEach)
     tree.writeRaw("game/Tavrin/two\nlines.gob", gobNamed("a.mat"));
     tree.writeRaw("game/Tavrin/tab\there.gob", gobNamed("b.mat"));
     tree.writeRaw("game/Tavrin/back\\slash\x01.gob", gobNamed("c.mat"));
+    // U+009B is a CSI of one character to some terminals.
+    tree.writeRaw("game/Tavrin/csi\xc2\x9bK.gob", gobNamed("e.mat"));
     writePatch(tree, {0, "typed.gob", {"d.mat"}, "Name=Typed\r\nType=Skin\tLevel\r\n"}, "game/");
     const ProgramRun scan = cli({"scan"});
     EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
     EXPECT_EQ(scan.out,
               "0\tback\\\\slash\\x01\tUnknown\t\n"
+              "0\tcsi\\xc2\\x9bK\tUnknown\t\n"
               "0\ttab\\there\tUnknown\t\n"
               "0\ttwo\\nlines\tUnknown\t\n"
               "0\tTyped\tSkin\\tLevel\t\n");

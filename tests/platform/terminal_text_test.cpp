@@ -38,6 +38,8 @@ TEST(EscapeControls, OneLineOfUtf8ThatReadsBack)
         {"cr\rhere", "cr\\rhere"},
         {"back\\slash", "back\\\\slash"},
         {"bell\x07 del\x7f", "bell\\x07 del\\x7f"},
+        {"csi\xc2\x9b first\xc2\x80 last\xc2\x9f nbsp\xc2\xa0",
+         QString::fromUtf8("csi\\xc2\\x9b first\\xc2\\x80 last\\xc2\\x9f nbsp\xc2\xa0")},
         {"caf\xe9", "caf\\xe9"},
         {"\xc3\xa9t\xc3\xa9", QString::fromUtf8("\xc3\xa9t\xc3\xa9")},
         {"\\xe9", "\\\\xe9"}, // a name that looks like an escape stays told apart
