@@ -24,9 +24,34 @@ QString pathFromGame(const PatchRow &row)
     return row.patch ? (row.patch->Active ? ActiveDir : InactiveDir) + fileNameOf(row) : QString();
 }
 
+// `name` with the hex digits of each "\xHH" in lower case, as escapeControls
+// writes them, so that "\xFF" names what is shown as "\xff"; the rest keeps
+// its case. An escaped backslash ("\\") starts no escape.
+QString lowerHexEscapes(const QString &name)
+{
+    const auto isHex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    QString lowered = name;
+    for (qsizetype i = 0; i + 1 < lowered.size(); ++i) {
+        if (lowered.at(i) != u'\\')
+            continue;
+        if (lowered.at(i + 1) == u'x' && i + 3 < lowered.size() && isHex(lowered.at(i + 2))
+            && isHex(lowered.at(i + 3))) {
+            lowered[i + 2] = lowered.at(i + 2).toLower();
+            lowered[i + 3] = lowered.at(i + 3).toLower();
+            i += 3;
+        } else {
+            ++i; // the escaped character, which starts nothing
+        }
+    }
+    return lowered;
+}
+
 struct Step {
     std::function<QString(const PatchRow &)> text;
     Qt::CaseSensitivity sensitivity;
+    QString name; // as this step compares it
 };
 
 } // namespace
@@ -40,19 +65,23 @@ int findPatchRow(const PatchLibrary &library, const QString &name)
     const auto lossless = [](const PatchRow &row) { return row.patch ? LosslessCaption(*row.patch) : QString(); };
     const auto shown = [&](const PatchRow &row) { return escapeControls(lossless(row)); };
     const Step steps[] = {
-        {nameOf, Qt::CaseSensitive},         {lossless, Qt::CaseSensitive},     {shown, Qt::CaseSensitive},
-        {pathFromGame, Qt::CaseInsensitive}, {fileNameOf, Qt::CaseInsensitive}, {nameOf, Qt::CaseInsensitive},
+        {nameOf, Qt::CaseSensitive, name},
+        {lossless, Qt::CaseSensitive, name},
+        {shown, Qt::CaseSensitive, lowerHexEscapes(name)},
+        {pathFromGame, Qt::CaseInsensitive, name},
+        {fileNameOf, Qt::CaseInsensitive, name},
+        {nameOf, Qt::CaseInsensitive, name},
     };
     for (const Step &step : steps) {
         std::vector<int> found;
         for (size_t i = 0; i < rows.size(); ++i)
-            if (step.text(rows[i]).compare(name, step.sensitivity) == 0)
+            if (step.text(rows[i]).compare(step.name, step.sensitivity) == 0)
                 found.push_back(int(i));
         // Names that differ only in letter case: the one written exactly wins.
         if (found.size() > 1) {
             std::vector<int> exact;
             for (int row : found)
-                if (step.text(rows[size_t(row)]) == name)
+                if (step.text(rows[size_t(row)]) == step.name)
                     exact.push_back(row);
             if (exact.size() == 1)
                 found = exact;

@@ -9,7 +9,7 @@ class PatchLibrary;
 
 // The row whose patch's Name is `name` exactly; failing that, whose
 // LosslessCaption is `name`, as it is or escaped as the command line shows
-// it (escapeControls); failing that, whose path
+// it (escapeControls, its hex digits in either case); failing that, whose path
 // from the game folder is `name` ("Tavrin/a.gob", "Tavrin/active/a.gob");
 // failing that, whose file name is `name`; failing that, whose Name is
 // `name` without regard to case. Paths and file names match without regard

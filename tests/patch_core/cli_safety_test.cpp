@@ -112,6 +112,29 @@ TEST_F(CliSafety, CaptionsFromNamesThatAreNotUtf8ShowTheirBytes)
     EXPECT_EQ(tree.listRaw("game/Tavrin/active"), QList<QByteArray>{"caf\xe8.gob"});
 }
 
+TEST_F(CliSafety, ShownCaptionsNameTheirPatchWithHexDigitsInEitherCase)
+{
+    tree.mkdir("game/Tavrin/active");
+    tree.writeRaw("game/Tavrin/caf\xe9.gob", gobNamed("e.mat"));
+    tree.writeRaw("game/Tavrin/caf\xe8.gob", gobNamed("f.mat"));
+    // Shown "back\\xE9": a backslash of its own, which starts no escape.
+    tree.writeRaw("game/Tavrin/back\\xE9.gob", gobNamed("g.mat"));
+    const struct {
+        QByteArray name;
+        int exitCode;
+    } cases[] = {
+        // Only the hex digits of an escape may differ in case.
+        {"caf\\xE9", 0}, {"caf\\xe8", 0}, {"back\\\\xE9", 0}, {"back\\\\xe9", 1}, {"CAF\\xe9", 1},
+    };
+    for (const auto &c : cases) {
+        const ProgramRun run = cliBytes({"toggle", c.name});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name.constData() << ": " << run.errBytes.constData();
+        if (c.exitCode)
+            EXPECT_EQ(run.errBytes, "No patch named " + c.name + ".\n");
+    }
+    EXPECT_EQ(tree.listRaw("game/Tavrin/active"), (QList<QByteArray>{"back\\xE9.gob", "caf\xe8.gob", "caf\xe9.gob"}));
+}
+
 TEST_F(CliSafety, TheGameStartsFromAFolderNamedByBytes)
 {
     const QByteArray folder = QFile::encodeName(tree.root()) + "caf\xe9";
