@@ -305,14 +305,23 @@ QStringList runSwitch(const StoreFolders &stores, const SwitchJournal &journal, 
     if (journal.moves.empty())
         return vanished;
     const Switching guard;
-    writeJournal(stores, journal);
-    report(hook, SwitchPoint::JournalWritten, -1, journal.undo);
-    if (const std::optional<QString> failure = runMoves(stores, journal, Pass::Planned, hook, vanished)) {
+    const auto notMade = [&](const QString &failure) {
         const QString what = journal.kind == SwitchKind::Set
                                  ? QStringLiteral("The set \"%1\" was not applied").arg(journal.name)
                                  : QStringLiteral("%1 was not turned on").arg(journal.name);
-        throw Error(QStringLiteral("%1. %2; the stores hold the patches they held before").arg(*failure, what));
+        return Error(QStringLiteral("%1. %2; the stores hold the patches they held before").arg(failure, what));
+    };
+    // No move is made before the journal is whole on the disk, and what a
+    // failed write leaves of it is the start of one, which the next hold of
+    // the lock removes.
+    try {
+        writeJournal(stores, journal);
+    } catch (const Error &error) {
+        throw notMade(error.message());
     }
+    report(hook, SwitchPoint::JournalWritten, -1, journal.undo);
+    if (const std::optional<QString> failure = runMoves(stores, journal, Pass::Planned, hook, vanished))
+        throw notMade(*failure);
     return vanished;
 }
 

@@ -86,7 +86,8 @@ SwitchMove plannedMove(const StoreFolders &stores, int from, const QString &name
 // Writes the journal, makes its moves and removes it. A move that fails
 // puts the earlier ones back and raises "<the move's error>. The set "NAME"
 // was not applied; the stores hold the patches they held before" (of a
-// toggle: "NAME was not turned on; ..."). When even that fails, the journal
+// toggle: "NAME was not turned on; ..."); a journal that cannot be written
+// raises the same after its own error, no move made. When even that fails, the journal
 // stays for the next hold of the lock and the error says so. Answers the
 // files that were in neither store when their turn came.
 QStringList runSwitch(const StoreFolders &stores, const SwitchJournal &journal, const SwitchHook &hook = {});

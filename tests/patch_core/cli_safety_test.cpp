@@ -7,6 +7,7 @@
 #include "support/gob_builder.h"
 #include "support/lock_holder.h"
 #include "support/program_run.h"
+#include "support/scoped_mount.h"
 #include "support/stub_program.h"
 #include "support/temp_tree.h"
 #include "world.h"
@@ -133,6 +134,36 @@ TEST_F(CliSafety, ShownCaptionsNameTheirPatchWithHexDigitsInEitherCase)
             EXPECT_EQ(run.errBytes, "No patch named " + c.name + ".\n");
     }
     EXPECT_EQ(tree.listRaw("game/Tavrin/active"), (QList<QByteArray>{"back\\xE9.gob", "caf\xe8.gob", "caf\xe9.gob"}));
+}
+
+// A toggle that turns a clashing patch off writes its journal first; on a
+// full disk nothing moves and the user is told so.
+TEST_F(CliSafety, AToggleWhoseJournalDoesNotFitChangesNothing)
+{
+    const QString inactive = tree.mkdir("game/Tavrin");
+    const ScopedMount disk(ScopedMount::Tmpfs, inactive, "size=64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.failure();
+    tree.mkdir("game/Tavrin/active");
+    tree.writeRaw("game/Tavrin/active/p1.gob", gobNamed("x.mat"));
+    tree.writeRaw("game/Tavrin/p3.gob", gobNamed("x.mat"));
+    QFile filler(inactive + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {}
+    filler.close();
+
+    const ProgramRun toggled = cli({"toggle", "p3.gob"});
+    EXPECT_EQ(toggled.exitCode, 1);
+    EXPECT_EQ(toggled.err, "Cannot write file " + inactive
+                               + "/.switch-journal: No space left on device. p3.gob was not turned on; the stores "
+                                 "hold the patches they held before.\n");
+    EXPECT_EQ(tree.list("game/Tavrin/active"), QStringList{"p1.gob"});
+    EXPECT_TRUE(tree.exists("game/Tavrin/p3.gob"));
+    // What the failed write left is no journal to finish.
+    const ProgramRun scan = cli({"scan"});
+    EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    EXPECT_EQ(scan.err, "");
 }
 
 TEST_F(CliSafety, TheGameStartsFromAFolderNamedByBytes)
