@@ -5,15 +5,12 @@
 
 #include "menu_world.h"
 
-#include "menu/core/settings.h"
 #include "menu/ui/browser_window.h"
 #include "menu/ui/file_list.h"
 #include "menu/ui/folder_list.h"
-#include "menu/ui/install_runner.h"
 #include "menu/ui/progress_window.h"
 #include "menu/ui/startup.h"
 #include "platform/qt/lock_wait_boxes.h"
-#include "platform/registry.h"
 #include "support/lock_box_watch.h"
 #include "support/lock_holder.h"
 #include "support/scripted_prompter.h"
@@ -36,25 +33,11 @@ protected:
     void SetUp() override
     {
         cd = makeCd();
-        ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
-        form = std::make_unique<BrowserWindow>(prompter, engine, cd, cd);
-        form->setLangExt(QStringLiteral(".GER"));
-        form->settings.GamePath = tree.mkdir("game") + u'/';
-        progress = new jk::menu::ProgressWindow(form.get());
-        new jk::menu::InstallRunner(*form, *progress, prompter, nullptr);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_NO_FATAL_FAILURE(openInstallWindow(cd, prompter, form, progress));
         form->folderList->setDirectory(tree.path("cd/LEVELS/MULTI"));
         journal = QFileInfo(tree.mkdir("game/.velmora")).canonicalFilePath();
         holder = std::make_unique<StoppedLockHolder>(journal, QStringLiteral("lock"));
         ASSERT_TRUE(holder->stopped());
-    }
-
-    void doubleClickGob()
-    {
-        const QRect rect = form->fileList->visualRect(form->fileList->model()->index(0, 0));
-        QTest::mouseDClick(form->fileList->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
     QString cd;
@@ -85,7 +68,7 @@ TEST_F(JournalLockWaitTest, TheBoxNamesTheHolderInGermanAndTheInstallGoesOnOnceF
         [&] { holder->resume(); });
     prompter.expect(tree.path("cd/LEVELS/MULTI/arena.gob") + " -> " + form->settings.GamePath + "EPISODE/");
     prompter.expect(QStringLiteral("Installierung abgeschlossen!"));
-    doubleClickGob();
+    jk::test::doubleClickRow(*form, 0);
 
     EXPECT_EQ(said, QStringLiteral("Warte auf ein anderes Programm (Prozess %1), das %2 benutzt ...")
                         .arg(QString::number(holder->pid()), journal));
@@ -103,7 +86,7 @@ TEST_F(JournalLockWaitTest, AbbrechenEndsTheInstallWithNothingInstalled)
     prompter.expect(
         QStringLiteral("Abgebrochen: Das Installationsprotokoll %1 wird von einem anderen Programm benutzt.")
             .arg(form->settings.GamePath + ".velmora"));
-    doubleClickGob();
+    jk::test::doubleClickRow(*form, 0);
     EXPECT_TRUE(watch.shown());
     EXPECT_FALSE(tree.exists("game/EPISODE"));
     ASSERT_TRUE(holder->finish());

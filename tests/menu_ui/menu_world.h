@@ -1,11 +1,17 @@
 #pragma once
 // A CD tree, a registry of the test's own (the current folder is put back
 // after the test), an engine loader that counts what the window asks of it,
-// and the browser window's folder list moved as a user moves it.
+// the browser window put together for an install, and its folder list moved
+// and its rows double-clicked as a user does.
 
+#include "menu/core/settings.h"
 #include "menu/core/unzip_engine.h"
 #include "menu/ui/browser_window.h"
+#include "menu/ui/file_list.h"
 #include "menu/ui/folder_list.h"
+#include "menu/ui/install_runner.h"
+#include "menu/ui/progress_window.h"
+#include "platform/registry.h"
 #include "support/current_folder.h"
 #include "support/scoped_env.h"
 #include "support/temp_tree.h"
@@ -48,6 +54,23 @@ struct MenuWorld {
         tree.mkdir(QStringLiteral("cd/.hidden"));
         return QDir::cleanPath(tree.path(QStringLiteral("cd")));
     }
+
+    // The browser window over `cd` with its progress window and installer,
+    // as the program puts them together, shown and active; it installs into
+    // game/. Call through ASSERT_NO_FATAL_FAILURE.
+    void openInstallWindow(const QString &cd, Prompter &prompter, std::unique_ptr<menu::BrowserWindow> &form,
+                           menu::ProgressWindow *&progress)
+    {
+        ASSERT_TRUE(Registry(RootKey::CurrentUser).openKey(menu::SettingsKey, true));
+        form = std::make_unique<menu::BrowserWindow>(prompter, engine, cd, cd);
+        form->setLangExt(QStringLiteral(".GER"));
+        form->settings.GamePath = tree.mkdir(QStringLiteral("game")) + u'/';
+        progress = new menu::ProgressWindow(form.get());
+        new menu::InstallRunner(*form, *progress, prompter, nullptr);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
 };
 
 // Moves the folder list to `name` the way a user does: select, Enter.
@@ -58,6 +81,13 @@ inline void enterFolder(menu::BrowserWindow &window, const QString &name)
     window.folderList->setFocus();
     window.folderList->setCurrentItem(found.first());
     QTest::keyClick(window.folderList, Qt::Key_Return);
+}
+
+// Double-clicks the file list's row `row`, as a user starts an install.
+inline void doubleClickRow(menu::BrowserWindow &window, int row)
+{
+    const QRect rect = window.fileList->visualRect(window.fileList->model()->index(row, 0));
+    QTest::mouseDClick(window.fileList->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 } // namespace jk::test

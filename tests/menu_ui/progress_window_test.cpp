@@ -2,13 +2,10 @@
 
 #include "menu_world.h"
 
-#include "menu/core/settings.h"
 #include "menu/ui/browser_window.h"
 #include "menu/ui/file_list.h"
 #include "menu/ui/folder_list.h"
-#include "menu/ui/install_runner.h"
 #include "menu/ui/progress_window.h"
-#include "platform/registry.h"
 #include "support/scripted_prompter.h"
 #include "support/zip_builder.h"
 
@@ -41,16 +38,8 @@ protected:
     {
         cd = makeCd();
         tree.write("cd/SKINS/ROBE.ZIP", jk::test::buildZip({jk::test::ZipEntry::file("robe.mat", "robe")}));
-        ASSERT_TRUE(jk::Registry(jk::RootKey::CurrentUser).openKey(jk::menu::SettingsKey, true));
-        form = std::make_unique<BrowserWindow>(prompter, engine, cd, cd);
-        form->setLangExt(QStringLiteral(".GER"));
-        form->settings.GamePath = tree.mkdir("game") + u'/';
-        progress = new ProgressWindow(form.get());
+        ASSERT_NO_FATAL_FAILURE(openInstallWindow(cd, prompter, form, progress));
         prompter.progress = progress;
-        new jk::menu::InstallRunner(*form, *progress, prompter, nullptr);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 
     void enterFolder(const QString &path)
@@ -59,11 +48,7 @@ protected:
         ASSERT_EQ(form->fileMask(), path.contains("LEVELS") ? "*.GOB" : "*.ZIP");
     }
 
-    void doubleClickRow(int row)
-    {
-        const QRect rect = form->fileList->visualRect(form->fileList->model()->index(row, 0));
-        QTest::mouseDClick(form->fileList->viewport(), Qt::LeftButton, {}, rect.center());
-    }
+    void doubleClickRow(int row) { jk::test::doubleClickRow(*form, row); }
 
     QString cd;
     WatchingPrompter prompter;
