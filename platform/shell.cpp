@@ -75,7 +75,7 @@ Located locate(const QString &program, const QString &folder)
 
 // What the started child reports back when it could not run the program.
 struct ChildFailure {
-    int step; // the folder or the program
+    int step; // the folder, the program or the fork between
     int error;
 };
 enum { FolderStep, ProgramStep, ForkStep };
