@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "file_sys.h"
+#include "lock_waiter.h"
 
 #include <QFile>
 #include <chrono>
@@ -133,7 +134,7 @@ Locked lockWaiting(int fd, const QString &path, const QString &folder)
     bool done = false;
     std::thread watcher([&] {
         std::unique_lock<std::mutex> guard(mutex);
-        if (cv.wait_for(guard, std::chrono::seconds(1), [&] { return done; }))
+        if (cv.wait_for(guard, LockWaiter::NoticeAfter, [&] { return done; }))
             return;
         guard.unlock();
         const std::lock_guard<std::mutex> noticeGuard(noticeMutex_);

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,11 +23,6 @@ namespace {
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
-}
-
-QString systemReason(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 ShellResult failure(const QString &what, const QString &reason)
@@ -62,26 +56,26 @@ struct Located {
 Located locate(const QString &program, const QString &folder)
 {
     if (program.isEmpty())
-        return {{}, systemReason(ENOENT)};
+        return {{}, files::sys::reason(ENOENT)};
     if (!program.contains(u'/')) {
         const QString found = QStandardPaths::findExecutable(program);
         if (found.isEmpty())
-            return {{}, systemReason(ENOENT)};
+            return {{}, files::sys::reason(ENOENT)};
         return {found, {}};
     }
     const QString path = inFolder(folder, program);
     const QByteArray bytes = files::sys::encode(path);
     struct stat st;
     if (::stat(bytes.constData(), &st) != 0)
-        return {{}, systemReason(errno)};
+        return {{}, files::sys::reason(errno)};
     if (!S_ISREG(st.st_mode) || ::access(bytes.constData(), X_OK) != 0)
-        return {{}, systemReason(EACCES)};
+        return {{}, files::sys::reason(EACCES)};
     return {path, {}};
 }
 
 // What the started child reports back when it could not run the program.
 struct ChildFailure {
-    int step; // the folder or the program
+    int step; // the folder, the program or the fork between
     int error;
 };
 enum { FolderStep, ProgramStep, ForkStep };
@@ -126,12 +120,12 @@ ShellResult startDetached(const QString &path, const QStringList &arguments, con
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return failure(shownName, systemReason(errno));
+        return failure(shownName, files::sys::reason(errno));
     const files::sys::Fd reading(report[0]);
     files::sys::Fd writing(report[1]);
     const pid_t middle = ::fork();
     if (middle < 0)
-        return failure(shownName, systemReason(errno));
+        return failure(shownName, files::sys::reason(errno));
     if (middle == 0) {
         const pid_t child = ::fork();
         if (child == 0)
@@ -152,8 +146,8 @@ ShellResult startDetached(const QString &path, const QStringList &arguments, con
     if (got != ssize_t(sizeof reported))
         return failure(shownName, QStringLiteral("Unknown error"));
     if (reported.step == FolderStep)
-        return failure(shownName, QStringLiteral("%1: %2").arg(folder, systemReason(reported.error)));
-    return failure(shownName, systemReason(reported.error));
+        return failure(shownName, QStringLiteral("%1: %2").arg(folder, files::sys::reason(reported.error)));
+    return failure(shownName, files::sys::reason(reported.error));
 }
 
 bool isWindowsProgram(const QString &program)
@@ -169,7 +163,7 @@ ShellResult executeThroughWine(const QString &program, QStringList arguments, co
     if (!files::regularFileExists(exe))
         return failure(program, files::fileExists(exe) || files::directoryExists(exe)
                                     ? QStringLiteral("not a regular file")
-                                    : systemReason(ENOENT));
+                                    : files::sys::reason(ENOENT));
     const QString wine = environmentOr("WINE", QStringLiteral("wine"));
     const Located runner = locate(wine, folder);
     if (runner.path.isEmpty())
@@ -241,7 +235,7 @@ ShellResult SystemShell::execute(const QString &program, const QString &paramete
     Q_UNUSED(show);
     const QString folder = workingFolder.isEmpty() ? files::currentFolder() : workingFolder;
     if (!files::directoryExists(folder))
-        return failure(program, QStringLiteral("%1: %2").arg(folder, systemReason(ENOENT)));
+        return failure(program, QStringLiteral("%1: %2").arg(folder, files::sys::reason(ENOENT)));
     const QStringList arguments = splitWindowsCommandLine(parameters);
     if (isWindowsProgram(program))
         return executeThroughWine(program, arguments, folder);
