@@ -185,6 +185,16 @@ void streamCopy(char *to, const char *from, qsizetype n)
 #endif
 }
 
+// Room for `size` items: exactly that for a list's first names, half again
+// as much past that, so that an index read in many chunks is not copied
+// whole for each one.
+template <typename List>
+void reserveFor(List &list, qsizetype size)
+{
+    if (size > list.capacity())
+        list.reserve(list.isEmpty() ? size : std::max(size, list.capacity() + list.capacity() / 2));
+}
+
 } // namespace
 
 EntryNames::EntryNames(const QStringList &names)
@@ -218,7 +228,7 @@ void EntryNames::appendIndexNames(const char *first, qsizetype count, qsizetype 
     // names one after the other; a copy may run past a name's end, into room
     // the next name takes over. A scan reads archive after archive: one
     // buffer, hot in the caches, serves them all. The list's own memory,
-    // exactly the size the names need, is then written in whole lines.
+    // the size the names need, is then written in whole lines.
     thread_local std::vector<char> packed;
     thread_local std::vector<quint32> packedEnds;
     packed.resize(size_t(count * maxSize + Block));
@@ -231,10 +241,10 @@ void EntryNames::appendIndexNames(const char *first, qsizetype count, qsizetype 
         for (qsizetype &position : *watched)
             position += oldCount;
     }
-    ends_.reserve(oldCount + count);
+    reserveFor(ends_, oldCount + count);
     ends_.append(QList<quint32>::const_iterator(packedEnds.data()),
                  QList<quint32>::const_iterator(packedEnds.data() + count));
-    text_.reserve(oldSize + packedSize);
+    reserveFor(text_, oldSize + packedSize);
     text_.resize(oldSize + packedSize);
     streamCopy(text_.data() + oldSize, packed.data(), packedSize);
 }

@@ -281,7 +281,7 @@ QStringList PatchLibrary::FindConflicts(bool *droppedTwin)
         if (!rows_[i].patch->Active)
             continue; // only later rows go off, so this one stays as it is
         for (int j : clashes_[i]) {
-            if (size_t(j) <= i || !rows_[i].patch->Active || !rows_[size_t(j)].patch->Active)
+            if (size_t(j) <= i || !rows_[size_t(j)].patch->Active)
                 continue;
             try {
                 MoveRow(j);
@@ -292,18 +292,7 @@ QStringList PatchLibrary::FindConflicts(bool *droppedTwin)
             }
         }
     }
-    // As StateOf says, from the few active rows: the many inactive ones need
-    // not walk their clashes each. Clashes go both ways.
-    const std::vector<char> active = ActiveFlags();
-    for (size_t i = 0; i < rows_.size(); ++i)
-        rows_[i].state = active[i] ? PatchState::Active : PatchState::Inactive;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        if (!active[i])
-            continue;
-        for (const int j : clashes_[i])
-            if (!active[size_t(j)])
-                rows_[size_t(j)].state = PatchState::Clashing;
-    }
+    (void)UpdateStates();
     return failures;
 }
 
@@ -456,32 +445,33 @@ void PatchLibrary::SwitchOn(int row, const std::vector<int> &switchOff, const Sw
     sound_.play(Click);
 }
 
-std::vector<char> PatchLibrary::ActiveFlags() const
+std::vector<PatchState> PatchLibrary::States() const
 {
+    // From the few active rows: the many inactive ones need not walk their
+    // clashes each. Clashes go both ways. The active flags are gathered
+    // first, as the rows' records lie all over memory.
     std::vector<char> active(rows_.size());
     for (size_t i = 0; i < rows_.size(); ++i)
         active[i] = rows_[i].patch->Active != 0;
-    return active;
-}
-
-PatchState PatchLibrary::StateOf(int row, const std::vector<char> &active) const
-{
-    if (active[size_t(row)])
-        return PatchState::Active;
-    for (int other : clashes_[size_t(row)])
-        if (active[size_t(other)])
-            return PatchState::Clashing;
-    return PatchState::Inactive;
+    std::vector<PatchState> states(rows_.size(), PatchState::Inactive);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (!active[i])
+            continue;
+        states[i] = PatchState::Active;
+        for (const int j : clashes_[i])
+            if (!active[size_t(j)])
+                states[size_t(j)] = PatchState::Clashing;
+    }
+    return states;
 }
 
 std::vector<int> PatchLibrary::UpdateStates()
 {
     std::vector<int> changed;
-    const std::vector<char> active = ActiveFlags();
+    const std::vector<PatchState> states = States();
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const PatchState state = StateOf(int(i), active);
-        if (state != rows_[i].state) {
-            rows_[i].state = state;
+        if (states[i] != rows_[i].state) {
+            rows_[i].state = states[i];
             changed.push_back(int(i));
         }
     }

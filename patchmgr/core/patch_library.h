@@ -150,10 +150,8 @@ private:
     // The rows `switchOff` out of the active store, then `row` into it, under one journal.
     void SwitchOn(int row, const std::vector<int> &switchOff, const SwitchHook &hook);
     std::vector<int> UpdateStates();
-    // Each row's active flag, gathered once: the rows' records lie all over
-    // memory, and a row's state looks at every row it clashes with.
-    std::vector<char> ActiveFlags() const;
-    PatchState StateOf(int row, const std::vector<char> &active) const;
+    // Each row's state as the stores now are: active, clashing with an active row, or inactive.
+    std::vector<PatchState> States() const;
 
     SoundPlayer &sound_;
     std::vector<PatchRow> rows_;

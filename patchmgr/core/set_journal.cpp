@@ -79,11 +79,11 @@ void settleMove(const StoreFolders &stores, const SwitchJournal &journal, int in
     const QString source = pathIn(stores, move.from, move.name);
     const QString target = pathIn(stores, move.to, move.name);
     const auto copied = [&] { report(hook, SwitchPoint::Copied, index, journal.undo); };
+    const files::FileIdentity from = pass == Pass::Planned ? move.source : files::entryIdentity(source);
     if (move.twin) {
         // While the twin is there, the general move settles the two; a move
         // before this one may have dropped it, and then the name is free.
         const QString twin = files::findNameNoCase(stores[size_t(move.to)], move.name);
-        const files::FileIdentity from = pass == Pass::Planned ? move.source : files::entryIdentity(source);
         if (pass == Pass::Resumed && !from.exists()) {
             if (twin.isEmpty()) // else it was dropped onto its twin before
                 vanished.append(move.name);
@@ -97,7 +97,6 @@ void settleMove(const StoreFolders &stores, const SwitchJournal &journal, int in
     }
     // The plan saw the source there and the name free; the move itself
     // refuses a file that is there all the same.
-    const files::FileIdentity from = pass == Pass::Planned ? move.source : files::entryIdentity(source);
     if (pass == Pass::Planned) {
         files::moveToFreeName(source, from, target, copied);
     } else if (!from.exists()) {
